@@ -1,0 +1,144 @@
+#include "answer_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace taper {
+namespace {
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isSign(int c) { return c == '+' || c == '-'; }
+bool isWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// from_chars takes a minus but not a plus.
+std::string_view withoutPlus(std::string_view text) {
+  return !text.empty() && text.front() == '+' ? text.substr(1) : text;
+}
+
+// For a real number that from_chars found outside the double range: whether it is
+// too large (rather than too small). `text` is a matched number with non-zero digits.
+bool isBeyondLargest(std::string_view text) {
+  long long order = 0;  // decimal order of the first non-zero digit, before the exponent
+  bool seenNonZero = false, afterPoint = false;
+  std::size_t i = isSign(text.front()) ? 1 : 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      afterPoint = true;
+    } else if (!afterPoint) {
+      if (seenNonZero) ++order;
+      seenNonZero = seenNonZero || text[i] != '0';
+    } else if (!seenNonZero) {
+      --order;
+      seenNonZero = text[i] != '0';
+    }
+  }
+  long long exponent = 0;  // saturates: only its sign and rough size matter
+  bool negativeExponent = false;
+  if (i < text.size()) {
+    ++i;
+    if (isSign(text[i])) negativeExponent = text[i++] == '-';
+    for (; i < text.size(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1LL << 40);
+  }
+  return order + (negativeExponent ? -exponent : exponent) >= 0;
+}
+
+}  // namespace
+
+int AnswerReader::peek(std::size_t ahead) {
+  while (lookahead_.size() <= ahead && !ended_) {
+    const int c = std::getc(in_);
+    if (c == EOF) {
+      ended_ = true;
+    } else {
+      lookahead_.push_back(static_cast<char>(c));
+    }
+  }
+  return ahead < lookahead_.size() ? static_cast<unsigned char>(lookahead_[ahead]) : EOF;
+}
+
+std::string AnswerReader::take(std::size_t count) {
+  std::string taken = lookahead_.substr(0, count);
+  lookahead_.erase(0, count);
+  return taken;
+}
+
+std::size_t AnswerReader::countDigits(std::size_t from) {
+  std::size_t n = 0;
+  while (isDigit(peek(from + n))) ++n;
+  return n;
+}
+
+void AnswerReader::skipWhiteSpace() {
+  while (isWhiteSpace(peek())) take(1);
+}
+
+void AnswerReader::skipLine() {
+  for (int c = peek(); c != EOF; c = peek()) {
+    take(1);
+    if (c == '\n') return;
+  }
+}
+
+Answer<int> AnswerReader::readInt() {
+  Answer<int> answer;
+  skipWhiteSpace();
+  const std::size_t signLength = isSign(peek()) ? 1 : 0;
+  const std::size_t digits = countDigits(signLength);
+  if (digits == 0) {
+    answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
+    answer.next = peek();
+    return answer;
+  }
+  const std::string text = take(signLength + digits);
+  const std::string_view number = withoutPlus(text);
+  const auto [end, error] =
+      std::from_chars(number.data(), number.data() + number.size(), answer.value);
+  answer.status = error == std::errc() ? ReadStatus::kOk : ReadStatus::kOutOfRange;
+  if (answer.status != ReadStatus::kOk) answer.value = 0;
+  answer.next = peek();
+  return answer;
+}
+
+Answer<double> AnswerReader::readReal() {
+  Answer<double> answer;
+  skipWhiteSpace();
+  std::size_t length = isSign(peek()) ? 1 : 0;
+  const std::size_t integerDigits = countDigits(length);
+  length += integerDigits;
+  const bool point = peek(length) == '.';
+  const std::size_t fractionDigits = point ? countDigits(length + 1) : 0;
+  if (integerDigits + fractionDigits == 0) {
+    answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
+    answer.next = peek();
+    return answer;
+  }
+  if (point) length += 1 + fractionDigits;
+  if (peek(length) == 'e' || peek(length) == 'E') {
+    // The exponent belongs to the number only if it has digits; otherwise the letter stays.
+    const std::size_t signAt = length + 1;
+    const std::size_t digitsAt = signAt + (isSign(peek(signAt)) ? 1 : 0);
+    const std::size_t exponentDigits = countDigits(digitsAt);
+    if (exponentDigits > 0) length = digitsAt + exponentDigits;
+  }
+
+  const std::string text = take(length);
+  const std::string_view number = withoutPlus(text);
+  const auto [end, error] =
+      std::from_chars(number.data(), number.data() + number.size(), answer.value);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the double range a typed number rounds to infinity or to zero.
+    const double magnitude = isBeyondLargest(text) ? std::numeric_limits<double>::infinity() : 0.0;
+    answer.value = text.front() == '-' ? -magnitude : magnitude;
+  }
+  answer.status = ReadStatus::kOk;
+  answer.next = peek();
+  return answer;
+}
+
+}  // namespace taper

@@ -1,0 +1,57 @@
+// Reads the numbers a person types, one answer at a time, with a fixed grammar
+// that does not depend on the C library or the locale.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace taper {
+
+/// How a read went.
+enum class ReadStatus {
+  kOk,          ///< a number was read
+  kNoNumber,    ///< nothing at the read position can begin a number; nothing consumed
+  kOutOfRange,  ///< a whole number that does not fit an int; its characters are consumed
+  kEndOfInput,  ///< the input ended before any number
+};
+
+template <typename T>
+struct Answer {
+  ReadStatus status = ReadStatus::kNoNumber;
+  T value = 0;
+  /// The character right after the number (or EOF): the read leaves it in the input.
+  int next = EOF;
+};
+
+/// Reads answers from a byte stream. Each read first skips white space; a read stops at
+/// the first character that cannot continue its number and leaves it for the next read,
+/// so answers typed ahead on one line answer later questions.
+class AnswerReader {
+ public:
+  /// Reads from `in`, which must stay open while the reader is used.
+  explicit AnswerReader(std::FILE* in) : in_(in) {}
+
+  /// An optional sign and decimal digits.
+  Answer<int> readInt();
+  /// An optional sign, digits with at most one point (at least one digit), and an optional
+  /// exponent (e or E, optional sign, digits). The nearest double; ±infinity beyond the
+  /// double range.
+  Answer<double> readReal();
+  /// Drops everything up to and including the next line feed.
+  void skipLine();
+
+ private:
+  /// The character `ahead` places past the read position, or EOF.
+  int peek(std::size_t ahead = 0);
+  void skipWhiteSpace();
+  /// Takes `count` characters off the read position.
+  std::string take(std::size_t count);
+  /// Counts the digits starting `from` characters ahead.
+  std::size_t countDigits(std::size_t from);
+
+  std::FILE* in_;
+  std::string lookahead_;  // characters read from `in_` but not yet consumed
+  bool ended_ = false;
+};
+
+}  // namespace taper

@@ -1,0 +1,87 @@
+// Russian texts are kept once, in UTF-8, and turned into the single-byte code
+// pages the console and the report use.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace taper {
+
+enum class CodePage { kCp866, kCp1251 };
+
+namespace detail {
+
+/// Byte of `cp` for code point `c`, or -1 if the page cannot hold it.
+/// Covers ASCII and the Russian alphabet, which is all the program writes.
+constexpr int byteFor(char32_t c, CodePage cp) {
+  if (c < 0x80) return static_cast<int>(c);
+  const bool dos = cp == CodePage::kCp866;
+  if (c >= U'А' && c <= U'Я') return (dos ? 0x80 : 0xC0) + static_cast<int>(c - U'А');
+  if (c >= U'а' && c <= U'п') return (dos ? 0xA0 : 0xE0) + static_cast<int>(c - U'а');
+  if (c >= U'р' && c <= U'я') return (dos ? 0xE0 : 0xF0) + static_cast<int>(c - U'р');
+  if (c == U'Ё') return dos ? 0xF0 : 0xA8;
+  if (c == U'ё') return dos ? 0xF1 : 0xB8;
+  return -1;
+}
+
+/// Decodes the code point at `text[i]` and advances `i`; -1 for a malformed sequence.
+constexpr long nextCodePoint(std::u8string_view text, std::size_t& i) {
+  const unsigned lead = text[i++];
+  if (lead < 0x80) return lead;
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || i + extra > text.size()) return -1;
+  long cp = lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    const unsigned next = text[i++];
+    if ((next & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return cp;
+}
+
+/// Next byte of `text` from `i` in code page `cp`, advancing `i`; -1 if there is none.
+constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
+  const long c = nextCodePoint(text, i);
+  return c < 0 ? -1 : byteFor(static_cast<char32_t>(c), cp);
+}
+
+// Deliberately not constexpr: reaching it during constant evaluation is a compile error.
+void textCannotBeEncoded();
+
+}  // namespace detail
+
+/// Appends `utf8` in code page `cp`; false if it holds a character the page lacks.
+inline bool appendEncoded(std::string& out, std::u8string_view utf8, CodePage cp) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const int b = detail::nextByte(utf8, i, cp);
+    if (b < 0) return false;
+    out.push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
+/// A text converted at compile time; N bounds its length in bytes.
+template <std::size_t N>
+struct EncodedText {
+  std::array<char, N> bytes{};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {bytes.data(), size}; }
+  constexpr operator std::string_view() const { return view(); }
+};
+
+/// The bytes of a UTF-8 literal in code page `cp`, worked out by the compiler.
+template <std::size_t N>
+consteval EncodedText<N> encode(const char8_t (&utf8)[N], CodePage cp) {
+  EncodedText<N> out;
+  const std::u8string_view text(utf8, N - 1);
+  for (std::size_t i = 0; i < text.size();) {
+    const int b = detail::nextByte(text, i, cp);
+    if (b < 0) detail::textCannotBeEncoded();
+    out.bytes[out.size++] = static_cast<char>(b);
+  }
+  return out;
+}
+
+}  // namespace taper

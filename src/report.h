@@ -1,0 +1,51 @@
+// The report file: every line of table.txt, in code page 1251 with CR LF.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "taper.h"
+
+namespace taper {
+
+inline constexpr const char* kReportFileName = "table.txt";
+
+/// Writes the report front to back. Without `openReport` the lines collect in memory
+/// (see `contents`). Errors are sticky: after a failed write nothing more is written
+/// and `closeReport` reports the first failure.
+class Report {
+ public:
+  Report();
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  /// Creates or truncates `path`. False, with the system's reason in `error`, if it cannot.
+  bool openReport(const char* path, std::string& error);
+  /// Separator, rate line, separator.
+  void writeRateBlock(double weeklyReduction);
+  /// One intake line: the time (two digits each for 0 ... 99) and the dose in force.
+  void writeIntake(int hour, int minute, double dose);
+  /// Day summary for `weekday` (asserted to be 0 ... 6), then a separator.
+  void writeDayClose(Weekday weekday, int dayHalves);
+  /// Week summary with the tablet count, then a separator.
+  void writeWeekClose(int weekHalves);
+  /// Flushes and closes the file. False, with the reason in `error`, if any write
+  /// or the close failed.
+  bool closeReport(std::string& error);
+
+  /// The lines written so far that have not gone to a file.
+  std::string_view contents() const { return buffer_; }
+
+ private:
+  void endLine();
+  void writeSeparator();
+  void flush();
+
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  int errorNumber_ = 0;  // first failure's errno; sticky
+};
+
+}  // namespace taper

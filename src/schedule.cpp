@@ -1,0 +1,95 @@
+#include "schedule.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace taper {
+
+static_assert(LDBL_MANT_DIG == 64,
+              "the plan's arithmetic is defined in the 80-bit extended format");
+
+namespace {
+
+constexpr int kMinutesPerHour = 60;
+constexpr int kHoursPerDay = 24;
+constexpr int kMinutesPerDay = 1440;
+constexpr double kHalvesPerTablet = 2;
+// The double nearest to 1/10080: the reduction per minute is applied as a product with it.
+constexpr double kPerMinuteOfWeek = 1.0 / 10080;
+// One past the largest clock an int holds.
+constexpr long double kClockEnd = static_cast<long double>(INT_MAX) + 1;
+
+struct ScheduleState {
+  double dose;
+  double elapsedMinutes = 0.0;  // unrounded minutes from the start to the next intake
+  Weekday prevWeekday;
+  int dayHalves = 0;
+  int weekHalves = 0;
+  int daysLeft;
+};
+
+}  // namespace
+
+ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
+  const long long startOffset =
+      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
+  const bool validStart =
+      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
+  if (!validStart) return ScheduleEnd::kInvalidStart;
+
+  // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
+  ScheduleState state{.dose = inputs.startDose,
+                      .prevWeekday = inputs.startWeekday,
+                      .daysLeft = std::max(inputs.dayBudget, 1)};
+
+  while (state.dose > 0.0) {
+    if (state.dose > kMaxDailyDose) return ScheduleEnd::kDoseLimit;
+
+    // Round the clock to the nearest minute (half up: it is never negative) in extended.
+    long double clock = static_cast<long double>(startOffset) + state.elapsedMinutes;
+    clock = clock + 0.5L;
+    if (!(clock < kClockEnd)) return ScheduleEnd::kClockLimit;
+    const int minuteOfPlan = static_cast<int>(clock);
+
+    const int minute = minuteOfPlan % kMinutesPerHour;
+    const int hour = minuteOfPlan / kMinutesPerHour % kHoursPerDay;
+    // Both terms are non-negative, so the index is 0 ... 6 by construction.
+    const Weekday weekday = (minuteOfPlan / kMinutesPerDay + inputs.startWeekday) % kDaysPerWeek;
+    assert(isWeekday(weekday));
+
+    if (weekday != state.prevWeekday) {
+      --state.daysLeft;
+      report.writeDayClose(state.prevWeekday, state.dayHalves);
+      state.dayHalves = 0;
+      if (weekday < state.prevWeekday) {
+        report.writeWeekClose(state.weekHalves);
+        state.weekHalves = 0;
+        if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+        report.writeRateBlock(inputs.weeklyReduction);
+      }
+      if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+    }
+
+    ++state.weekHalves;
+    ++state.dayHalves;
+    state.prevWeekday = weekday;
+    report.writeIntake(hour, minute, state.dose);
+
+    // Each result is rounded to double where it is stored; the operations run in extended.
+    const double interval = static_cast<double>(
+        kMinutesPerDay / (static_cast<long double>(state.dose) * kHalvesPerTablet));
+    // A dose this small puts the next half beyond any clock (and would turn the dose into NaN).
+    if (!std::isfinite(interval)) return ScheduleEnd::kClockLimit;
+    state.elapsedMinutes =
+        static_cast<double>(static_cast<long double>(state.elapsedMinutes) + interval);
+    long double reduction = static_cast<long double>(interval) * inputs.weeklyReduction;
+    reduction = reduction * kPerMinuteOfWeek;
+    state.dose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+  }
+  return ScheduleEnd::kDoseUsedUp;
+}
+
+}  // namespace taper

@@ -1,0 +1,26 @@
+// The taper schedule: when each half tablet is taken, and the dose in force then.
+#pragma once
+
+#include "report.h"
+#include "taper.h"
+
+namespace taper {
+
+/// The largest daily dose that can be planned: halves must stay at least a minute apart.
+inline constexpr double kMaxDailyDose = 720;
+
+/// Why a run of the schedule ended.
+enum class ScheduleEnd {
+  kDoseUsedUp,    ///< the dose is no longer above zero
+  kDaysUsedUp,    ///< the day budget is spent
+  kClockLimit,    ///< the next intake's minute would not fit an int; cut short
+  kDoseLimit,     ///< the dose grew above kMaxDailyDose; cut short
+  kInvalidStart,  ///< weekday outside 0 ... 6 or a start offset outside 0 ... INT_MAX
+};
+
+/// Writes every intake and every day and week close of the plan to `report`.
+/// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= INT_MAX;
+/// otherwise writes nothing and returns kInvalidStart.
+ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report);
+
+}  // namespace taper

@@ -1,0 +1,23 @@
+// Types shared by the dialogue, the schedule and the report writer.
+#pragma once
+
+namespace taper {
+
+/// Weekday index: 0 = Monday ... 6 = Sunday.
+using Weekday = int;
+inline constexpr int kDaysPerWeek = 7;
+
+/// True when `weekday` names a row of the weekday tables.
+constexpr bool isWeekday(int weekday) { return weekday >= 0 && weekday < kDaysPerWeek; }
+
+/// The six answers of the dialogue.
+struct TaperInputs {
+  double startDose = 0;        ///< tablets per day at the start
+  Weekday startWeekday = 0;    ///< weekday index of the start
+  int startHour = 0;           ///< may exceed 23: counts from midnight of the start day
+  int startMinute = 0;         ///< may exceed 59
+  double weeklyReduction = 0;  ///< tablets per day taken off per week; may be negative
+  int dayBudget = 0;           ///< days to plan; 0 or less acts as 1
+};
+
+}  // namespace taper

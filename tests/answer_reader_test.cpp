@@ -1,0 +1,138 @@
+#include "answer_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+using testing::fileWith;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One read: 'i' whole number, 'r' real number, 's' skip the rest of the line.
+struct Read {
+  char kind;
+  ReadStatus status = ReadStatus::kOk;
+  double value = 0;
+  int next = EOF;
+};
+
+struct ReaderCase {
+  const char* name;
+  const char* input;
+  std::vector<Read> reads;
+};
+
+constexpr auto kOk = ReadStatus::kOk;
+constexpr auto kNone = ReadStatus::kNoNumber;
+constexpr auto kRange = ReadStatus::kOutOfRange;
+constexpr auto kEnd = ReadStatus::kEndOfInput;
+
+class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTest, Reads) {
+  const ReaderCase& c = GetParam();
+  auto in = fileWith(c.input);
+  AnswerReader reader(in.get());
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    const Read& want = c.reads[i];
+    SCOPED_TRACE("read " + std::to_string(i));
+    if (want.kind == 's') {
+      reader.skipLine();
+      continue;
+    }
+    ReadStatus status;
+    double value;
+    int next;
+    if (want.kind == 'i') {
+      const auto got = reader.readInt();
+      status = got.status, value = got.value, next = got.next;
+    } else {
+      const auto got = reader.readReal();
+      status = got.status, value = got.value, next = got.next;
+    }
+    EXPECT_EQ(status, want.status);
+    EXPECT_EQ(value, want.value);  // exact: the nearest double or nothing
+    EXPECT_EQ(std::signbit(value), std::signbit(want.value));
+    EXPECT_EQ(next, want.next);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"SixAnswersOnOneLine",
+                   "2 1 8 0 0.25 3\n",
+                   {{'r', kOk, 2, ' '},
+                    {'i', kOk, 1, ' '},
+                    {'i', kOk, 8, ' '},
+                    {'i', kOk, 0, ' '},
+                    {'r', kOk, 0.25, ' '},
+                    {'i', kOk, 3, '\n'},
+                    {'i', kEnd}}},
+        ReaderCase{"WhiteSpaceOfEveryKind", " \t\r\n\v\f7\r\n", {{'i', kOk, 7, '\r'}, {'r', kEnd}}},
+        ReaderCase{"DecimalCommaStaysInTheInput",
+                   "0,25\n3\n",
+                   {{'r', kOk, 0, ','}, {'i', kNone, 0, ','}, {'r', kNone, 0, ','}}},
+        ReaderCase{
+            "PointLeftByWholeReadIsTakenByRealRead",
+            "1.5\n8\n",
+            {{'i', kOk, 1, '.'}, {'i', kNone, 0, '.'}, {'r', kOk, 0.5, '\n'}, {'i', kOk, 8, '\n'}}},
+        ReaderCase{"Exponents",
+                   "1e2 2E-1 -7.25e+1 .5e1 5.",
+                   {{'r', kOk, 100, ' '},
+                    {'r', kOk, 0.2, ' '},
+                    {'r', kOk, -72.5, ' '},
+                    {'r', kOk, 5, ' '},
+                    {'r', kOk, 5, EOF}}},
+        ReaderCase{"ExponentWithoutDigitsStays",
+                   "3e x 4e+",
+                   {{'r', kOk, 3, 'e'}, {'r', kNone, 0, 'e'}, {'s'}, {'r', kEnd}}},
+        ReaderCase{"ExponentLetterEndsWholeNumber", "3e2", {{'i', kOk, 3, 'e'}}},
+        ReaderCase{"SignsAndLonePieces",
+                   "+5 -0 - 5",
+                   {{'i', kOk, 5, ' '}, {'r', kOk, -0.0, ' '}, {'i', kNone, 0, '-'}}},
+        ReaderCase{"LonePointIsNoNumber", ". 5", {{'r', kNone, 0, '.'}, {'i', kNone, 0, '.'}}},
+        ReaderCase{
+            "NoInfinityNanOrHex", "inf nan 0x10", {{'r', kNone, 0, 'i'}, {'s'}, {'r', kEnd}}},
+        ReaderCase{"HexStopsAfterTheZero", "0x10", {{'r', kOk, 0, 'x'}}},
+        ReaderCase{"IntRange",
+                   "2147483647 2147483648 -2147483648 -2147483649 99999999999999999999999",
+                   {{'i', kOk, 2147483647, ' '},
+                    {'i', kRange, 0, ' '},
+                    {'i', kOk, -2147483648.0, ' '},
+                    {'i', kRange, 0, ' '},
+                    {'i', kRange, 0, EOF}}},
+        ReaderCase{"RealBeyondDoubleRange",
+                   "1e999 -1e999 1e-999 -0.0001e-400 123456789e99999999999999999999",
+                   {{'r', kOk, kInf, ' '},
+                    {'r', kOk, -kInf, ' '},
+                    {'r', kOk, 0, ' '},
+                    {'r', kOk, -0.0, ' '},
+                    {'r', kOk, kInf, EOF}}},
+        ReaderCase{"NearestDouble",
+                   "0.1 2.9936585 0.0001 1e-310",
+                   {{'r', kOk, 0.1, ' '},
+                    {'r', kOk, 2.9936585, ' '},
+                    {'r', kOk, 0.0001, ' '},
+                    {'r', kOk, 1e-310, EOF}}},
+        ReaderCase{
+            "EndOfInput", "5", {{'i', kOk, 5, EOF}, {'i', kEnd}, {'r', kEnd}, {'s'}, {'i', kEnd}}},
+        ReaderCase{"EmptyInput", "", {{'r', kEnd}, {'i', kEnd}}},
+        ReaderCase{"SkipLineDropsAnswersTypedAhead",
+                   "abc 1 2\n3\n",
+                   {{'i', kNone, 0, 'a'}, {'s'}, {'i', kOk, 3, '\n'}, {'s'}, {'i', kEnd}}},
+        ReaderCase{
+            "LongRunOfDigits",
+            "0.000000000000000000000000000000000000000000000000000000000000000000000000000001",
+            {{'r', kOk, 1e-78, EOF}}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace taper

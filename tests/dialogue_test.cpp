@@ -1,0 +1,179 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+using testing::fileWith;
+
+constexpr std::u8string_view kDose = u8"Введите начальную дозу(кол-во таблеток):";
+constexpr std::u8string_view kStart = u8"Введите начальное время отсчёта:";
+constexpr std::u8string_view kWeekday = u8"день недели (1=понедельник ... 7=воскресенье):";
+constexpr std::u8string_view kHour = u8"часы:";
+constexpr std::u8string_view kMinute = u8"минуты:";
+constexpr std::u8string_view kReduction = u8"Какая часть таблетки убавляется за неделю:";
+constexpr std::u8string_view kDays = u8"На сколько дней считать:";
+
+constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
+constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
+constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
+constexpr std::u8string_view kOutOfRange = u8"Число вне допустимого диапазона.";
+constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
+constexpr std::u8string_view kTooLate = u8"Слишком позднее время начала.";
+
+struct Outcome {
+  bool answered;
+  TaperInputs inputs;
+  std::string console;
+};
+
+Outcome converse(std::string_view typed) {
+  auto in = fileWith(typed);
+  auto out = fileWith("");
+  AnswerReader reader(in.get());
+  Console console(out.get());
+  Outcome o{};
+  o.answered = askTaperInputs(reader, console, o.inputs);
+  o.console = testing::readAll(out.get());
+  return o;
+}
+
+std::string console(std::initializer_list<std::u8string_view> texts) {
+  return testing::lines(CodePage::kCp866, texts);
+}
+
+void expectInputs(const TaperInputs& got, const TaperInputs& want) {
+  EXPECT_EQ(got.startDose, want.startDose);
+  EXPECT_EQ(got.startWeekday, want.startWeekday);
+  EXPECT_EQ(got.startHour, want.startHour);
+  EXPECT_EQ(got.startMinute, want.startMinute);
+  EXPECT_EQ(got.weeklyReduction, want.weeklyReduction);
+  EXPECT_EQ(got.dayBudget, want.dayBudget);
+}
+
+TEST(Dialogue, SevenPromptsInOrderAsCp866Bytes) {
+  const Outcome o = converse("2\n1\n8\n0\n0.25\n3\n");
+  ASSERT_TRUE(o.answered);
+  expectInputs(o.inputs, {2, 0, 8, 0, 0.25, 3});
+  EXPECT_EQ(o.console, console({kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays}));
+  // The first prompt by hand: "Введите" in code page 866.
+  EXPECT_EQ(o.console.substr(0, 7), "\x82\xA2\xA5\xA4\xA8\xE2\xA5");
+}
+
+TEST(Dialogue, AnswersTypedAheadOnOneLine) {
+  const Outcome o = converse("2 7 22 30 0.5 2");
+  ASSERT_TRUE(o.answered);
+  expectInputs(o.inputs, {2, 6, 22, 30, 0.5, 2});
+}
+
+TEST(Dialogue, AcceptedAsTyped) {
+  // Late hours and minutes shift the start; no dose, a growing dose and no budget are allowed.
+  const Outcome o = converse("0 1 25 70 -0.5 0");
+  ASSERT_TRUE(o.answered);
+  expectInputs(o.inputs, {0, 0, 25, 70, -0.5, 0});
+  expectInputs(converse("-1 7 0 0 1e-1 -3").inputs, {-1, 6, 0, 0, 0.1, -3});
+  expectInputs(converse("720 1 35791394 7 0 1").inputs, {720, 0, 35791394, 7, 0, 1});
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* typed;
+  std::vector<std::u8string_view> console;
+  TaperInputs inputs;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, AsksAgainAndUsesTheCorrectedAnswer) {
+  const RefusalCase& c = GetParam();
+  const Outcome o = converse(c.typed);
+  ASSERT_TRUE(o.answered);
+  expectInputs(o.inputs, c.inputs);
+  std::string want;
+  for (auto text : c.console) want += console({text});
+  EXPECT_EQ(o.console, want);
+}
+
+const std::vector<std::u8string_view> kRest = {kStart, kWeekday, kHour, kMinute, kReduction, kDays};
+
+std::vector<std::u8string_view> operator+(std::vector<std::u8string_view> a,
+                                          const std::vector<std::u8string_view>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadAnswers, Refusal,
+    ::testing::Values(
+        RefusalCase{"DecimalCommaInDose",
+                    "2,5 1 8 0 0.25 3\n2.5\n1\n8\n0\n0.25\n3\n",
+                    {kDose, kWantPoint, kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays},
+                    {2.5, 0, 8, 0, 0.25, 3}},
+        RefusalCase{
+            "DecimalCommaInReduction",
+            "2 1 8 0\n0,25\n0.25 3\n",
+            {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kWantPoint, kReduction, kDays},
+            {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"WordForDose",
+                    "two\n2 1 8 0 0.25 3",
+                    std::vector<std::u8string_view>{kDose, kWantReal, kDose} + kRest,
+                    {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"InfinityIsNotAWord",
+                    "inf\n2 1 8 0 0.25 3",
+                    std::vector<std::u8string_view>{kDose, kWantReal, kDose} + kRest,
+                    {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"DoseBeyondDoubleRange",
+                    "1e999\n2 1 8 0 0.25 3",
+                    std::vector<std::u8string_view>{kDose, kOutOfRange, kDose} + kRest,
+                    {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"DoseAboveOneHalfAMinute",
+                    "720.5\n720 1 8 0 0.25 3",
+                    std::vector<std::u8string_view>{
+                        kDose,
+                        u8"Доза не может быть больше 720 таблеток в день: приёмы были бы чаще "
+                        u8"раза в минуту.",
+                        kDose} +
+                        kRest,
+                    {720, 0, 8, 0, 0.25, 3}},
+        RefusalCase{
+            "FractionForWeekday",
+            "2\n1.5\n1\n8\n0\n0.25\n3\n",
+            {kDose, kStart, kWeekday, kWantWhole, kWeekday, kHour, kMinute, kReduction, kDays},
+            {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"WeekdayOutsideOneToSeven",
+                    "2\n0\n8\n-1\n7\n8 0 0.25 3\n",
+                    {kDose, kStart, kWeekday, kWantWeekday, kWeekday, kWantWeekday, kWeekday,
+                     kWantWeekday, kWeekday, kHour, kMinute, kReduction, kDays},
+                    {2, 6, 8, 0, 0.25, 3}},
+        RefusalCase{"NegativeTime",
+                    "2 1 -8\n8 -1\n0 0.25 3\n",
+                    {kDose, kStart, kWeekday, kHour, u8"Часы не могут быть отрицательными.", kHour,
+                     kMinute, u8"Минуты не могут быть отрицательными.", kMinute, kReduction, kDays},
+                    {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"HourBeyondInt",
+                    "2 1 99999999999\n35791395\n35791394 8\n7 0.25 3\n",
+                    {kDose, kStart, kWeekday, kHour, kOutOfRange, kHour, kTooLate, kHour, kMinute,
+                     kTooLate, kMinute, kReduction, kDays},
+                    {2, 0, 35791394, 7, 0.25, 3}},
+        RefusalCase{"TrailingLettersOnDays",
+                    "2 1 8 0 0.25 12abc\n3\n",
+                    {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kWantWhole, kDays},
+                    {2, 0, 8, 0, 0.25, 3}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DialogueEndOfInput, EveryQuestion) {
+  // Input ending after 0 ... 5 accepted answers, and after a refused one.
+  const char* typed[] = {"", "2", "2 1", "2 1 8", "2 1 8 0", "2 1 8 0 0.25", "2 1 8 0 0.25 x"};
+  for (const char* t : typed) {
+    EXPECT_FALSE(converse(t).answered) << '"' << t << '"';
+  }
+  EXPECT_EQ(converse("2 1").console, console({kDose, kStart, kWeekday, kHour}));
+}
+
+}  // namespace
+}  // namespace taper

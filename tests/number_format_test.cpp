@@ -1,0 +1,91 @@
+#include "number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+
+namespace taper {
+namespace {
+
+std::string fixed(double value, int decimals) {
+  std::string out = "[";
+  appendFixed(out, value, decimals);
+  return out.substr(1);
+}
+
+struct FixedCase {
+  double value;
+  int decimals;
+  const char* expected;
+  friend void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << c.expected << " with " << c.decimals << " decimals";
+  }
+};
+
+class FixedTest : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedTest, Digits) {
+  const FixedCase& c = GetParam();
+  EXPECT_EQ(fixed(c.value, c.decimals), c.expected) << "value " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plain, FixedTest,
+                         ::testing::Values(FixedCase{0, 6, "0.000000"}, FixedCase{1, 6, "1.000000"},
+                                           FixedCase{0.5, 6, "0.500000"},
+                                           FixedCase{27.0 / 28, 6, "0.964286"},
+                                           FixedCase{1.0 / 14, 6, "0.071429"},
+                                           FixedCase{720, 6, "720.000000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RoundToEven, FixedTest,
+    ::testing::Values(FixedCase{0.0078125, 6, "0.007812"},  // exact tie, even below
+                      FixedCase{0.0234375, 6, "0.023438"},  // exact tie, even above
+                      FixedCase{0.25, 1, "0.2"}, FixedCase{0.75, 1, "0.8"},
+                      // Not a tie in double, but one once scaled to 64 bits of significand.
+                      FixedCase{2.9936585, 6, "2.993658"}));
+
+INSTANTIATE_TEST_SUITE_P(Carrying, FixedTest,
+                         ::testing::Values(FixedCase{0.9999999999, 6, "1.000000"},
+                                           FixedCase{99.99999999, 6, "100.000000"},
+                                           FixedCase{9.96, 1, "10.0"}));
+
+INSTANTIATE_TEST_SUITE_P(Negative, FixedTest,
+                         ::testing::Values(FixedCase{-0.0, 6, "-0.000000"},
+                                           FixedCase{-0.0, 1, "-0.0"},
+                                           FixedCase{-1e-9, 6, "-0.000000"},
+                                           FixedCase{-0.25, 6, "-0.250000"},
+                                           FixedCase{-1.5, 1, "-1.5"}));
+
+// Week totals: a count of halves times 0.5.
+INSTANTIATE_TEST_SUITE_P(WeekTotals, FixedTest,
+                         ::testing::Values(FixedCase{7 * 0.5, 1, "3.5"},
+                                           FixedCase{4 * 0.5, 1, "2.0"},
+                                           FixedCase{0 * 0.5, 1, "0.0"},
+                                           FixedCase{INT_MAX * 0.5, 1, "1073741823.5"}));
+
+INSTANTIATE_TEST_SUITE_P(NearTenToThe13, FixedTest,
+                         ::testing::Values(FixedCase{9999999999999.998, 6, "9999999999999.998047"},
+                                           FixedCase{1e13, 6, "10000000000000.000000"},
+                                           FixedCase{123456789012.5, 6, "123456789012.500000"},
+                                           FixedCase{-9999999999999.998, 6,
+                                                     "-9999999999999.998047"},
+                                           FixedCase{1e20, 1, "100000000000000000000.0"}));
+
+TEST(Fixed, SpecialValuesDoNotCrash) {
+  EXPECT_EQ(fixed(std::numeric_limits<double>::infinity(), 6), "inf");
+  EXPECT_EQ(fixed(-std::numeric_limits<double>::infinity(), 6), "-inf");
+  EXPECT_EQ(fixed(std::numeric_limits<double>::max(), 6).size(), 309u + 7u);
+}
+
+TEST(Int, Digits) {
+  std::string out;
+  for (long long v : {0LL, 7LL, -7LL, 1440LL, static_cast<long long>(INT_MAX), LLONG_MIN}) {
+    appendInt(out, v);
+    out += ' ';
+  }
+  EXPECT_EQ(out, "0 7 -7 1440 2147483647 -9223372036854775808 ");
+}
+
+}  // namespace
+}  // namespace taper

@@ -1,0 +1,136 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+using testing::lines;
+constexpr auto kCp = CodePage::kCp1251;
+constexpr std::u8string_view kSeparator =
+    u8"------------------------------------------------------";
+
+struct TimeCase {
+  int hour, minute;
+  std::u8string_view expected;
+};
+
+TEST(ReportIntake, TimesAndDose) {
+  const TimeCase cases[] = {
+      {8, 5, u8"08 : 05  (V доза = 2.000000)"},   {20, 2, u8"20 : 02  (V доза = 2.000000)"},
+      {0, 0, u8"00 : 00  (V доза = 2.000000)"},   {9, 59, u8"09 : 59  (V доза = 2.000000)"},
+      {23, 10, u8"23 : 10  (V доза = 2.000000)"}, {-1, -5, u8"0-1 : 0-5  (V доза = 2.000000)"},
+  };
+  for (const auto& c : cases) {
+    Report report;
+    report.writeIntake(c.hour, c.minute, 2.0);
+    EXPECT_EQ(report.contents(), lines(kCp, {c.expected})) << c.hour << ':' << c.minute;
+  }
+}
+
+TEST(ReportIntake, DoseBytesByHand) {
+  Report report;
+  report.writeIntake(22, 57, 0.927249);
+  // "доза" in code page 1251, then CR LF.
+  EXPECT_EQ(report.contents(), "22 : 57  (V \xE4\xEE\xE7\xE0 = 0.927249)\r\n");
+}
+
+TEST(ReportRateBlock, SeparatorRateSeparator) {
+  Report report;
+  report.writeRateBlock(0.5);
+  EXPECT_EQ(report.contents(),
+            lines(kCp, {kSeparator, u8"Темп снижения, на 0.500000 табл в неделю", kSeparator}));
+}
+
+TEST(ReportDayClose, EveryWeekdayInTheAccusative) {
+  const std::u8string_view names[] = {u8"понедельник", u8"вторник", u8"среду",      u8"четверг",
+                                      u8"пятницу",     u8"субботу", u8"воскресенье"};
+  for (Weekday day = 0; day < kDaysPerWeek; ++day) {
+    Report report;
+    report.writeDayClose(day, 4);
+    const std::u8string line = u8"^ На " + std::u8string(names[day]) + u8" ^ надо 4 половинок";
+    EXPECT_EQ(report.contents(), lines(kCp, {line, kSeparator})) << day;
+  }
+}
+
+TEST(ReportDayClose, WeekdayOutsideTheTableFailsTheReport) {
+  for (Weekday day : {-1, 7, 1000}) {
+    Report report;
+    report.writeDayClose(day, 1);
+    EXPECT_EQ(report.contents(), "");
+    std::string error;
+    EXPECT_FALSE(report.closeReport(error)) << day;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(ReportWeekClose, HalvesAndTablets) {
+  Report report;
+  report.writeWeekClose(7);
+  report.writeWeekClose(4);
+  EXPECT_EQ(report.contents(),
+            lines(kCp, {u8"^ На эту ^ неделю надо 7 половинок(3.5 таблеток)", kSeparator,
+                        u8"^ На эту ^ неделю надо 4 половинок(2.0 таблеток)", kSeparator}));
+}
+
+class ReportFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("taper-report-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
+  const auto path = (dir_ / "table.txt").string();
+  auto old = std::fopen(path.c_str(), "wb");
+  std::fputs("an old plan that must go\n", old);
+  std::fclose(old);
+
+  Report report;
+  std::string error;
+  ASSERT_TRUE(report.openReport(path.c_str(), error)) << error;
+  std::string expected;
+  // Enough lines to pass through the buffer several times.
+  for (int i = 0; i < 5000; ++i) {
+    report.writeIntake(i % 24, i % 60, i / 1000.0);
+    Report single;
+    single.writeIntake(i % 24, i % 60, i / 1000.0);
+    expected += single.contents();
+  }
+  ASSERT_TRUE(report.closeReport(error)) << error;
+  auto in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(testing::readAll(in), expected);
+  std::fclose(in);
+}
+
+TEST_F(ReportFile, CannotCreateGivesTheReason) {
+  Report report;
+  std::string error;
+  EXPECT_FALSE(report.openReport((dir_ / "missing" / "table.txt").string().c_str(), error));
+  EXPECT_FALSE(error.empty());
+}
+
+#ifdef __linux__
+TEST(ReportFullDisk, WriteFailureIsReportedAtClose) {
+  Report report;
+  std::string error;
+  ASSERT_TRUE(report.openReport("/dev/full", error));
+  report.writeRateBlock(0.5);
+  EXPECT_FALSE(report.closeReport(error));
+  EXPECT_NE(error.find("space"), std::string::npos) << error;
+}
+#endif
+
+}  // namespace
+}  // namespace taper

@@ -1,0 +1,183 @@
+#include "schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+struct Plan {
+  ScheduleEnd end;
+  std::vector<std::string> lines;  // code page 1251, without the CR LF
+};
+
+Plan plan(const TaperInputs& inputs) {
+  Report report;
+  Plan result{runSchedule(inputs, report), {}};
+  std::string_view rest = report.contents();
+  while (!rest.empty()) {
+    const auto end = rest.find("\r\n");
+    EXPECT_NE(end, std::string_view::npos) << "a line without CR LF";
+    if (end == std::string_view::npos) break;
+    result.lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 2);
+  }
+  return result;
+}
+
+std::string line(std::u8string_view text) {
+  std::string out = testing::lines(CodePage::kCp1251, {text});
+  out.resize(out.size() - 2);
+  return out;
+}
+
+std::vector<std::string> lines(std::initializer_list<std::u8string_view> texts) {
+  std::vector<std::string> out;
+  for (auto t : texts) out.push_back(line(t));
+  return out;
+}
+
+const std::u8string_view kSep = u8"------------------------------------------------------";
+
+TaperInputs inputs(double dose, Weekday weekday, int hour, int minute, double reduction, int days) {
+  return TaperInputs{dose, weekday, hour, minute, reduction, days};
+}
+
+TEST(ScheduleEnds, NoDoseWritesNothing) {
+  for (double dose : {0.0, -0.0, -1.0}) {
+    const Plan p = plan(inputs(dose, 0, 8, 0, 0.5, 3));
+    EXPECT_EQ(p.end, ScheduleEnd::kDoseUsedUp);
+    EXPECT_TRUE(p.lines.empty());
+  }
+}
+
+TEST(ScheduleEnds, DoseUsedUpMidDayEndsAfterAnIntake) {
+  // The reduction that takes the dose to exactly zero in double leaves 2^-60 in extended,
+  // so one more half is placed, shown as 0.000000.
+  const Plan p = plan(inputs(1, 0, 8, 0, 14, 3));
+  EXPECT_EQ(p.end, ScheduleEnd::kDoseUsedUp);
+  EXPECT_EQ(p.lines.size(), 2u);
+  EXPECT_EQ(p.lines, lines({u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 0.000000)"}));
+}
+
+TEST(ScheduleEnds, BudgetOfZeroActsAsOne) {
+  const Plan one = plan(inputs(2, 0, 8, 0, 0.25, 1));
+  for (int days : {0, -5, INT_MIN}) {
+    const Plan p = plan(inputs(2, 0, 8, 0, 0.25, days));
+    EXPECT_EQ(p.end, ScheduleEnd::kDaysUsedUp);
+    EXPECT_EQ(p.lines, one.lines) << days;
+  }
+  EXPECT_EQ(one.lines.back(), line(kSep));
+  EXPECT_EQ(one.lines[one.lines.size() - 2], line(u8"^ На понедельник ^ надо 3 половинок"));
+}
+
+TEST(ScheduleEnds, GapOfWholeWeeksStopsAtTheClockLimit) {
+  // 1/14 tablet a day: one half a week, always on the same weekday, so no day ever closes.
+  const Plan p = plan(inputs(1.0 / 14, 0, 0, 0, 0, 3));
+  EXPECT_EQ(p.end, ScheduleEnd::kClockLimit);
+  EXPECT_GT(p.lines.size(), 213000u);
+  EXPECT_LT(p.lines.size(), 213100u);
+}
+
+TEST(ScheduleEnds, GrowingDoseStopsAboveTheLimit) {
+  const Plan p = plan(inputs(700, 0, 0, 0, -100000, 30));
+  EXPECT_EQ(p.end, ScheduleEnd::kDoseLimit);
+  EXPECT_FALSE(p.lines.empty());
+}
+
+TEST(ScheduleEnds, DoseTooSmallForTheClock) {
+  const Plan p = plan(inputs(1e-310, 0, 0, 0, 0, 3));
+  EXPECT_EQ(p.end, ScheduleEnd::kClockLimit);
+  EXPECT_EQ(p.lines, lines({u8"00 : 00  (V доза = 0.000000)"}));
+}
+
+TEST(ScheduleEnds, InvalidStartWritesNothing) {
+  for (const TaperInputs& in :
+       {inputs(1, -1, 8, 0, 0, 3), inputs(1, 7, 8, 0, 0, 3), inputs(1, 0, -1, 0, 0, 3),
+        inputs(1, 0, 0, -1, 0, 3), inputs(1, 0, INT_MAX / 60, 60, 0, 3)}) {
+    const Plan p = plan(in);
+    EXPECT_EQ(p.end, ScheduleEnd::kInvalidStart);
+    EXPECT_TRUE(p.lines.empty());
+  }
+}
+
+TEST(ScheduleArithmetic, SecondIntakeOfTwoTablets) {
+  const Plan p = plan(inputs(2, 0, 8, 0, 0.25, 3));
+  ASSERT_GE(p.lines.size(), 2u);
+  EXPECT_EQ(p.lines[0], line(u8"08 : 00  (V доза = 2.000000)"));
+  // 2 - 360 · 0.25 / 10080 = 1.99107142...
+  EXPECT_EQ(p.lines[1], line(u8"14 : 00  (V доза = 1.991071)"));
+}
+
+TEST(ScheduleArithmetic, ZeroReductionKeepsEveryGap) {
+  // Three tablets: a half every 240 minutes, from 01:00.
+  const Plan p = plan(inputs(3, 2, 1, 0, 0, 1));
+  EXPECT_EQ(p.lines, lines({u8"01 : 00  (V доза = 3.000000)", u8"05 : 00  (V доза = 3.000000)",
+                            u8"09 : 00  (V доза = 3.000000)", u8"13 : 00  (V доза = 3.000000)",
+                            u8"17 : 00  (V доза = 3.000000)", u8"21 : 00  (V доза = 3.000000)",
+                            u8"^ На среду ^ надо 6 половинок", kSep}));
+}
+
+TEST(ScheduleArithmetic, HalfMinuteRoundsUp) {
+  // 1440 / (2 · 480) = 1.5 minutes: intakes at 0, 1.5, 3, 4.5 round to 0, 2, 3, 5.
+  const Plan p = plan(inputs(480, 0, 0, 0, 0, 1));
+  ASSERT_GE(p.lines.size(), 4u);
+  EXPECT_EQ(p.lines[1], line(u8"00 : 02  (V доза = 480.000000)"));
+  EXPECT_EQ(p.lines[2], line(u8"00 : 03  (V доза = 480.000000)"));
+  EXPECT_EQ(p.lines[3], line(u8"00 : 05  (V доза = 480.000000)"));
+}
+
+TEST(ScheduleWeeks, SundayEveningClosesDayAndWeekThenNewRateBlock) {
+  const Plan p = plan(inputs(1, 6, 22, 30, 0.5, 2));
+  EXPECT_EQ(p.end, ScheduleEnd::kDaysUsedUp);
+  EXPECT_EQ(
+      p.lines,
+      lines({u8"22 : 30  (V доза = 1.000000)", u8"^ На воскресенье ^ надо 1 половинок", kSep,
+             u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep, kSep,
+             u8"Темп снижения, на 0.500000 табл в неделю", kSep, u8"10 : 30  (V доза = 0.964286)",
+             u8"22 : 57  (V доза = 0.927249)", u8"^ На понедельник ^ надо 2 половинок", kSep}));
+}
+
+TEST(ScheduleWeeks, StartPastMidnightOfSundayClosesEmptyDayAndWeek) {
+  const Plan one = plan(inputs(1, 6, 25, 0, 0.5, 1));
+  EXPECT_EQ(one.end, ScheduleEnd::kDaysUsedUp);
+  EXPECT_EQ(one.lines, lines({u8"^ На воскресенье ^ надо 0 половинок", kSep,
+                              u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep}));
+
+  const Plan three = plan(inputs(1, 6, 25, 0, 0.5, 3));
+  ASSERT_GT(three.lines.size(), 8u);
+  EXPECT_EQ(three.lines[5], line(u8"Темп снижения, на 0.500000 табл в неделю"));
+  EXPECT_EQ(three.lines[7], line(u8"01 : 00  (V доза = 1.000000)"));
+}
+
+TEST(ScheduleWeeks, WholeWeeksAheadClosesNothing) {
+  // 7 days and 8 hours after the start is the start weekday again.
+  const Plan p = plan(inputs(1, 3, 7 * 24 + 8, 0, 0, 1));
+  EXPECT_EQ(p.lines.front(), line(u8"08 : 00  (V доза = 1.000000)"));
+}
+
+TEST(ScheduleWeeks, GapsLongerThanADaySkipWeekdays) {
+  // 0.25 tablet a day: a half every two days; Friday -> Sunday -> Tuesday (week closes).
+  const Plan p = plan(inputs(0.25, 4, 12, 0, 0, 3));
+  EXPECT_EQ(p.lines,
+            lines({u8"12 : 00  (V доза = 0.250000)", u8"^ На пятницу ^ надо 1 половинок", kSep,
+                   u8"12 : 00  (V доза = 0.250000)", u8"^ На воскресенье ^ надо 1 половинок", kSep,
+                   u8"^ На эту ^ неделю надо 2 половинок(1.0 таблеток)", kSep, kSep,
+                   u8"Темп снижения, на 0.000000 табл в неделю", kSep,
+                   u8"12 : 00  (V доза = 0.250000)", u8"^ На вторник ^ надо 1 половинок", kSep}));
+}
+
+TEST(ScheduleWeeks, GapIntoALaterWeekdayOfTheNextWeekClosesOnlyTheDay) {
+  // 1/16 tablet: a gap of 8 days, Friday to the next week's Saturday.
+  const Plan p = plan(inputs(1.0 / 16, 4, 0, 0, 0, 1));
+  EXPECT_EQ(p.lines,
+            lines({u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep}));
+}
+
+}  // namespace
+}  // namespace taper

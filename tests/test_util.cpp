@@ -1,0 +1,32 @@
+#include "test_util.h"
+
+#include <stdexcept>
+
+namespace taper::testing {
+
+FilePtr fileWith(std::string_view bytes) {
+  FilePtr f(std::tmpfile());
+  if (!f) throw std::runtime_error("no temporary file");
+  std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+  std::rewind(f.get());
+  return f;
+}
+
+std::string readAll(std::FILE* f) {
+  std::rewind(f);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  return out;
+}
+
+std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {
+  std::string out;
+  for (const auto text : texts) {
+    if (!appendEncoded(out, text, cp)) throw std::invalid_argument("text the code page lacks");
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace taper::testing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "codepage.h"
+
+namespace taper::testing {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+/// A temporary file holding `bytes`, positioned at its start.
+FilePtr fileWith(std::string_view bytes);
+/// Everything in `f` from its start.
+std::string readAll(std::FILE* f);
+/// Each text in `cp`, each followed by CR LF.
+std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts);
+
+}  // namespace taper::testing
