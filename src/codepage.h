@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,7 @@ constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
 }
 
 // Deliberately not constexpr: reaching it during constant evaluation is a compile error.
-void textCannotBeEncoded();
+[[noreturn]] inline void textCannotBeEncoded() { std::abort(); }
 
 }  // namespace detail
 
@@ -71,9 +72,10 @@ struct EncodedText {
   constexpr operator std::string_view() const { return view(); }
 };
 
-/// The bytes of a UTF-8 literal in code page `cp`, worked out by the compiler.
+/// The bytes of a UTF-8 literal in code page `cp`; meant for constexpr variables, so that
+/// the compiler works them out and refuses a character the page lacks.
 template <std::size_t N>
-consteval EncodedText<N> encode(const char8_t (&utf8)[N], CodePage cp) {
+constexpr EncodedText<N> encode(const char8_t (&utf8)[N], CodePage cp) {
   EncodedText<N> out;
   const std::u8string_view text(utf8, N - 1);
   for (std::size_t i = 0; i < text.size();) {

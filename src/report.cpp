@@ -26,7 +26,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 using WeekdayName = EncodedText<15>;
 
 template <std::size_t N>
-consteval WeekdayName weekdayName(const char8_t (&utf8)[N]) {
+constexpr WeekdayName weekdayName(const char8_t (&utf8)[N]) {
   const auto text = encode(utf8, kCp);
   static_assert(N <= 15 * 2, "a name of at most 14 letters");
   WeekdayName row;
