@@ -1,21 +1,50 @@
-// Where the dialogue's text goes: the console, as code page 866 bytes with CR LF.
+// Where the dialogue's text goes, in bytes the reader can see: code page 866 with CR LF
+// when the output is a pipe or a file, the terminal's own character set on a terminal.
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace taper {
 
+/// How text becomes bytes on one output stream.
+struct ConsoleFormat {
+  enum class Encoding {
+    kCp866,    ///< the program's own table
+    kUtf8,     ///< the text as it is
+    kCharset,  ///< converted to `charset` by the C library
+  };
+  Encoding encoding = Encoding::kCp866;
+  std::string charset;  ///< for kCharset
+  std::string_view lineEnd = "\r\n";
+};
+
+/// The dialogue's format: code page 866 with CR LF unless `isTerminal`; on a terminal the
+/// character set `codeset` (as nl_langinfo(CODESET) names it) with a line feed, or code
+/// page 866 with a line feed if that set cannot hold Russian letters.
+ConsoleFormat dialogueFormat(bool isTerminal, std::string_view codeset);
+/// The format of messages on standard error: UTF-8 with a line feed unless `isTerminal`;
+/// on a terminal as the dialogue's.
+ConsoleFormat errorFormat(bool isTerminal, std::string_view codeset);
+/// The format for `stream` in the current LC_CTYPE locale.
+ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
+
 class Console {
  public:
   /// Writes to `out`, which must stay open while the console is used.
-  explicit Console(std::FILE* out) : out_(out) {}
+  Console(std::FILE* out, ConsoleFormat format);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   /// Writes one line and makes sure it is out before the program waits for input.
   void writeLine(std::u8string_view text);
 
  private:
   std::FILE* out_;
+  ConsoleFormat format_;
+  void* converter_ = nullptr;  // the C library's conversion state, for kCharset
 };
 
 }  // namespace taper

@@ -1,5 +1,6 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,16 +17,22 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
 void complain(std::u8string_view message, const std::string& detail = {}) {
-  std::fputs("taper: ", stderr);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  if (!detail.empty()) std::fprintf(stderr, ": %s", detail.c_str());
-  std::fputc('\n', stderr);
+  taper::Console errors(stderr, taper::formatFor(stderr, /*forErrors=*/true));
+  std::u8string line = u8"taper: ";
+  line += message;
+  if (!detail.empty()) {
+    line += u8": ";
+    line.append(detail.begin(), detail.end());  // the C locale's reasons are ASCII
+  }
+  errors.writeLine(line);
 }
 
 }  // namespace
 
 int main() {
   using namespace taper;
+  // Only the character set follows the environment: numbers stay in the classic locale.
+  std::setlocale(LC_CTYPE, "");
 
   // The file is emptied before the first question, so an interrupted run leaves no old plan.
   Report report;
@@ -36,7 +43,7 @@ int main() {
   }
 
   AnswerReader reader(stdin);
-  Console console(stdout);
+  Console console(stdout, formatFor(stdout, /*forErrors=*/false));
   TaperInputs inputs;
   if (!askTaperInputs(reader, console, inputs)) {
     report.closeReport(error);

@@ -27,6 +27,7 @@ struct ReaderCase {
   const char* name;
   const char* input;
   std::vector<Read> reads;
+  friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr auto kOk = ReadStatus::kOk;

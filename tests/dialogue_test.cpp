@@ -36,7 +36,7 @@ Outcome converse(std::string_view typed) {
   auto in = fileWith(typed);
   auto out = fileWith("");
   AnswerReader reader(in.get());
-  Console console(out.get());
+  Console console(out.get(), dialogueFormat(false, ""));
   Outcome o{};
   o.answered = askTaperInputs(reader, console, o.inputs);
   o.console = testing::readAll(out.get());
@@ -85,6 +85,7 @@ struct RefusalCase {
   const char* typed;
   std::vector<std::u8string_view> console;
   TaperInputs inputs;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};

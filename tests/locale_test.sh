@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Numbers are read and written with a decimal point whatever locale the environment names:
+# under a Russian locale, whose decimal separator is a comma, the bytes stay the same.
+# Usage: locale_test.sh PROGRAM GOLDEN_DIR
+set -u
+program=$(realpath "$1")
+case_dir=$(realpath "$2")/two-tablets-one-per-line
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A private locale directory: nothing on the machine is changed.
+mkdir -p "$work/locales"
+if ! localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8" 2>"$work/localedef.err"; then
+  echo "cannot build the ru_RU.UTF-8 locale (is Debian's locales package installed?)"
+  cat "$work/localedef.err"
+  exit 1
+fi
+export LOCPATH=$work/locales
+if [ "$(LC_ALL=ru_RU.UTF-8 locale decimal_point)" != "," ]; then
+  echo "the generated locale does not use a decimal comma"
+  exit 1
+fi
+
+failures=0
+passes=0
+for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LANG=ru_RU.UTF-8"; do
+  rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 1
+  env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$case_dir/answers.txt" >console 2>err
+  status=$?
+  if [ "$status" = 0 ] && cmp -s table.txt "$case_dir/table.txt" &&
+     cmp -s console "$case_dir/console.txt" && [ ! -s err ]; then
+    passes=$((passes + 1))
+  else
+    echo "FAILED under $setting (status $status)"
+    failures=$((failures + 1))
+  fi
+done
+echo "$passes passed, $failures failed"
+test "$failures" = 0

@@ -1,0 +1,167 @@
+// The program on a pseudo-terminal, answered one question at a time as a person would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program started on a terminal in `workDir` with the environment's locale set to `lang`.
+class TerminalSession {
+ public:
+  TerminalSession(const fs::path& workDir, const char* lang) {
+    fs::remove_all(workDir);
+    fs::create_directories(workDir);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      // What the program writes reaches the screen unchanged (no CR added) and typing
+      // is not echoed, so the screen holds the program's bytes only.
+      termios t{};
+      tcgetattr(STDIN_FILENO, &t);
+      t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(STDIN_FILENO, TCSANOW, &t);
+      if (chdir(workDir.c_str()) != 0) _exit(126);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      unsetenv("LANGUAGE");
+      setenv("LANG", lang, 1);
+      execl(TAPER_PROGRAM, "taper", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  ~TerminalSession() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  /// Reads until the screen ends with `tail`; false if the program stops or goes quiet
+  /// for long (a guard against a hang, not a measure of speed).
+  bool waitFor(const std::string& tail) {
+    while (!endsWith(tail)) {
+      if (!readSome()) return false;
+    }
+    return true;
+  }
+
+  void type(const std::string& line) {
+    const std::string bytes = line + "\n";
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  /// Reads to the end and returns the exit status.
+  int finish() {
+    while (readSome()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  bool endsWith(const std::string& tail) const {
+    return screen_.size() >= tail.size() &&
+           screen_.compare(screen_.size() - tail.size(), tail.size(), tail) == 0;
+  }
+
+  bool readSome() {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;  // EIO once the program has closed the terminal
+    screen_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool waited_ = false;
+  std::string screen_;
+};
+
+const std::string kDose = "Введите начальную дозу(кол-во таблеток):\n";
+const std::string kStart = "Введите начальное время отсчёта:\n";
+const std::string kWeekday = "день недели (1=понедельник ... 7=воскресенье):\n";
+const std::string kHour = "часы:\n";
+const std::string kMinute = "минуты:\n";
+const std::string kReduction = "Какая часть таблетки убавляется за неделю:\n";
+const std::string kDays = "На сколько дней считать:\n";
+
+fs::path workDir(const char* name) { return fs::path(TAPER_WORK_DIR) / name; }
+
+const fs::path kGoldenTable = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-line" / "table.txt";
+
+TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
+  TerminalSession s(workDir("utf8"), "C.UTF-8");
+  ASSERT_TRUE(s.started());
+  const std::pair<std::string, std::string> steps[] = {{kDose, "2"},         {kWeekday, "1"},
+                                                       {kHour, "8"},         {kMinute, "0"},
+                                                       {kReduction, "0.25"}, {kDays, "3"}};
+  for (const auto& [question, answer] : steps) {
+    ASSERT_TRUE(s.waitFor(question)) << "screen so far:\n" << s.screen();
+    s.type(answer);
+  }
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+  EXPECT_EQ(s.screen().find('\r'), std::string::npos);
+  EXPECT_EQ(slurp(workDir("utf8") / "table.txt"), slurp(kGoldenTable));
+}
+
+TEST(Terminal, DecimalCommaIsRefusedReadably) {
+  TerminalSession s(workDir("comma"), "C.UTF-8");
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitFor(kDose));
+  s.type("2,5");
+  const std::string refusal = "Дробная часть отделяется точкой, например 0.25.\n";
+  ASSERT_TRUE(s.waitFor(refusal + kDose)) << "screen so far:\n" << s.screen();
+  s.type("2");
+  for (const char* answer : {"1", "8", "0", "0.25", "3"}) {
+    ASSERT_TRUE(s.waitFor(":\n"));
+    s.type(answer);
+  }
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.screen(),
+            kDose + refusal + kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+  EXPECT_EQ(slurp(workDir("comma") / "table.txt"), slurp(kGoldenTable));
+}
+
+TEST(Terminal, CLocaleFallsBackToCp866WithLineFeeds) {
+  TerminalSession s(workDir("c-locale"), "C");
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(
+      s.waitFor("\xA4\xAE\xA7\xE3(\xAA\xAE\xAB-\xA2\xAE \xE2\xA0\xA1\xAB\xA5\xE2\xAE\xAA):\n"))
+      << s.screen();
+  s.type("0 1 8 0 0.5 1");
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.screen().find('\r'), std::string::npos);
+}
+
+}  // namespace
