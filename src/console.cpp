@@ -1,22 +1,23 @@
 #include "console.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cerrno>
 
 #include "codepage.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+#endif
+
 namespace taper {
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-// Every Russian letter: a character set that takes these shows the whole dialogue.
-constexpr std::u8string_view kRussianAlphabet =
-    u8"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+using Encoding = ConsoleFormat::Encoding;
 
 bool isUtf8(std::string_view codeset) {
   std::string name;
@@ -25,6 +26,32 @@ bool isUtf8(std::string_view codeset) {
   }
   return name == "utf8";
 }
+
+#ifdef _WIN32
+
+bool holdsRussian(const std::string&) { return false; }
+
+// Writes `text` to the console as UTF-16, which shows it whatever the console's code page.
+bool writeWide(std::FILE* out, std::u8string_view text) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+  const char* bytes = reinterpret_cast<const char*>(text.data());
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
+  if (size > 0 && wideSize <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), wideSize);
+  DWORD written = 0;
+  return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+         0;
+}
+
+#else
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Every Russian letter: a character set that takes these shows the whole dialogue.
+constexpr std::u8string_view kRussianAlphabet =
+    u8"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
 // Converts `text` with `cd`; false if a character has no counterpart.
 bool convert(iconv_t cd, std::u8string_view text, std::string& out) {
@@ -55,8 +82,10 @@ bool holdsRussian(const std::string& charset) {
   return ok;
 }
 
-ConsoleFormat terminalFormat(std::string_view codeset) {
-  using Encoding = ConsoleFormat::Encoding;
+#endif
+
+ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
+  if (sink == Sink::kWindowsConsole) return {Encoding::kWideConsole, {}, "\r\n"};
   if (isUtf8(codeset)) return {Encoding::kUtf8, {}, "\n"};
   std::string charset(codeset);
   if (!charset.empty() && holdsRussian(charset)) return {Encoding::kCharset, charset, "\n"};
@@ -65,50 +94,72 @@ ConsoleFormat terminalFormat(std::string_view codeset) {
 
 }  // namespace
 
-ConsoleFormat dialogueFormat(bool isTerminal, std::string_view codeset) {
-  if (!isTerminal) return {ConsoleFormat::Encoding::kCp866, {}, "\r\n"};
-  return terminalFormat(codeset);
+ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset) {
+  if (sink == Sink::kPipeOrFile) return {Encoding::kCp866, {}, "\r\n"};
+  return terminalFormat(sink, codeset);
 }
 
-ConsoleFormat errorFormat(bool isTerminal, std::string_view codeset) {
-  if (!isTerminal) return {ConsoleFormat::Encoding::kUtf8, {}, "\n"};
-  return terminalFormat(codeset);
+ConsoleFormat errorFormat(Sink sink, std::string_view codeset) {
+  if (sink == Sink::kPipeOrFile) return {Encoding::kUtf8, {}, "\n"};
+  return terminalFormat(sink, codeset);
 }
 
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors) {
-  const bool terminal = isatty(fileno(stream)) == 1;
+#ifdef _WIN32
+  DWORD mode = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  const Sink sink = GetConsoleMode(handle, &mode) ? Sink::kWindowsConsole : Sink::kPipeOrFile;
+  const std::string_view name;
+#else
+  const Sink sink = isatty(fileno(stream)) == 1 ? Sink::kTerminal : Sink::kPipeOrFile;
   const char* codeset = nl_langinfo(CODESET);
   const std::string_view name = codeset != nullptr ? codeset : "";
-  return forErrors ? errorFormat(terminal, name) : dialogueFormat(terminal, name);
+#endif
+  return forErrors ? errorFormat(sink, name) : dialogueFormat(sink, name);
 }
 
 Console::Console(std::FILE* out, ConsoleFormat format) : out_(out), format_(std::move(format)) {
-  if (format_.encoding == ConsoleFormat::Encoding::kCharset) {
+#ifndef _WIN32
+  if (format_.encoding == Encoding::kCharset) {
     const iconv_t cd = iconv_open(format_.charset.c_str(), "UTF-8");
-    if (cd == kNoConverter) {
-      format_.encoding = ConsoleFormat::Encoding::kCp866;
-    } else {
-      converter_ = cd;
-    }
+    if (cd != kNoConverter) converter_ = cd;
+  }
+#endif
+  if (format_.encoding == Encoding::kCharset && converter_ == nullptr) {
+    format_.encoding = Encoding::kCp866;
   }
 }
 
 Console::~Console() {
+#ifndef _WIN32
   if (converter_ != nullptr) iconv_close(static_cast<iconv_t>(converter_));
+#endif
 }
 
 void Console::writeLine(std::u8string_view text) {
   std::string bytes;
   bool complete = true;
   switch (format_.encoding) {
-    case ConsoleFormat::Encoding::kCp866:
+    case Encoding::kCp866:
       complete = appendEncoded(bytes, text, CodePage::kCp866);
       break;
-    case ConsoleFormat::Encoding::kUtf8:
+    case Encoding::kUtf8:
       bytes.assign(reinterpret_cast<const char*>(text.data()), text.size());
       break;
-    case ConsoleFormat::Encoding::kCharset:
+    case Encoding::kCharset:
+#ifndef _WIN32
       complete = convert(static_cast<iconv_t>(converter_), text, bytes);
+#endif
+      break;
+    case Encoding::kWideConsole:
+#ifdef _WIN32
+      std::fflush(out_);
+      std::u8string line(text);
+      line.append(format_.lineEnd.begin(), format_.lineEnd.end());
+      complete = writeWide(out_, line);
+      assert(complete);
+      return;
+#endif
       break;
   }
   assert(complete);  // the dialogue's texts are Russian and ASCII only

@@ -1,5 +1,5 @@
 // Where the dialogue's text goes, in bytes the reader can see: code page 866 with CR LF
-// when the output is a pipe or a file, the terminal's own character set on a terminal.
+// when the output is a pipe or a file; on a terminal, the terminal's own character set.
 #pragma once
 
 #include <cstdio>
@@ -8,26 +8,34 @@
 
 namespace taper {
 
+/// What an output stream is attached to.
+enum class Sink {
+  kPipeOrFile,
+  kTerminal,        ///< a terminal that takes bytes in its locale's character set
+  kWindowsConsole,  ///< a Windows console, which takes UTF-16 whatever its code page
+};
+
 /// How text becomes bytes on one output stream.
 struct ConsoleFormat {
   enum class Encoding {
-    kCp866,    ///< the program's own table
-    kUtf8,     ///< the text as it is
-    kCharset,  ///< converted to `charset` by the C library
+    kCp866,        ///< the program's own table
+    kUtf8,         ///< the text as it is
+    kCharset,      ///< converted to `charset` by the C library (not on Windows)
+    kWideConsole,  ///< UTF-16 through the Windows console (only on Windows)
   };
   Encoding encoding = Encoding::kCp866;
   std::string charset;  ///< for kCharset
   std::string_view lineEnd = "\r\n";
 };
 
-/// The dialogue's format: code page 866 with CR LF unless `isTerminal`; on a terminal the
+/// The dialogue's format: code page 866 with CR LF on a pipe or a file. On a terminal, the
 /// character set `codeset` (as nl_langinfo(CODESET) names it) with a line feed, or code
 /// page 866 with a line feed if that set cannot hold Russian letters.
-ConsoleFormat dialogueFormat(bool isTerminal, std::string_view codeset);
-/// The format of messages on standard error: UTF-8 with a line feed unless `isTerminal`;
-/// on a terminal as the dialogue's.
-ConsoleFormat errorFormat(bool isTerminal, std::string_view codeset);
-/// The format for `stream` in the current LC_CTYPE locale.
+ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset = {});
+/// The format of messages on standard error: UTF-8 with a line feed on a pipe or a file,
+/// otherwise as the dialogue's.
+ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
+/// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
 
 class Console {

@@ -36,7 +36,7 @@ Outcome converse(std::string_view typed) {
   auto in = fileWith(typed);
   auto out = fileWith("");
   AnswerReader reader(in.get());
-  Console console(out.get(), dialogueFormat(false, ""));
+  Console console(out.get(), dialogueFormat(Sink::kPipeOrFile));
   Outcome o{};
   o.answered = askTaperInputs(reader, console, o.inputs);
   o.console = testing::readAll(out.get());

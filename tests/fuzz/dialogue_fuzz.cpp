@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::rewind(in);
 
   taper::AnswerReader reader(in);
-  taper::Console console(sink, taper::dialogueFormat(false, ""));
+  taper::Console console(sink, taper::dialogueFormat(taper::Sink::kPipeOrFile));
   taper::TaperInputs inputs;
   if (taper::askTaperInputs(reader, console, inputs)) {
     // A long budget only repeats what a short one already covers, at length.
