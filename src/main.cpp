@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "answer_reader.h"
 #include "console.h"
 #include "dialogue.h"
@@ -33,6 +38,11 @@ int main() {
   using namespace taper;
   // Only the character set follows the environment: numbers stay in the classic locale.
   std::setlocale(LC_CTYPE, "");
+#ifdef _WIN32
+  // Line ends are written explicitly; a text-mode stream would add a second CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
 
   // The file is emptied before the first question, so an interrupted run leaves no old plan.
   Report report;

@@ -1,13 +1,15 @@
 # Runs the program once in a fresh directory on a case's answers and compares, as bytes,
 # table.txt, standard output and standard error with the case's files, and the exit status.
-#   PROGRAM   the built program (with any emulator before it, separated by ;)
+#   PROGRAM   the built program
+#   EMULATOR  what runs it when it is built for another system, words separated by |
 #   CASE_DIR  answers.txt, table.txt, console.txt; optional stderr.txt and status.txt
 #   WORK_DIR  scratch directory, emptied first
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(
-  COMMAND ${PROGRAM}
+  COMMAND ${emulator} ${PROGRAM}
   WORKING_DIRECTORY "${WORK_DIR}"
   INPUT_FILE "${CASE_DIR}/answers.txt"
   OUTPUT_FILE "${WORK_DIR}/console.out"

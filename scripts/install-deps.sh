@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build and the tests need and the machine
+# lacks. Does nothing when all are there.
+set -euo pipefail
+
+packages=(
+  cmake g++ make googletest libgtest-dev  # the build and the unit tests
+  clang libclang-rt-14-dev                # fuzzing
+  locales                                 # a Russian locale for the locale test
+  dpkg-dev                                # the .deb's dependencies
+  g++-mingw-w64-x86-64 wine64             # taper.exe and its tests
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+if [ "$(id -u)" != 0 ]; then
+  echo "run as root, or install them: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+apt-get update
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
