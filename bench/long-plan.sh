@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Times the whole program on a long plan against cp copying the finished report (the same
+# bytes written by the simplest program), interleaved, and reports the medians, their
+# ratio, the throughput, and the peak resident memory of the long plan and of a 1-day plan.
+# Usage: bench/long-plan.sh [RUNS]   (default 21)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-21}
+build=$root/build-release
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target taper >/dev/null
+program=$build/taper
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# 10 tablets a day from Monday 08:00, no reduction, 36,500 days: about 730,000 halves.
+long_answers='10 1 8 0 0 36500'
+short_answers='10 1 8 0 0 1'
+printf '%s\n' "$long_answers" >long.in
+printf '%s\n' "$short_answers" >short.in
+"$program" <long.in >/dev/null
+cp table.txt reference.txt
+
+now() { date +%s%N; }
+program_ns=()
+cp_ns=()
+for ((i = 0; i < runs; i++)); do
+  t0=$(now); "$program" <long.in >/dev/null; t1=$(now)
+  cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
+  t2=$(now); cp reference.txt copy.txt; t3=$(now)
+  program_ns+=($((t1 - t0)))
+  cp_ns+=($((t3 - t2)))
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+program_median=$(median "${program_ns[@]}")
+cp_median=$(median "${cp_ns[@]}")
+bytes=$(stat -c %s reference.txt)
+intakes=$(grep -c 'V ' reference.txt)
+
+peak_kb() { /usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1; }
+long_kb=$(peak_kb long.in)
+short_kb=$(peak_kb short.in)
+
+awk -v p="$program_median" -v c="$cp_median" -v b="$bytes" -v n="$intakes" -v runs="$runs" \
+    -v lk="$long_kb" -v sk="$short_kb" 'BEGIN {
+  printf "long plan: %d intakes, %.1f MB of report, %d interleaved runs each\n", n, b / 1e6, runs
+  printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
+  printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
+  printf "ratio taper / cp:   %8.2f\n", p / c
+  printf "peak resident memory: long plan %d KB, 1-day plan %d KB (%+.1f%%)\n", lk, sk, (lk - sk) * 100.0 / sk
+}'
