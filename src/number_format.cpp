@@ -1,73 +1,130 @@
 #include "number_format.h"
 
 #include <cassert>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include "extended.h"
 
 namespace taper {
-
-static_assert(LDBL_MANT_DIG == 64, "the report's digits are defined by the 80-bit extended format");
 
 namespace {
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-// Below this magnitude value · 10^9 stays under 2^64, so the digits come from one integer.
-constexpr double kIntegerPathLimit = 1e10;
-// Up to six decimals the integer path holds values below 10^13, all a report ever shows.
-constexpr double limitFor(int decimals) { return decimals <= 6 ? 1e13 : kIntegerPathLimit; }
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-void appendDigits(std::string& out, std::uint64_t n, int minDigits) {
-  char buf[24];
-  int len = 0;
-  do {
-    buf[len++] = static_cast<char>('0' + n % 10);
+// Writes exactly `count` digits of `n` (the low ones, zero-padded), back to front.
+void writeDigitsBackward(char* end, std::uint64_t n, int count) {
+  while (count >= 2) {
+    std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+    end -= 2;
+    count -= 2;
+  }
+  if (count == 1) end[-1] = static_cast<char>('0' + n % 10);
+}
+
+int digitCount(std::uint64_t n) {
+  int count = 1;
+  while (n >= 10) {
     n /= 10;
-  } while (n != 0);
-  while (len < minDigits) buf[len++] = '0';
-  while (len > 0) out.push_back(buf[--len]);
+    ++count;
+  }
+  return count;
+}
+
+char* writeUnsigned(char* out, std::uint64_t n) {
+  const int count = digitCount(n);
+  writeDigitsBackward(out + count, n, count);
+  return out + count;
+}
+
+// Below these magnitudes value · 10^Decimals stays under 2^64, so the digits come from one
+// integer. Up to six decimals that covers 10^13, beyond anything a report shows.
+template <int Decimals>
+char* writeFixedDigits(char* out, double value) {
+  constexpr std::uint64_t kScale = kPowersOfTen[Decimals];
+  constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
+  // Step 1: special values and the huge, which the platform prints correctly rounded.
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kLimit)) {
+    const int len = std::snprintf(out, kMaxNumberLength + 1, "%.*f", Decimals, value);
+    return out + (len > 0 ? len : 0);
+  }
+  if (std::signbit(value)) *out++ = '-';
+
+  // Step 2: scale in extended precision; the product is rounded to 64 bits of significand.
+  const long double scaled = static_cast<long double>(magnitude) * kScale;
+
+  // Step 3: round to an integer, ties to even. The fraction is exact: it only drops the
+  // integer part's bits.
+  std::uint64_t n = truncateExtended(scaled);
+  const long double fraction = scaled - static_cast<long double>(n);
+  const bool roundUp = (fraction > 0.5L) | ((fraction == 0.5L) & ((n & 1) != 0));
+  n += roundUp;  // a carry such as 9.9999995 -> 10.000000 falls out of the integer
+
+  // Step 4: the integer part, the point and the decimals.
+  out = writeUnsigned(out, n / kScale);
+  if constexpr (Decimals > 0) {
+    *out++ = '.';
+    writeDigitsBackward(out + Decimals, n % kScale, Decimals);
+    out += Decimals;
+  }
+  return out;
 }
 
 }  // namespace
 
-void appendFixed(std::string& out, double value, int decimals) {
-  assert(decimals >= 0 && decimals <= 9);
-  // Step 1: special values and the huge, which the platform prints correctly rounded.
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < limitFor(decimals))) {
-    char buf[400];
-    const int len = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    out.append(buf, len > 0 ? static_cast<std::size_t>(len) : 0);
-    return;
+char* writeFixed(char* out, double value, int decimals) {
+  switch (decimals) {
+    case 6:
+      return writeFixedDigits<6>(out, value);
+    case 1:
+      return writeFixedDigits<1>(out, value);
+    case 0:
+      return writeFixedDigits<0>(out, value);
+    case 2:
+      return writeFixedDigits<2>(out, value);
+    case 3:
+      return writeFixedDigits<3>(out, value);
+    case 4:
+      return writeFixedDigits<4>(out, value);
+    case 5:
+      return writeFixedDigits<5>(out, value);
+    case 7:
+      return writeFixedDigits<7>(out, value);
+    case 8:
+      return writeFixedDigits<8>(out, value);
+    case 9:
+      return writeFixedDigits<9>(out, value);
   }
-  if (std::signbit(value)) out.push_back('-');
-
-  // Step 2: scale in extended precision; the product is rounded to 64 bits of significand.
-  const long double scaled = static_cast<long double>(magnitude) * kPowersOfTen[decimals];
-
-  // Step 3: round to an integer, ties to even. The fraction is exact: it only drops the
-  // integer part's bits.
-  std::uint64_t n = static_cast<std::uint64_t>(scaled);
-  const long double fraction = scaled - static_cast<long double>(n);
-  const bool roundUp = fraction > 0.5L || (fraction == 0.5L && (n & 1) != 0);
-  if (roundUp) ++n;  // a carry such as 9.9999995 -> 10.000000 falls out of the integer
-
-  // Step 4: print the integer part, the point and the decimals.
-  appendDigits(out, n / kPowersOfTen[decimals], 1);
-  if (decimals == 0) return;
-  out.push_back('.');
-  appendDigits(out, n % kPowersOfTen[decimals], decimals);
+  assert(false && "decimals outside 0 ... 9");
+  return out;
 }
 
-void appendInt(std::string& out, long long value) {
-  if (value < 0) out.push_back('-');
+char* writeInt(char* out, long long value) {
+  if (value < 0) *out++ = '-';
   // Negate in unsigned arithmetic so that the smallest value needs no special case.
   const auto magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value)
                                    : static_cast<unsigned long long>(value);
-  appendDigits(out, magnitude, 1);
+  return writeUnsigned(out, magnitude);
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
+  char buf[kMaxNumberLength + 1];
+  out.append(buf, writeFixed(buf, value, decimals));
+}
+
+void appendInt(std::string& out, long long value) {
+  char buf[kMaxNumberLength + 1];
+  out.append(buf, writeInt(buf, value));
 }
 
 }  // namespace taper

@@ -5,13 +5,20 @@
 
 namespace taper {
 
-/// Appends `value` in fixed notation with `decimals` (0 ... 9) digits after the point.
-/// The digits are those of value · 10^decimals rounded to the 64-bit-significand
-/// extended format and then to an integer, ties to even; so 0.0078125 with six
-/// decimals gives 0.007812. A negative value, negative zero included, gets a minus.
-void appendFixed(std::string& out, double value, int decimals);
+/// The most bytes writeFixed and writeInt produce; `out` needs one more, for a terminator.
+inline constexpr int kMaxNumberLength = 330;
 
-/// Appends `value` in decimal, with a minus if negative.
+/// Writes `value` in fixed notation with `decimals` (0 ... 9) digits after the point at
+/// `out` and returns the end. The digits are those of value · 10^decimals rounded to the
+/// 64-bit-significand extended format and then to an integer, ties to even; so 0.0078125
+/// with six decimals gives 0.007812. A negative value, negative zero included, gets a minus.
+char* writeFixed(char* out, double value, int decimals);
+/// Writes `value` in decimal, with a minus if negative, and returns the end.
+char* writeInt(char* out, long long value);
+
+/// writeFixed, appended to a string.
+void appendFixed(std::string& out, double value, int decimals);
+/// writeInt, appended to a string.
 void appendInt(std::string& out, long long value);
 
 }  // namespace taper

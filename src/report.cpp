@@ -43,16 +43,30 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
 };
 
 // Large enough that a long plan goes out in few writes, small enough to stay in cache.
-constexpr std::size_t kFlushThreshold = 1 << 16;
+constexpr std::size_t kBufferSize = 1 << 17;
+// The longest line: a summary or the rate line around a number of the largest length.
+constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
 
-void appendTwoDigits(std::string& out, int value) {
-  if (value < 10) out.push_back('0');
-  appendInt(out, value);
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Two digits for 0 ... 99, as the time format gives them; otherwise a 0 before values
+// below 10 (negative ones included), as the format would print them.
+char* putTwoDigits(char* out, int value) {
+  if (value >= 0 && value < 100) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+  }
+  if (value < 10) *out++ = '0';
+  return writeInt(out, value);
 }
 
 }  // namespace
 
-Report::Report() { buffer_.reserve(kFlushThreshold + 256); }
+Report::Report() : buffer_(new char[kBufferSize]) {}
 
 Report::~Report() {
   if (file_ != nullptr) std::fclose(file_);
@@ -65,28 +79,30 @@ bool Report::openReport(const char* path, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  // The buffer above is the only one the bytes need.
+  // The buffer here is the only one the bytes need.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
 }
 
 void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();
-  buffer_ += kRatePrefix;
-  appendFixed(buffer_, weeklyReduction, 6);
-  buffer_ += kRateSuffix;
-  endLine();
+  char* p = lineStart();
+  p = put(p, kRatePrefix);
+  p = writeFixed(p, weeklyReduction, 6);
+  p = put(p, kRateSuffix);
+  endLine(p);
   writeSeparator();
 }
 
 void Report::writeIntake(int hour, int minute, double dose) {
-  appendTwoDigits(buffer_, hour);
-  buffer_ += " : ";
-  appendTwoDigits(buffer_, minute);
-  buffer_ += kDosePrefix;
-  appendFixed(buffer_, dose, 6);
-  buffer_ += ')';
-  endLine();
+  char* p = lineStart();
+  p = putTwoDigits(p, hour);
+  p = put(p, " : ");
+  p = putTwoDigits(p, minute);
+  p = put(p, kDosePrefix);
+  p = writeFixed(p, dose, 6);
+  *p++ = ')';
+  endLine(p);
 }
 
 void Report::writeDayClose(Weekday weekday, int dayHalves) {
@@ -94,23 +110,25 @@ void Report::writeDayClose(Weekday weekday, int dayHalves) {
     if (errorNumber_ == 0) errorNumber_ = EINVAL;
     return;
   }
-  buffer_ += kDayPrefix;
-  buffer_ += kWeekdayNames[static_cast<std::size_t>(weekday)];
-  buffer_ += kDayMiddle;
-  appendInt(buffer_, dayHalves);
-  buffer_ += kHalves;
-  endLine();
+  char* p = lineStart();
+  p = put(p, kDayPrefix);
+  p = put(p, kWeekdayNames[static_cast<std::size_t>(weekday)]);
+  p = put(p, kDayMiddle);
+  p = writeInt(p, dayHalves);
+  p = put(p, kHalves);
+  endLine(p);
   writeSeparator();
 }
 
 void Report::writeWeekClose(int weekHalves) {
-  buffer_ += kWeekPrefix;
-  appendInt(buffer_, weekHalves);
-  buffer_ += kHalves;
-  buffer_ += '(';
-  appendFixed(buffer_, weekHalves * 0.5, 1);
-  buffer_ += kWeekTablets;
-  endLine();
+  char* p = lineStart();
+  p = put(p, kWeekPrefix);
+  p = writeInt(p, weekHalves);
+  p = put(p, kHalves);
+  *p++ = '(';
+  p = writeFixed(p, weekHalves * 0.5, 1);
+  p = put(p, kWeekTablets);
+  endLine(p);
   writeSeparator();
 }
 
@@ -125,23 +143,32 @@ bool Report::closeReport(std::string& error) {
   return false;
 }
 
-void Report::writeSeparator() {
-  buffer_ += kSeparator;
-  endLine();
+std::string_view Report::contents() {
+  if (file_ == nullptr) flush();
+  return memory_;
 }
 
-void Report::endLine() {
-  buffer_ += kLineEnd;
-  if (file_ != nullptr && buffer_.size() >= kFlushThreshold) flush();
+void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
+
+char* Report::lineStart() {
+  if (kBufferSize - used_ < kMaxLineLength) flush();
+  return buffer_.get() + used_;
+}
+
+void Report::endLine(char* end) {
+  end = put(end, kLineEnd);
+  used_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
 void Report::flush() {
-  errno = 0;
-  if (errorNumber_ == 0 && !buffer_.empty() &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    errorNumber_ = errno != 0 ? errno : EIO;
+  if (file_ == nullptr) {
+    memory_.append(buffer_.get(), used_);
+  } else if (errorNumber_ == 0 && used_ > 0) {
+    errno = 0;
+    if (std::fwrite(buffer_.get(), 1, used_, file_) != used_)
+      errorNumber_ = errno != 0 ? errno : EIO;
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 }  // namespace taper

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,17 +36,22 @@ class Report {
   /// or the close failed.
   bool closeReport(std::string& error);
 
-  /// The lines written so far that have not gone to a file.
-  std::string_view contents() const { return buffer_; }
+  /// The lines written so far when no file is open.
+  std::string_view contents();
 
  private:
-  void endLine();
+  /// Where the next line goes, with room for the longest line.
+  char* lineStart();
+  /// Ends the line whose last byte is before `end`.
+  void endLine(char* end);
   void writeSeparator();
   void flush();
 
   std::FILE* file_ = nullptr;
-  std::string buffer_;
-  int errorNumber_ = 0;  // first failure's errno; sticky
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;  // bytes of buffer_ in use
+  std::string memory_;    // where the bytes go when no file is open
+  int errorNumber_ = 0;   // first failure's errno; sticky
 };
 
 }  // namespace taper

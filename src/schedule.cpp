@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
-namespace taper {
+#include "extended.h"
 
-static_assert(LDBL_MANT_DIG == 64,
-              "the plan's arithmetic is defined in the 80-bit extended format");
+namespace taper {
 
 namespace {
 
@@ -52,7 +50,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     long double clock = static_cast<long double>(startOffset) + state.elapsedMinutes;
     clock = clock + 0.5L;
     if (!(clock < kClockEnd)) return ScheduleEnd::kClockLimit;
-    const int minuteOfPlan = static_cast<int>(clock);
+    const int minuteOfPlan = static_cast<int>(truncateExtended(clock));
 
     const int minute = minuteOfPlan % kMinutesPerHour;
     const int hour = minuteOfPlan / kMinutesPerHour % kHoursPerDay;
