@@ -17,8 +17,6 @@ constexpr int kMinutesPerDay = 1440;
 constexpr double kHalvesPerTablet = 2;
 // The double nearest to 1/10080: the reduction per minute is applied as a product with it.
 constexpr double kPerMinuteOfWeek = 1.0 / 10080;
-// One past the largest clock an int holds.
-constexpr long double kClockEnd = static_cast<long double>(INT_MAX) + 1;
 
 struct ScheduleState {
   double dose;
@@ -46,11 +44,11 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   while (state.dose > 0.0) {
     if (state.dose > kMaxDailyDose) return ScheduleEnd::kDoseLimit;
 
-    // Round the clock to the nearest minute (half up: it is never negative) in extended.
-    long double clock = static_cast<long double>(startOffset) + state.elapsedMinutes;
-    clock = clock + 0.5L;
-    if (!(clock < kClockEnd)) return ScheduleEnd::kClockLimit;
-    const int minuteOfPlan = static_cast<int>(truncateExtended(clock));
+    // The clock rounded to the nearest minute (half up: it is never negative).
+    int minuteOfPlan;
+    if (!clockMinute(startOffset, state.elapsedMinutes, minuteOfPlan)) {
+      return ScheduleEnd::kClockLimit;
+    }
 
     const int minute = minuteOfPlan % kMinutesPerHour;
     const int hour = minuteOfPlan / kMinutesPerHour % kHoursPerDay;
@@ -74,18 +72,24 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     ++state.weekHalves;
     ++state.dayHalves;
     state.prevWeekday = weekday;
-    report.writeIntake(hour, minute, state.dose);
 
-    // Each result is rounded to double where it is stored; the operations run in extended.
+    // The next interval, clock and dose. Each result is rounded to double where it is
+    // stored; the operations run in extended. Worked out before the intake's line is
+    // written so that the formatting overlaps this chain of dependent x87 operations.
     const double interval = static_cast<double>(
         kMinutesPerDay / (static_cast<long double>(state.dose) * kHalvesPerTablet));
-    // A dose this small puts the next half beyond any clock (and would turn the dose into NaN).
-    if (!std::isfinite(interval)) return ScheduleEnd::kClockLimit;
-    state.elapsedMinutes =
+    const double nextElapsed =
         static_cast<double>(static_cast<long double>(state.elapsedMinutes) + interval);
     long double reduction = static_cast<long double>(interval) * inputs.weeklyReduction;
     reduction = reduction * kPerMinuteOfWeek;
-    state.dose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+    const double nextDose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+
+    report.writeIntake(hour, minute, state.dose);
+
+    // A dose this small puts the next half beyond any clock (and would turn the dose into NaN).
+    if (!std::isfinite(interval)) return ScheduleEnd::kClockLimit;
+    state.elapsedMinutes = nextElapsed;
+    state.dose = nextDose;
   }
   return ScheduleEnd::kDoseUsedUp;
 }

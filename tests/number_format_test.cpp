@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
+#include <random>
 
 namespace taper {
 namespace {
@@ -85,6 +87,46 @@ TEST(Int, Digits) {
     out += ' ';
   }
   EXPECT_EQ(out, "0 7 -7 1440 2147483647 -9223372036854775808 ");
+}
+
+}  // namespace
+}  // namespace taper
+
+namespace taper {
+namespace {
+
+// The digits by their definition: value · 10^decimals in the 80-bit format, rounded to an
+// integer with ties to even (the default rounding mode), then split at the point.
+std::string byDefinition(double value, int decimals) {
+  long double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const long double scaled = std::fabs(static_cast<long double>(value)) * scale;
+  const auto n = static_cast<unsigned long long>(std::nearbyint(scaled));
+  std::string digits = std::to_string(n);
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, decimals + 1 - digits.size(), '0');
+  }
+  digits.insert(digits.size() - decimals, ".");
+  return (std::signbit(value) ? "-" : "") + digits;
+}
+
+TEST(Fixed, MatchesTheExtendedPrecisionDefinition) {
+  std::mt19937_64 random(20261213);
+  std::uniform_real_distribution<double> exponent(-12, 13);
+  std::uniform_int_distribution<long long> units(0, 9'999'999'999'999LL);
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    // Random magnitudes, and values next to a tie at the last printed decimal.
+    const double wide = std::pow(10.0, exponent(random)) * (i % 2 == 0 ? 1 : -1);
+    const double nearTie = (static_cast<double>(units(random) % 100'000'000) + 0.5) / 1e6;
+    for (double v : {wide, nearTie, std::nextafter(nearTie, 0.0), std::nextafter(nearTie, 1e9)}) {
+      if (std::fabs(v) >= 1e13) continue;
+      ASSERT_EQ(fixed(v, 6), byDefinition(v, 6)) << std::hexfloat << v;
+      ASSERT_EQ(fixed(v / 1e5, 1), byDefinition(v / 1e5, 1)) << std::hexfloat << v / 1e5;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 700000);
 }
 
 }  // namespace
