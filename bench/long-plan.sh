@@ -23,13 +23,15 @@ printf '%s\n' "$short_answers" >short.in
 "$program" <long.in >/dev/null
 cp table.txt reference.txt
 
-now() { date +%s%N; }
+# Times from bash itself: a forked `date` would add its own start-up to both sides.
+ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
 program_ns=()
 cp_ns=()
 for ((i = 0; i < runs; i++)); do
-  t0=$(now); "$program" <long.in >/dev/null; t1=$(now)
+  t0=$EPOCHREALTIME; "$program" <long.in >/dev/null; t1=$EPOCHREALTIME
   cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
-  t2=$(now); cp reference.txt copy.txt; t3=$(now)
+  t2=$EPOCHREALTIME; cp reference.txt copy.txt; t3=$EPOCHREALTIME
+  t0=$(ns "$t0"); t1=$(ns "$t1"); t2=$(ns "$t2"); t3=$(ns "$t3")
   program_ns+=($((t1 - t0)))
   cp_ns+=($((t3 - t2)))
 done

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "extended.h"
+
 namespace taper {
 
 namespace {
@@ -54,50 +56,12 @@ char* writeUnsigned(char* out, std::uint64_t n) {
   return out + count;
 }
 
-__extension__ typedef unsigned __int128 Uint128;
-
-// Rounds `value` · 2^-shift to an integer, ties to even; `shift` in 1 ... 127.
-inline Uint128 roundShiftRight(Uint128 value, int shift) {
-  const Uint128 quotient = value >> shift;
-  const Uint128 rest = value & ((Uint128{1} << shift) - 1);
-  const Uint128 half = Uint128{1} << (shift - 1);
-  const bool roundUp = rest > half || (rest == half && (quotient & 1) != 0);
-  return quotient + roundUp;
-}
-
-int bitLength(Uint128 n) {
-  const auto high = static_cast<std::uint64_t>(n >> 64);
-  const auto low = static_cast<std::uint64_t>(n);
-  if (high != 0) return 128 - __builtin_clzll(high);
-  return low != 0 ? 64 - __builtin_clzll(low) : 0;
-}
-
-// magnitude · scale rounded to 64 significant bits, ties to even (the 80-bit extended
-// product), then to an integer, ties to even. Exact, in integers.
-// Precondition: 0 <= magnitude and magnitude · scale < 10^19.
-inline std::uint64_t scaleAndRound(double magnitude, std::uint64_t scale) {
-  assert(magnitude >= 0 && magnitude * static_cast<double>(scale) < 1e19);
-  // Step 1: decode. magnitude = significand · 2^exponent.
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (biased != 0) {
-    significand |= std::uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  // Step 2: the exact product, then rounded to 64 significant bits.
-  Uint128 product = Uint128{significand} * scale;
-  const int excess = bitLength(product) - 64;
-  if (excess > 0) {
-    product = roundShiftRight(product, excess);  // a carry to 2^64 is still exact
-    exponent += excess;
-  }
-  // Step 3: to an integer, ties to even.
-  if (exponent >= 0) return static_cast<std::uint64_t>(product << exponent);
-  if (exponent < -66) return 0;  // below 2^65 · 2^-67 = 1/4
-  return static_cast<std::uint64_t>(roundShiftRight(product, -exponent));
+// `scaled` rounded to an integer, ties to even, for 0 <= scaled < 2^64.
+std::uint64_t roundToEven(long double scaled) {
+  // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
+  if (scaled >= 0x1p63L) return static_cast<std::uint64_t>(scaled);
+  // The program keeps the default rounding mode: to nearest, ties to even.
+  return static_cast<std::uint64_t>(std::llrint(scaled));
 }
 
 // Special values and magnitudes whose digits do not fit one integer: the platform's
@@ -107,10 +71,12 @@ char* writeFixedLarge(char* out, double value, int decimals) {
   return out + (len > 0 ? len : 0);
 }
 
+}  // namespace
+
 // Below these magnitudes value · 10^Decimals stays under 10^19 < 2^64, so the digits come
 // from one integer. Up to six decimals that covers 10^13, beyond anything a report shows.
 template <int Decimals>
-char* writeFixedDigits(char* out, double value) {
+char* writeFixed(char* out, double value) {
   constexpr std::uint64_t kScale = kPowersOfTen[Decimals];
   constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
   // Special values and the huge, which the platform prints correctly rounded.
@@ -118,7 +84,8 @@ char* writeFixedDigits(char* out, double value) {
   if (!(magnitude < kLimit)) return writeFixedLarge(out, value, Decimals);
   if (std::signbit(value)) *out++ = '-';
 
-  const std::uint64_t n = scaleAndRound(magnitude, kScale);
+  // value · 10^Decimals rounded to the 64-bit significand, then to an integer.
+  const std::uint64_t n = roundToEven(static_cast<long double>(magnitude) * kScale);
   out = writeUnsigned(out, n / kScale);
   if constexpr (Decimals > 0) {
     *out++ = '.';
@@ -129,34 +96,8 @@ char* writeFixedDigits(char* out, double value) {
   return out;
 }
 
-}  // namespace
-
-char* writeFixed(char* out, double value, int decimals) {
-  switch (decimals) {
-    case 6:
-      return writeFixedDigits<6>(out, value);
-    case 1:
-      return writeFixedDigits<1>(out, value);
-    case 0:
-      return writeFixedDigits<0>(out, value);
-    case 2:
-      return writeFixedDigits<2>(out, value);
-    case 3:
-      return writeFixedDigits<3>(out, value);
-    case 4:
-      return writeFixedDigits<4>(out, value);
-    case 5:
-      return writeFixedDigits<5>(out, value);
-    case 7:
-      return writeFixedDigits<7>(out, value);
-    case 8:
-      return writeFixedDigits<8>(out, value);
-    case 9:
-      return writeFixedDigits<9>(out, value);
-  }
-  assert(false && "decimals outside 0 ... 9");
-  return out;
-}
+template char* writeFixed<1>(char* out, double value);
+template char* writeFixed<6>(char* out, double value);
 
 char* writeInt(char* out, long long value) {
   if (value < 0) *out++ = '-';
@@ -168,7 +109,42 @@ char* writeInt(char* out, long long value) {
 
 void appendFixed(std::string& out, double value, int decimals) {
   char buf[kMaxNumberLength + 1];
-  out.append(buf, writeFixed(buf, value, decimals));
+  char* end = buf;
+  switch (decimals) {
+    case 0:
+      end = writeFixed<0>(buf, value);
+      break;
+    case 1:
+      end = writeFixed<1>(buf, value);
+      break;
+    case 2:
+      end = writeFixed<2>(buf, value);
+      break;
+    case 3:
+      end = writeFixed<3>(buf, value);
+      break;
+    case 4:
+      end = writeFixed<4>(buf, value);
+      break;
+    case 5:
+      end = writeFixed<5>(buf, value);
+      break;
+    case 6:
+      end = writeFixed<6>(buf, value);
+      break;
+    case 7:
+      end = writeFixed<7>(buf, value);
+      break;
+    case 8:
+      end = writeFixed<8>(buf, value);
+      break;
+    case 9:
+      end = writeFixed<9>(buf, value);
+      break;
+    default:
+      assert(false && "decimals outside 0 ... 9");
+  }
+  out.append(buf, end);
 }
 
 void appendInt(std::string& out, long long value) {

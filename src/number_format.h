@@ -8,15 +8,18 @@ namespace taper {
 /// The most bytes writeFixed and writeInt produce; `out` needs one more, for a terminator.
 inline constexpr int kMaxNumberLength = 330;
 
-/// Writes `value` in fixed notation with `decimals` (0 ... 9) digits after the point at
-/// `out` and returns the end. The digits are those of value · 10^decimals rounded to the
+/// Writes `value` in fixed notation with `Decimals` (0 ... 9) digits after the point at
+/// `out` and returns the end. The digits are those of value · 10^Decimals rounded to the
 /// 64-bit-significand extended format and then to an integer, ties to even; so 0.0078125
 /// with six decimals gives 0.007812. A negative value, negative zero included, gets a minus.
-char* writeFixed(char* out, double value, int decimals);
+template <int Decimals>
+char* writeFixed(char* out, double value);
+extern template char* writeFixed<1>(char* out, double value);
+extern template char* writeFixed<6>(char* out, double value);
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
 char* writeInt(char* out, long long value);
 
-/// writeFixed, appended to a string.
+/// writeFixed with `decimals` (0 ... 9) digits, appended to a string.
 void appendFixed(std::string& out, double value, int decimals);
 /// writeInt, appended to a string.
 void appendInt(std::string& out, long long value);

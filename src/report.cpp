@@ -88,7 +88,7 @@ void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();
   char* p = lineStart();
   p = put(p, kRatePrefix);
-  p = writeFixed(p, weeklyReduction, 6);
+  p = writeFixed<6>(p, weeklyReduction);
   p = put(p, kRateSuffix);
   endLine(p);
   writeSeparator();
@@ -100,7 +100,7 @@ void Report::writeIntake(int hour, int minute, double dose) {
   p = put(p, " : ");
   p = putTwoDigits(p, minute);
   p = put(p, kDosePrefix);
-  p = writeFixed(p, dose, 6);
+  p = writeFixed<6>(p, dose);
   *p++ = ')';
   endLine(p);
 }
@@ -126,7 +126,7 @@ void Report::writeWeekClose(int weekHalves) {
   p = writeInt(p, weekHalves);
   p = put(p, kHalves);
   *p++ = '(';
-  p = writeFixed(p, weekHalves * 0.5, 1);
+  p = writeFixed<1>(p, weekHalves * 0.5);
   p = put(p, kWeekTablets);
   endLine(p);
   writeSeparator();

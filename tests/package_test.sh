@@ -35,7 +35,7 @@ case $kind in
     tgz=$(ls "$work"/packages/taper-*.tar.gz)
     dpkg -x "$deb" "$work/deb-root"
     check "deb: manual page" test -s "$work/deb-root/usr/share/man/man1/taper.1"
-    check "deb: depends on the C++ runtime" sh -c "dpkg -I '$deb' | grep -q 'Depends:.*libstdc++'"
+    check "deb: needs the C library only" sh -c "dpkg -I '$deb' | grep -q 'Depends: libc6 '"
     run_golden "deb" "$work/deb-root/usr/bin/taper"
     mkdir "$work/tgz-root" && tar xzf "$tgz" -C "$work/tgz-root"
     check "tar.gz: manual page" sh -c "ls '$work'/tgz-root/*/share/man/man1/taper.1 >/dev/null"
