@@ -42,7 +42,15 @@ cp_median=$(median "${cp_ns[@]}")
 bytes=$(stat -c %s reference.txt)
 intakes=$(grep -c 'V ' reference.txt)
 
-peak_kb() { /usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1; }
+# Peak resident memory in KB, the median of five runs: a single reading varies by a few
+# percent with where the loader happens to place things.
+peak_kb() {
+  local readings=()
+  for _ in 1 2 3 4 5; do
+    readings+=("$(/usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1)")
+  done
+  median "${readings[@]}"
+}
 long_kb=$(peak_kb long.in)
 short_kb=$(peak_kb short.in)
 

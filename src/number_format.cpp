@@ -15,14 +15,20 @@ namespace {
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// Writes exactly `Count` digits of `n` (the low ones, zero-padded), back to front;
+// unrolled, as the decimals of every dose go through it.
+template <int Count>
+void writeDigitsBackward(char* end, std::uint32_t n) {
+  if constexpr (Count >= 2) {
+    std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
+    writeDigitsBackward<Count - 2>(end - 2, n / 100);
+  } else if constexpr (Count == 1) {
+    end[-1] = static_cast<char>('0' + n % 10);
+  }
+}
 
 // Writes exactly `count` digits of `n` (the low ones, zero-padded), back to front.
-template <typename Unsigned>
-void writeDigitsBackward(char* end, Unsigned n, int count) {
+void writeDigitsBackward(char* end, std::uint64_t n, int count) {
   while (count >= 2) {
     std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
     n /= 100;
@@ -41,16 +47,13 @@ int digitCount(std::uint64_t n) {
   return count;
 }
 
-char* writeUnsigned(char* out, std::uint64_t n) {
+inline char* writeUnsigned(char* out, std::uint64_t n) {
   // Doses and counts are mostly below 100.
   if (n < 10) {
     *out = static_cast<char>('0' + n);
     return out + 1;
   }
-  if (n < 100) {
-    std::memcpy(out, kDigitPairs + 2 * n, 2);
-    return out + 2;
-  }
+  if (n < 100) return writeTwoDigits(out, static_cast<int>(n));
   const int count = digitCount(n);
   writeDigitsBackward(out + count, n, count);
   return out + count;
@@ -90,7 +93,7 @@ char* writeFixed(char* out, double value) {
   if constexpr (Decimals > 0) {
     *out++ = '.';
     // The decimals fit 32 bits, whose arithmetic is the cheaper.
-    writeDigitsBackward(out + Decimals, static_cast<std::uint32_t>(n % kScale), Decimals);
+    writeDigitsBackward<Decimals>(out + Decimals, static_cast<std::uint32_t>(n % kScale));
     out += Decimals;
   }
   return out;

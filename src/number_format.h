@@ -1,6 +1,7 @@
 // Numbers as the report writes them: classic locale, no grouping.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace taper {
@@ -18,6 +19,18 @@ extern template char* writeFixed<1>(char* out, double value);
 extern template char* writeFixed<6>(char* out, double value);
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
 char* writeInt(char* out, long long value);
+
+/// "00" ... "99", two characters each.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/// Writes `value` (0 ... 99) as two digits and returns the end.
+inline char* writeTwoDigits(char* out, int value) {
+  std::memcpy(out, kDigitPairs + 2 * value, 2);
+  return out + 2;
+}
 
 /// writeFixed with `decimals` (0 ... 9) digits, appended to a string.
 void appendFixed(std::string& out, double value, int decimals);

@@ -43,7 +43,7 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
 };
 
 // Large enough that a long plan goes out in few writes, small enough to stay in cache.
-constexpr std::size_t kBufferSize = 1 << 17;
+constexpr std::size_t kBufferSize = 1 << 16;
 // The longest line: a summary or the rate line around a number of the largest length.
 constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
 
@@ -55,11 +55,7 @@ char* put(char* out, std::string_view text) {
 // Two digits for 0 ... 99, as the time format gives them; otherwise a 0 before values
 // below 10 (negative ones included), as the format would print them.
 char* putTwoDigits(char* out, int value) {
-  if (value >= 0 && value < 100) {
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-    return out + 2;
-  }
+  if (value >= 0 && value < 100) return writeTwoDigits(out, value);
   if (value < 10) *out++ = '0';
   return writeInt(out, value);
 }

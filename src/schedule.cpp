@@ -11,9 +11,9 @@ namespace taper {
 
 namespace {
 
-constexpr int kMinutesPerHour = 60;
-constexpr int kHoursPerDay = 24;
-constexpr int kMinutesPerDay = 1440;
+constexpr unsigned kMinutesPerHour = 60;
+constexpr unsigned kHoursPerDay = 24;
+constexpr unsigned kMinutesPerDay = 1440;
 constexpr double kHalvesPerTablet = 2;
 // The double nearest to 1/10080: the reduction per minute is applied as a product with it.
 constexpr double kPerMinuteOfWeek = 1.0 / 10080;
@@ -50,10 +50,13 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
       return ScheduleEnd::kClockLimit;
     }
 
-    const int minute = minuteOfPlan % kMinutesPerHour;
-    const int hour = minuteOfPlan / kMinutesPerHour % kHoursPerDay;
+    // The clock is never negative: unsigned division is the same, and cheaper.
+    const auto clock = static_cast<unsigned>(minuteOfPlan);
+    const int minute = static_cast<int>(clock % kMinutesPerHour);
+    const int hour = static_cast<int>(clock / kMinutesPerHour % kHoursPerDay);
     // Both terms are non-negative, so the index is 0 ... 6 by construction.
-    const Weekday weekday = (minuteOfPlan / kMinutesPerDay + inputs.startWeekday) % kDaysPerWeek;
+    const Weekday weekday = static_cast<Weekday>(
+        (clock / kMinutesPerDay + static_cast<unsigned>(inputs.startWeekday)) % kDaysPerWeek);
     assert(isWeekday(weekday));
 
     if (weekday != state.prevWeekday) {
