@@ -42,11 +42,11 @@ cp_median=$(median "${cp_ns[@]}")
 bytes=$(stat -c %s reference.txt)
 intakes=$(grep -c 'V ' reference.txt)
 
-# Peak resident memory in KB, the median of five runs: a single reading varies by a few
-# percent with where the loader happens to place things.
+# Peak resident memory in KB, the median of nine runs: a single reading varies by up to
+# a tenth with where the loader happens to place things.
 peak_kb() {
   local readings=()
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5 6 7 8 9; do
     readings+=("$(/usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1)")
   done
   median "${readings[@]}"
