@@ -4,15 +4,7 @@
 # Usage: failures_test.sh PROGRAM
 set -u
 program=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/check.sh"
 
 fresh() { rm -rf "$work/run"; mkdir -p "$work/run"; cd "$work/run" || exit 2; }
 
@@ -58,6 +50,7 @@ mkfifo in
 set -m  # a background job of a script otherwise ignores SIGINT
 "$program" <in >out 2>err &
 pid=$!
+set +m
 exec 3>in
 for _ in $(seq 100); do [ -s out ] && break; sleep 0.05; done
 check "interrupt: first prompt is out" test -s out
@@ -65,9 +58,7 @@ kill -INT "$pid"
 wait "$pid"
 status=$?
 exec 3>&-
-set +m
 check "interrupt: ended by the signal" test "$status" = $((128 + 2))
 check "interrupt: table.txt empty" test -f table.txt -a ! -s table.txt
 
-echo "$passes passed, $failures failed"
-test "$failures" = 0
+report_checks

@@ -5,8 +5,7 @@
 set -u
 program=$(realpath "$1")
 case_dir=$(realpath "$2")/two-tablets-one-per-line
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/check.sh"
 
 # A private locale directory: nothing on the machine is changed.
 mkdir -p "$work/locales"
@@ -21,19 +20,12 @@ if [ "$(LC_ALL=ru_RU.UTF-8 locale decimal_point)" != "," ]; then
   exit 1
 fi
 
-failures=0
-passes=0
 for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LANG=ru_RU.UTF-8"; do
   rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 1
   env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$case_dir/answers.txt" >console 2>err
-  status=$?
-  if [ "$status" = 0 ] && cmp -s table.txt "$case_dir/table.txt" &&
-     cmp -s console "$case_dir/console.txt" && [ ! -s err ]; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED under $setting (status $status)"
-    failures=$((failures + 1))
-  fi
+  check "$setting: status 0" test $? = 0
+  check "$setting: table.txt" cmp -s table.txt "$case_dir/table.txt"
+  check "$setting: console" cmp -s console "$case_dir/console.txt"
+  check "$setting: nothing on standard error" test ! -s err
 done
-echo "$passes passed, $failures failed"
-test "$failures" = 0
+report_checks

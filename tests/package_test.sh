@@ -7,15 +7,7 @@ kind=$1
 build=$(realpath "$2")
 root=$(cd "$(dirname "$0")/.." && pwd)
 golden=$root/tests/golden/sunday-evening-example
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/check.sh"
 
 # run_golden NAME COMMAND...: runs the command on the golden answers in a fresh directory.
 run_golden() {
@@ -59,5 +51,4 @@ case $kind in
   *) echo "usage: $0 linux|windows BUILD_DIR"; exit 2 ;;
 esac
 
-echo "$passes passed, $failures failed"
-test "$failures" = 0
+report_checks
