@@ -111,43 +111,13 @@ char* writeInt(char* out, long long value) {
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
+  using Writer = char* (*)(char*, double);
+  static constexpr Writer kWriters[] = {writeFixed<0>, writeFixed<1>, writeFixed<2>, writeFixed<3>,
+                                        writeFixed<4>, writeFixed<5>, writeFixed<6>, writeFixed<7>,
+                                        writeFixed<8>, writeFixed<9>};
+  assert(decimals >= 0 && decimals <= 9);
   char buf[kMaxNumberLength + 1];
-  char* end = buf;
-  switch (decimals) {
-    case 0:
-      end = writeFixed<0>(buf, value);
-      break;
-    case 1:
-      end = writeFixed<1>(buf, value);
-      break;
-    case 2:
-      end = writeFixed<2>(buf, value);
-      break;
-    case 3:
-      end = writeFixed<3>(buf, value);
-      break;
-    case 4:
-      end = writeFixed<4>(buf, value);
-      break;
-    case 5:
-      end = writeFixed<5>(buf, value);
-      break;
-    case 6:
-      end = writeFixed<6>(buf, value);
-      break;
-    case 7:
-      end = writeFixed<7>(buf, value);
-      break;
-    case 8:
-      end = writeFixed<8>(buf, value);
-      break;
-    case 9:
-      end = writeFixed<9>(buf, value);
-      break;
-    default:
-      assert(false && "decimals outside 0 ... 9");
-  }
-  out.append(buf, end);
+  out.append(buf, kWriters[decimals](buf, value));
 }
 
 void appendInt(std::string& out, long long value) {
