@@ -1,7 +1,9 @@
 #include "report.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "codepage.h"
@@ -96,9 +98,25 @@ void Report::writeIntake(int hour, int minute, double dose) {
   p = put(p, " : ");
   p = putTwoDigits(p, minute);
   p = put(p, kDosePrefix);
-  p = writeFixed<6>(p, dose);
+  p = putDose(p, dose);
   *p++ = ')';
   endLine(p);
+}
+
+char* Report::putDose(char* out, double dose) {
+  // Doses repeat from line to line (without a reduction, on every line): the same bits
+  // give the same digits, so they are formatted once.
+  const auto bits = std::bit_cast<std::uint64_t>(dose);
+  if (doseTextLength_ == 0 || bits != doseBits_) {
+    char* const end = writeFixed<6>(out, dose);
+    const auto length = static_cast<std::size_t>(end - out);
+    // Only a number too long to keep (never a dose the schedule allows) is not kept.
+    doseTextLength_ = length <= sizeof doseText_ ? length : 0;
+    doseBits_ = bits;
+    std::memcpy(doseText_, out, doseTextLength_);
+    return end;
+  }
+  return put(out, {doseText_, doseTextLength_});
 }
 
 void Report::writeDayClose(Weekday weekday, int dayHalves) {

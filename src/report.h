@@ -1,6 +1,7 @@
 // The report file: every line of table.txt, in code page 1251 with CR LF.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class Report {
   /// Ends the line whose last byte is before `end`.
   void endLine(char* end);
   void writeSeparator();
+  /// The dose's digits, from the last line's when it is the same dose.
+  char* putDose(char* out, double dose);
   void flush();
 
   std::FILE* file_ = nullptr;
@@ -52,6 +55,10 @@ class Report {
   std::size_t used_ = 0;  // bytes of buffer_ in use
   std::string memory_;    // where the bytes go when no file is open
   int errorNumber_ = 0;   // first failure's errno; sticky
+  // The last dose written and its digits (none while the length is 0).
+  std::uint64_t doseBits_ = 0;
+  char doseText_[24];
+  std::size_t doseTextLength_ = 0;
 };
 
 }  // namespace taper

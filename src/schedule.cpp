@@ -41,6 +41,12 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
                       .prevWeekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
 
+  // The interval depends on the dose alone: it is worked out again only when the dose
+  // changes, which it never does without a reduction.
+  double intervalDose = 0.0;  // the dose `interval` belongs to; never a dose in the loop
+  double interval = 0.0;
+  const bool noReduction = inputs.weeklyReduction == 0.0;
+
   while (state.dose > 0.0) {
     if (state.dose > kMaxDailyDose) return ScheduleEnd::kDoseLimit;
 
@@ -79,13 +85,20 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     // The next interval, clock and dose. Each result is rounded to double where it is
     // stored; the operations run in extended. Worked out before the intake's line is
     // written so that the formatting overlaps this chain of dependent x87 operations.
-    const double interval = static_cast<double>(
-        kMinutesPerDay / (static_cast<long double>(state.dose) * kHalvesPerTablet));
+    if (state.dose != intervalDose) {
+      intervalDose = state.dose;
+      interval = static_cast<double>(kMinutesPerDay /
+                                     (static_cast<long double>(state.dose) * kHalvesPerTablet));
+    }
     const double nextElapsed =
         static_cast<double>(static_cast<long double>(state.elapsedMinutes) + interval);
-    long double reduction = static_cast<long double>(interval) * inputs.weeklyReduction;
-    reduction = reduction * kPerMinuteOfWeek;
-    const double nextDose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+    double nextDose = state.dose;
+    // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
+    if (!noReduction) {
+      long double reduction = static_cast<long double>(interval) * inputs.weeklyReduction;
+      reduction = reduction * kPerMinuteOfWeek;
+      nextDose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+    }
 
     report.writeIntake(hour, minute, state.dose);
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
+#include "number_format.h"
 #include "test_util.h"
 
 namespace taper {
@@ -37,6 +40,24 @@ TEST(ReportIntake, DoseBytesByHand) {
   report.writeIntake(22, 57, 0.927249);
   // "доза" in code page 1251, then CR LF.
   EXPECT_EQ(report.contents(), "22 : 57  (V \xE4\xEE\xE7\xE0 = 0.927249)\r\n");
+}
+
+TEST(ReportIntake, EachLineShowsItsOwnDose) {
+  // Repeated doses are formatted once; a change of any bit, or a number too long to keep,
+  // must still show the dose of that line.
+  const double doses[] = {2.0,  2.0, 0.927249, 2.0,   0.0, -0.0,
+                          -0.0, 0.0, 1e300,    1e300, 2.0, std::nextafter(2.0, 3.0),
+                          2.0};
+  Report report;
+  std::string expected;
+  for (double dose : doses) {
+    report.writeIntake(8, 0, dose);
+    char digits[kMaxNumberLength + 1];
+    const std::u8string line =
+        u8"08 : 00  (V доза = " + std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
+    expected += lines(kCp, {line});
+  }
+  EXPECT_EQ(report.contents(), expected);
 }
 
 TEST(ReportRateBlock, SeparatorRateSeparator) {

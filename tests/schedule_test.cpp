@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iomanip>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,86 @@ TEST(ScheduleWeeks, GapIntoALaterWeekdayOfTheNextWeekClosesOnlyTheDay) {
   const Plan p = plan(inputs(1.0 / 16, 4, 0, 0, 0, 1));
   EXPECT_EQ(p.lines,
             lines({u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep}));
+}
+
+// The loop written out as the plan defines it, every operation in extended and nothing
+// remembered from one pass to the next: the schedule's shortcuts must not change a byte.
+std::string plainReport(const TaperInputs& in) {
+  Report report;
+  const long double k = 1.0 / 10080;  // exactly the double nearest to 1/10080
+  double dose = in.startDose;
+  double elapsed = 0;
+  Weekday prev = in.startWeekday;
+  int day = 0, week = 0, daysLeft = std::max(in.dayBudget, 1);
+  while (dose > 0) {
+    const int start = in.startHour * 60 + in.startMinute;
+    long double clock = static_cast<long double>(start) + elapsed;
+    clock = clock + 0.5L;
+    const int t = static_cast<int>(clock);
+    const int minute = t % 60, hour = t / 60 % 24;
+    const Weekday weekday = (t / 1440 + in.startWeekday) % 7;
+    if (weekday != prev) {
+      --daysLeft;
+      report.writeDayClose(prev, day);
+      day = 0;
+      if (weekday < prev) {
+        report.writeWeekClose(week);
+        week = 0;
+        if (daysLeft < 1) break;
+        report.writeRateBlock(in.weeklyReduction);
+      }
+      if (daysLeft < 1) break;
+    }
+    ++week;
+    ++day;
+    prev = weekday;
+    report.writeIntake(hour, minute, dose);
+    const double interval = static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
+    elapsed = static_cast<double>(static_cast<long double>(elapsed) + interval);
+    long double reduction = static_cast<long double>(interval) * in.weeklyReduction;
+    reduction = reduction * k;
+    dose = static_cast<double>(static_cast<long double>(dose) - reduction);
+  }
+  return std::string(report.contents());
+}
+
+TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
+  std::mt19937_64 random(20261213);
+  const double roundDoses[] = {0.75, 1, 1.5, 2, 2.5, 3, 4, 6, 10, 12.5, 24, 30};
+  const double roundReductions[] = {0, -0.0, 0.25, 0.5, 1, 14, -0.5, 1e-12};
+  auto pick = [&](const auto& values) {
+    return values[std::uniform_int_distribution<std::size_t>(0, std::size(values) - 1)(random)];
+  };
+  auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  auto integer = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int i = 0; i < 600; ++i) {
+    // Half of the cases with doses and reductions as typed, half with arbitrary bits.
+    const bool round = i % 2 == 0;
+    const TaperInputs in{round ? pick(roundDoses) : uniform(0.6, 30),
+                         integer(0, 6),
+                         integer(0, 47),
+                         integer(0, 59),
+                         round || i % 3 == 0 ? pick(roundReductions) : uniform(-2, 6),
+                         integer(1, 40)};
+    Report report;
+    runSchedule(in, report);
+    const std::string_view fast = report.contents();
+    const std::string plain = plainReport(in);
+    if (fast == plain) continue;
+    // The line where they part, rather than two whole reports.
+    const auto at = std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end());
+    const auto from = fast.rfind('\n', static_cast<std::size_t>(at.first - fast.begin()));
+    const auto start = from == std::string_view::npos ? 0 : from + 1;
+    FAIL() << std::setprecision(17) << "dose " << in.startDose << ", weekday " << in.startWeekday
+           << ", " << in.startHour << ':' << in.startMinute << ", reduction " << in.weeklyReduction
+           << ", days " << in.dayBudget << ": differs from\n"
+           << fast.substr(start, 40) << "\ninstead of\n"
+           << std::string_view(plain).substr(start, 40);
+  }
 }
 
 }  // namespace
