@@ -44,10 +44,14 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
     weekdayName(u8"воскресенье"),
 };
 
-// Large enough that a long plan goes out in few writes, small enough to stay in cache.
-constexpr std::size_t kBufferSize = 1 << 16;
+// The bytes of one write: large enough that a long plan goes out in few writes, small
+// enough to stay in cache. Writes of exactly this size keep every one page-aligned in the
+// file, which the kernel stores, and later truncates, far faster than ragged ones.
+constexpr std::size_t kChunkSize = 1 << 16;
 // The longest line: a summary or the rate line around a number of the largest length.
 constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
+// A line starts below kChunkSize and may run past it.
+constexpr std::size_t kBufferSize = kChunkSize + kMaxLineLength;
 
 char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -165,7 +169,12 @@ std::string_view Report::contents() {
 void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
 char* Report::lineStart() {
-  if (kBufferSize - used_ < kMaxLineLength) flush();
+  if (used_ >= kChunkSize) {
+    // One whole chunk goes out; the start of the next one moves to the front.
+    emit(kChunkSize);
+    used_ -= kChunkSize;
+    std::memcpy(buffer_.get(), buffer_.get() + kChunkSize, used_);
+  }
   return buffer_.get() + used_;
 }
 
@@ -175,14 +184,17 @@ void Report::endLine(char* end) {
 }
 
 void Report::flush() {
-  if (file_ == nullptr) {
-    memory_.append(buffer_.get(), used_);
-  } else if (errorNumber_ == 0 && used_ > 0) {
-    errno = 0;
-    if (std::fwrite(buffer_.get(), 1, used_, file_) != used_)
-      errorNumber_ = errno != 0 ? errno : EIO;
-  }
+  emit(used_);
   used_ = 0;
+}
+
+void Report::emit(std::size_t size) {
+  if (file_ == nullptr) {
+    memory_.append(buffer_.get(), size);
+  } else if (errorNumber_ == 0 && size > 0) {
+    errno = 0;
+    if (std::fwrite(buffer_.get(), 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace taper

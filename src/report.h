@@ -48,7 +48,10 @@ class Report {
   void writeSeparator();
   /// The dose's digits, from the last line's when it is the same dose.
   char* putDose(char* out, double dose);
+  /// Writes out everything in the buffer.
   void flush();
+  /// Writes out the first `size` bytes of the buffer (kept in memory without a file).
+  void emit(std::size_t size);
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
