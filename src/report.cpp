@@ -50,6 +50,8 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
 constexpr std::size_t kChunkSize = 1 << 16;
 // The longest line: a summary or the rate line around a number of the largest length.
 constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
+// The time of an intake line: two ints of up to 11 characters, each after a '0', and " : ".
+constexpr std::size_t kMaxTimeLength = 2 * 12 + 3;
 // A line starts below kChunkSize and may run past it.
 constexpr std::size_t kBufferSize = kChunkSize + kMaxLineLength;
 
@@ -101,26 +103,25 @@ void Report::writeIntake(int hour, int minute, double dose) {
   p = putTwoDigits(p, hour);
   p = put(p, " : ");
   p = putTwoDigits(p, minute);
-  p = put(p, kDosePrefix);
-  p = putDose(p, dose);
-  *p++ = ')';
-  endLine(p);
-}
-
-char* Report::putDose(char* out, double dose) {
   // Doses repeat from line to line (without a reduction, on every line): the same bits
-  // give the same digits, so they are formatted once.
+  // give the same text, so the rest of the line is made once and then copied.
   const auto bits = std::bit_cast<std::uint64_t>(dose);
-  if (doseTextLength_ == 0 || bits != doseBits_) {
-    char* const end = writeFixed<6>(out, dose);
-    const auto length = static_cast<std::size_t>(end - out);
-    // Only a number too long to keep (never a dose the schedule allows) is not kept.
-    doseTextLength_ = length <= sizeof doseText_ ? length : 0;
-    doseBits_ = bits;
-    std::memcpy(doseText_, out, doseTextLength_);
-    return end;
+  if (doseTailLength_ != 0 && bits == doseBits_) {
+    // A copy of fixed size is a few moves; the line has room for it.
+    static_assert(kMaxTimeLength + sizeof doseTail_ <= kMaxLineLength);
+    std::memcpy(p, doseTail_, sizeof doseTail_);
+    used_ = static_cast<std::size_t>(p + doseTailLength_ - buffer_.get());
+    return;
   }
-  return put(out, {doseText_, doseTextLength_});
+  char* end = put(p, kDosePrefix);
+  end = writeFixed<6>(end, dose);
+  *end++ = ')';
+  endLine(end);
+  const auto length = static_cast<std::size_t>(buffer_.get() + used_ - p);
+  // A number too long to keep (never a dose the schedule allows) is formatted every time.
+  doseTailLength_ = length <= sizeof doseTail_ ? length : 0;
+  doseBits_ = bits;
+  std::memcpy(doseTail_, p, doseTailLength_);
 }
 
 void Report::writeDayClose(Weekday weekday, int dayHalves) {

@@ -46,8 +46,6 @@ class Report {
   /// Ends the line whose last byte is before `end`.
   void endLine(char* end);
   void writeSeparator();
-  /// The dose's digits, from the last line's when it is the same dose.
-  char* putDose(char* out, double dose);
   /// Writes out everything in the buffer.
   void flush();
   /// Writes out the first `size` bytes of the buffer (kept in memory without a file).
@@ -58,10 +56,10 @@ class Report {
   std::size_t used_ = 0;  // bytes of buffer_ in use
   std::string memory_;    // where the bytes go when no file is open
   int errorNumber_ = 0;   // first failure's errno; sticky
-  // The last dose written and its digits (none while the length is 0).
+  // The last intake's dose and its line from the dose on (none while the length is 0).
   std::uint64_t doseBits_ = 0;
-  char doseText_[24];
-  std::size_t doseTextLength_ = 0;
+  char doseTail_[48];
+  std::size_t doseTailLength_ = 0;
 };
 
 }  // namespace taper

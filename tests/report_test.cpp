@@ -50,12 +50,15 @@ TEST(ReportIntake, EachLineShowsItsOwnDose) {
                           2.0};
   Report report;
   std::string expected;
+  int minute = 0;
   for (double dose : doses) {
-    report.writeIntake(8, 0, dose);
+    report.writeIntake(8, minute, dose);
     char digits[kMaxNumberLength + 1];
-    const std::u8string line =
-        u8"08 : 00  (V доза = " + std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
+    const std::u8string line = u8"08 : " + std::u8string(digits, writeTwoDigits(digits, minute)) +
+                               u8"  (V доза = " +
+                               std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
     expected += lines(kCp, {line});
+    minute += 7;
   }
   EXPECT_EQ(report.contents(), expected);
 }
