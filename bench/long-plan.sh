@@ -22,9 +22,16 @@ printf '%s\n' "$long_answers" >long.in
 printf '%s\n' "$short_answers" >short.in
 "$program" <long.in >/dev/null
 cp table.txt reference.txt
+# Both sides overwrite a report of the same size, as a rerun does.
+cp reference.txt copy.txt
 
 # Times from bash itself: a forked `date` would add its own start-up to both sides.
 ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
+# One run of each on its own, then the interleaved runs whose medians are the figures.
+t0=$EPOCHREALTIME; "$program" <long.in >/dev/null; t1=$EPOCHREALTIME
+t2=$EPOCHREALTIME; cp reference.txt copy.txt; t3=$EPOCHREALTIME
+single_program=$(($(ns "$t1") - $(ns "$t0")))
+single_cp=$(($(ns "$t3") - $(ns "$t2")))
 program_ns=()
 cp_ns=()
 for ((i = 0; i < runs; i++)); do
@@ -55,8 +62,10 @@ long_kb=$(peak_kb long.in)
 short_kb=$(peak_kb short.in)
 
 awk -v p="$program_median" -v c="$cp_median" -v b="$bytes" -v n="$intakes" -v runs="$runs" \
-    -v lk="$long_kb" -v sk="$short_kb" 'BEGIN {
-  printf "long plan: %d intakes, %.1f MB of report, %d interleaved runs each\n", n, b / 1e6, runs
+    -v lk="$long_kb" -v sk="$short_kb" -v sp="$single_program" -v sc="$single_cp" 'BEGIN {
+  printf "long plan: %d intakes, %.1f MB of report\n", n, b / 1e6
+  printf "one run:            taper %.2f ms, cp report %.2f ms, ratio %.2f\n", sp / 1e6, sc / 1e6, sp / sc
+  printf "%d interleaved runs each:\n", runs
   printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
   printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
   printf "ratio taper / cp:   %8.2f\n", p / c
