@@ -27,20 +27,24 @@ cp reference.txt copy.txt
 
 # Times from bash itself: a forked `date` would add its own start-up to both sides.
 ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
+elapsed_ns() {  # elapsed_ns COMMAND...: runs it, prints its wall time in nanoseconds
+  local t0=$EPOCHREALTIME
+  "$@"
+  local t1=$EPOCHREALTIME
+  echo $(($(ns "$t1") - $(ns "$t0")))
+}
+run_program() { "$program" <long.in >/dev/null; }
+run_cp() { cp reference.txt copy.txt; }
+
 # One run of each on its own, then the interleaved runs whose medians are the figures.
-t0=$EPOCHREALTIME; "$program" <long.in >/dev/null; t1=$EPOCHREALTIME
-t2=$EPOCHREALTIME; cp reference.txt copy.txt; t3=$EPOCHREALTIME
-single_program=$(($(ns "$t1") - $(ns "$t0")))
-single_cp=$(($(ns "$t3") - $(ns "$t2")))
+single_program=$(elapsed_ns run_program)
+single_cp=$(elapsed_ns run_cp)
 program_ns=()
 cp_ns=()
 for ((i = 0; i < runs; i++)); do
-  t0=$EPOCHREALTIME; "$program" <long.in >/dev/null; t1=$EPOCHREALTIME
+  program_ns+=("$(elapsed_ns run_program)")
   cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
-  t2=$EPOCHREALTIME; cp reference.txt copy.txt; t3=$EPOCHREALTIME
-  t0=$(ns "$t0"); t1=$(ns "$t1"); t2=$(ns "$t2"); t3=$(ns "$t3")
-  program_ns+=($((t1 - t0)))
-  cp_ns+=($((t3 - t2)))
+  cp_ns+=("$(elapsed_ns run_cp)")
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

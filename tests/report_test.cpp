@@ -53,8 +53,8 @@ TEST(ReportIntake, EachLineShowsItsOwnDose) {
   int minute = 0;
   for (double dose : doses) {
     report.writeIntake(8, minute, dose);
-    char digits[kMaxNumberLength + 1];
-    const std::u8string line = u8"08 : " + std::u8string(digits, writeTwoDigits(digits, minute)) +
+    char time[2], digits[kMaxNumberLength + 1];
+    const std::u8string line = u8"08 : " + std::u8string(time, writeTwoDigits(time, minute)) +
                                u8"  (V доза = " +
                                std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
     expected += lines(kCp, {line});
