@@ -89,7 +89,8 @@ ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
   if (isUtf8(codeset)) return {Encoding::kUtf8, {}, "\n"};
   std::string charset(codeset);
   if (!charset.empty() && holdsRussian(charset)) return {Encoding::kCharset, charset, "\n"};
-  return {Encoding::kCp866, {}, "\n"};
+  // No locale (LANG unset, the C locale): today's terminals are UTF-8 almost without exception.
+  return {Encoding::kUtf8, {}, "\n"};
 }
 
 }  // namespace

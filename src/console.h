@@ -1,5 +1,6 @@
 // Where the dialogue's text goes, in bytes the reader can see: code page 866 with CR LF
-// when the output is a pipe or a file; on a terminal, the terminal's own character set.
+// when the output is a pipe or a file; on a terminal, the terminal's own character set, or
+// UTF-8 where that set has no Russian letters.
 #pragma once
 
 #include <cstdio>
@@ -29,8 +30,8 @@ struct ConsoleFormat {
 };
 
 /// The dialogue's format: code page 866 with CR LF on a pipe or a file. On a terminal, the
-/// character set `codeset` (as nl_langinfo(CODESET) names it) with a line feed, or code
-/// page 866 with a line feed if that set cannot hold Russian letters.
+/// character set `codeset` (as nl_langinfo(CODESET) names it) with a line feed, or UTF-8
+/// with a line feed if that set cannot hold Russian letters.
 ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset = {});
 /// The format of messages on standard error: UTF-8 with a line feed on a pipe or a file,
 /// otherwise as the dialogue's.

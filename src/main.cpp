@@ -11,6 +11,7 @@
 #endif
 
 #include "answer_reader.h"
+#include "command_line.h"
 #include "console.h"
 #include "dialogue.h"
 #include "report.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
 void complain(std::u8string_view message, const std::string& detail = {}) {
   taper::Console errors(stderr, taper::formatFor(stderr, /*forErrors=*/true));
@@ -32,9 +34,19 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
   errors.writeLine(line);
 }
 
+// Help and version go where a reader looks: the terminal's own character set, else UTF-8.
+void answerRequest(taper::Request request) {
+  taper::Console out(stdout, taper::formatFor(stdout, /*forErrors=*/true));
+  if (request == taper::Request::kVersion) {
+    out.writeLine(u8"taper " TAPER_VERSION);
+    return;
+  }
+  for (std::u8string_view line : taper::helpText()) out.writeLine(line);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace taper;
   // Only the character set follows the environment: numbers stay in the classic locale.
   std::setlocale(LC_CTYPE, "");
@@ -43,6 +55,25 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+
+  // Decided before table.txt is touched: a mistyped option must not empty the old plan.
+  const CommandLine commandLine =
+      parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
+  switch (commandLine.request) {
+    case Request::kRun:
+      break;
+    case Request::kHelp:
+    case Request::kVersion:
+      answerRequest(commandLine.request);
+      return kExitOk;
+    case Request::kUnknown: {
+      std::u8string line = u8"неизвестный параметр \"";
+      line += printableArgument(commandLine.unknown);
+      line += u8"\"; справка: taper --help";
+      complain(line);
+      return kExitUsage;
+    }
+  }
 
   // The file is emptied before the first question, so an interrupted run leaves no old plan.
   Report report;

@@ -29,11 +29,11 @@ TEST(ConsoleFormat, Choice) {
       {Sink::kTerminal, "CP1251", Encoding::kCharset, "\n"},
       {Sink::kTerminal, "IBM866", Encoding::kCharset, "\n"},
       {Sink::kTerminal, "ISO-8859-5", Encoding::kCharset, "\n"},
-      {Sink::kTerminal, "ANSI_X3.4-1968", Encoding::kCp866,
+      {Sink::kTerminal, "ANSI_X3.4-1968", Encoding::kUtf8,
        "\n"},  // the C locale cannot show Russian
-      {Sink::kTerminal, "ISO-8859-1", Encoding::kCp866, "\n"},
-      {Sink::kTerminal, "", Encoding::kCp866, "\n"},
-      {Sink::kTerminal, "no-such-charset", Encoding::kCp866, "\n"},
+      {Sink::kTerminal, "ISO-8859-1", Encoding::kUtf8, "\n"},
+      {Sink::kTerminal, "", Encoding::kUtf8, "\n"},
+      {Sink::kTerminal, "no-such-charset", Encoding::kUtf8, "\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -51,7 +51,7 @@ TEST(ConsoleFormat, ErrorsAreUtf8UnlessOnATerminal) {
   EXPECT_EQ(piped.encoding, Encoding::kUtf8);
   EXPECT_EQ(piped.lineEnd, "\n");
   EXPECT_EQ(errorFormat(Sink::kWindowsConsole).encoding, Encoding::kWideConsole);
-  EXPECT_EQ(errorFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kCp866);
+  EXPECT_EQ(errorFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
 #ifndef _WIN32
   EXPECT_EQ(errorFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
 #endif
@@ -83,7 +83,7 @@ TEST(Console, BytesInEachCharacterSet) {
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "ISO-8859-5"), u8"часы:"),
             "\xE7\xD0\xE1\xEB:\n");
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "ANSI_X3.4-1968"), u8"часы:"),
-            "\xE7\xA0\xE1\xEB:\n");
+            "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
 }
 
 TEST(Console, YoAndCapitalsSurviveConversion) {

@@ -43,7 +43,11 @@ class TerminalSession {
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
       unsetenv("LANGUAGE");
-      setenv("LANG", lang, 1);
+      if (*lang != '\0') {
+        setenv("LANG", lang, 1);
+      } else {
+        unsetenv("LANG");  // no locale at all, as in many SSH and container sessions
+      }
       execl(TAPER_PROGRAM, "taper", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -153,15 +157,18 @@ TEST(Terminal, DecimalCommaIsRefusedReadably) {
   EXPECT_EQ(slurp(workDir("comma") / "table.txt"), slurp(kGoldenTable));
 }
 
-TEST(Terminal, CLocaleFallsBackToCp866WithLineFeeds) {
-  TerminalSession s(workDir("c-locale"), "C");
-  ASSERT_TRUE(s.started());
-  ASSERT_TRUE(
-      s.waitFor("\xA4\xAE\xA7\xE3(\xAA\xAE\xAB-\xA2\xAE \xE2\xA0\xA1\xAB\xA5\xE2\xAE\xAA):\n"))
-      << s.screen();
-  s.type("0 1 8 0 0.5 1");
-  EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.screen().find('\r'), std::string::npos);
+// No locale at all, or one whose character set has no Russian letters: UTF-8 with line feeds.
+TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
+  for (const char* lang : {"C", "POSIX", ""}) {
+    SCOPED_TRACE(lang);
+    TerminalSession s(workDir("no-russian"), lang);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
+    s.type("2 1 8 0 0.25 3");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+    EXPECT_EQ(slurp(workDir("no-russian") / "table.txt"), slurp(kGoldenTable));
+  }
 }
 
 }  // namespace

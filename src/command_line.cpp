@@ -1,0 +1,88 @@
+#include "command_line.h"
+
+#include <array>
+
+namespace taper {
+namespace {
+
+bool isHelp(std::string_view arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help" || arg == "-h";
+}
+
+// The length of the UTF-8 sequence at the start of `s` if it is a Russian letter
+// (А..я, Ё, ё), else 0.
+std::size_t russianLetterLength(std::string_view s) {
+  if (s.size() < 2) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  const auto b1 = static_cast<unsigned char>(s[1]);
+  if (b0 == 0xD0 && (b1 == 0x81 || (b1 >= 0x90 && b1 <= 0xBF))) return 2;  // Ё, А..п
+  if (b0 == 0xD1 && (b1 == 0x91 || (b1 >= 0x80 && b1 <= 0x8F))) return 2;  // ё, р..я
+  return 0;
+}
+
+constexpr std::array<std::u8string_view, 14> kHelp = {
+    u8"Использование: taper [--help | --version]",
+    u8"",
+    u8"Составляет план постепенного снижения дозы лекарства, принимаемого",
+    u8"половинками таблетки. Без параметров задаёт шесть вопросов: начальная доза",
+    u8"(таблеток в день, дробная часть через точку), день недели начала (1-7),",
+    u8"часы и минуты начала, на какую часть таблетки доза уменьшается за неделю,",
+    u8"на сколько дней считать.",
+    u8"",
+    u8"План записывается в файл table.txt в текущем каталоге (CP1251, строки",
+    u8"оканчиваются CR LF); прежний table.txt заменяется.",
+    u8"",
+    u8"  -h, --help   показать эту справку и выйти",
+    u8"  --version    показать версию и выйти",
+    u8"Подробно: man taper.",
+};
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const char* const> args) {
+  CommandLine line;
+  bool help = false;
+  bool version = false;
+  for (const char* raw : args) {
+    const std::string_view arg = raw;
+    if (isHelp(arg)) {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else {
+      line.request = Request::kUnknown;
+      line.unknown = arg;
+      return line;
+    }
+  }
+  line.request = help ? Request::kHelp : version ? Request::kVersion : Request::kRun;
+  return line;
+}
+
+std::u8string printableArgument(std::string_view argument) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::u8string out;
+  while (!argument.empty()) {
+    const auto c = static_cast<unsigned char>(argument[0]);
+    std::size_t taken = 1;
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char8_t>(c));
+    } else if (const std::size_t n = russianLetterLength(argument); n != 0) {
+      out.append(argument.begin(), argument.begin() + static_cast<std::ptrdiff_t>(n));
+      taken = n;
+    } else {
+      out += u8"\\x";
+      out.push_back(static_cast<char8_t>(kHex[c >> 4]));
+      out.push_back(static_cast<char8_t>(kHex[c & 0xF]));
+    }
+    argument.remove_prefix(taken);
+  }
+  return out;
+}
+
+std::span<const std::u8string_view> helpText() { return kHelp; }
+
+}  // namespace taper
