@@ -7,7 +7,7 @@ packages=(
   cmake g++ make googletest libgtest-dev  # the build and the unit tests
   clang libclang-rt-14-dev                # fuzzing
   locales                                 # a Russian locale for the locale test
-  dpkg-dev                                # the .deb's dependencies
+  dpkg-dev lintian                        # the .deb's dependencies, Debian's checks on it
   g++-mingw-w64-x86-64 wine64             # taper.exe and its tests
 )
 missing=()

@@ -7,7 +7,8 @@ cd "$root"
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build-windows
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAPER_REQUIRE_UNIT_TESTS=ON
 cmake --build "$build" -j"$jobs"
 # Make the Wine prefix once, before tests run side by side.
 WINEDEBUG=-all WINEPREFIX="$root/$build/wineprefix" /usr/lib/wine/wine64 wineboot --init

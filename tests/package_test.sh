@@ -26,16 +26,27 @@ case $kind in
     deb=$(ls "$work"/packages/taper_*.deb)
     tgz=$(ls "$work"/packages/taper-*.tar.gz)
     dpkg -x "$deb" "$work/deb-root"
-    check "deb: manual page" test -s "$work/deb-root/usr/share/man/man1/taper.1"
+    doc=$work/deb-root/usr/share/doc/taper
+    check "deb: manual page, compressed" gzip -t "$work/deb-root/usr/share/man/man1/taper.1.gz"
+    check "deb: manual page has the options" sh -c \
+      "gzip -dc '$work/deb-root/usr/share/man/man1/taper.1.gz' | grep -q 'SH ПАРАМЕТРЫ'"
+    check "deb: copyright, machine-readable" grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+    check "deb: copyright names the licence" grep -q '^License: Expat' "$doc/copyright"
+    check "deb: changelog, compressed" sh -c "gzip -dc '$doc/changelog.gz' | head -1 | grep -q '^taper ('"
+    check "deb: extended description" sh -c "dpkg-deb -f '$deb' Description | sed -n 2p | grep -q ."
+    # Debian's own judgement of the package: no error, no warning.
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+    check "deb: lintian clean" test $? = 0
+    grep -E '^[EW]: ' "$work/lintian.log"
     check "deb: needs the C library only" sh -c "dpkg -I '$deb' | grep -q 'Depends: libc6 '"
     run_golden "deb" "$work/deb-root/usr/bin/taper"
     mkdir "$work/tgz-root" && tar xzf "$tgz" -C "$work/tgz-root"
-    check "tar.gz: manual page" sh -c "ls '$work'/tgz-root/*/share/man/man1/taper.1 >/dev/null"
+    check "tar.gz: manual page" sh -c "ls '$work'/tgz-root/*/share/man/man1/taper.1.gz >/dev/null"
     run_golden "tar.gz" "$(ls "$work"/tgz-root/*/bin/taper)"
     rm -rf "$work/installed"
     cmake --install "$build" --prefix "$work/installed" >/dev/null
     check "cmake --install: program" test -x "$work/installed/bin/taper"
-    check "cmake --install: manual page" test -s "$work/installed/share/man/man1/taper.1"
+    check "cmake --install: manual page" test -s "$work/installed/share/man/man1/taper.1.gz"
     ;;
   windows)
     (cd "$build" && cpack -G ZIP -B "$work/packages" >"$work/cpack.log" 2>&1) ||
@@ -44,9 +55,22 @@ case $kind in
     (cd "$work/zip-root" && cmake -E tar xf "$(ls "$work"/packages/taper-*.zip)")
     check "zip: taper.exe" test -s "$work/zip-root/taper.exe"
     check "zip: README.txt" test -s "$work/zip-root/README.txt"
-    check "zip: nothing else" test "$(ls "$work/zip-root" | wc -l)" = 2
-    run_golden "zip" env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64 \
-      "$work/zip-root/taper.exe"
+    check "zip: LICENSE.txt" grep -q 'MIT License' "$work/zip-root/LICENSE.txt"
+    check "zip: nothing else" test "$(ls "$work/zip-root" | wc -l)" = 3
+    wine=(env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64)
+    run_golden "zip" "${wine[@]}" "$work/zip-root/taper.exe"
+    # The options never touch table.txt, and /? is help as Windows users expect.
+    for args in "/?" "--help" "--version" "--bogus"; do
+      rm -rf "$work/run" && mkdir "$work/run"
+      printf 'an old plan\r\n' >"$work/run/table.txt"
+      (cd "$work/run" && "${wine[@]}" "$work/zip-root/taper.exe" "$args" </dev/null >out 2>err)
+      status=$?
+      expected=0 stream=out
+      [ "$args" = --bogus ] && expected=2 stream=err
+      check "zip $args: status $expected" test "$status" = "$expected"
+      check "zip $args: text on standard $stream" test -s "$work/run/$stream"
+      check "zip $args: table.txt untouched" test "$(cat "$work/run/table.txt")" = $'an old plan\r'
+    done
     ;;
   *) echo "usage: $0 linux|windows BUILD_DIR"; exit 2 ;;
 esac
