@@ -70,17 +70,24 @@ std::string AnswerReader::take(std::size_t count) {
 
 std::size_t AnswerReader::countDigits(std::size_t from) {
   std::size_t n = 0;
-  while (isDigit(peek(from + n))) ++n;
+  while (from + n <= kMaxAnswerLength && isDigit(peek(from + n))) ++n;
   return n;
 }
 
 void AnswerReader::skipWhiteSpace() {
-  while (isWhiteSpace(peek())) take(1);
+  while (isWhiteSpace(peek())) lookahead_.erase(0, 1);
 }
 
 void AnswerReader::skipLine() {
-  for (int c = peek(); c != EOF; c = peek()) {
-    take(1);
+  if (const auto newline = lookahead_.find('\n'); newline != std::string::npos) {
+    lookahead_.erase(0, newline + 1);
+    return;
+  }
+  lookahead_.clear();
+  // Straight from the stream: a line may be longer than any memory should hold.
+  while (!ended_) {
+    const int c = std::getc(in_);
+    if (c == EOF) ended_ = true;
     if (c == '\n') return;
   }
 }
@@ -92,6 +99,11 @@ Answer<int> AnswerReader::readInt() {
   const std::size_t digits = countDigits(signLength);
   if (digits == 0) {
     answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
+    answer.next = peek();
+    return answer;
+  }
+  if (signLength + digits > kMaxAnswerLength) {
+    answer.status = ReadStatus::kTooLong;
     answer.next = peek();
     return answer;
   }
@@ -125,6 +137,11 @@ Answer<double> AnswerReader::readReal() {
     const std::size_t digitsAt = signAt + (isSign(peek(signAt)) ? 1 : 0);
     const std::size_t exponentDigits = countDigits(digitsAt);
     if (exponentDigits > 0) length = digitsAt + exponentDigits;
+  }
+  if (length > kMaxAnswerLength) {
+    answer.status = ReadStatus::kTooLong;
+    answer.next = peek();
+    return answer;
   }
 
   const std::string text = take(length);

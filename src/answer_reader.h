@@ -13,7 +13,12 @@ enum class ReadStatus {
   kNoNumber,    ///< nothing at the read position can begin a number; nothing consumed
   kOutOfRange,  ///< a whole number that does not fit an int; its characters are consumed
   kEndOfInput,  ///< the input ended before any number
+  kTooLong,     ///< a number longer than kMaxAnswerLength; nothing consumed
 };
+
+/// The most characters one number may take. Far more than anyone types, and the bound on
+/// what the reader holds in memory, whatever arrives on the input.
+inline constexpr std::size_t kMaxAnswerLength = 400;
 
 template <typename T>
 struct Answer {
@@ -46,7 +51,8 @@ class AnswerReader {
   void skipWhiteSpace();
   /// Takes `count` characters off the read position.
   std::string take(std::size_t count);
-  /// Counts the digits starting `from` characters ahead.
+  /// Counts the digits starting `from` characters ahead, looking no further than one
+  /// character past kMaxAnswerLength.
   std::size_t countDigits(std::size_t from);
 
   std::FILE* in_;

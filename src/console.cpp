@@ -9,9 +9,12 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace taper {
@@ -117,6 +120,31 @@ ConsoleFormat formatFor(std::FILE* stream, bool forErrors) {
   const std::string_view name = codeset != nullptr ? codeset : "";
 #endif
   return forErrors ? errorFormat(sink, name) : dialogueFormat(sink, name);
+}
+
+bool prepareStandardStreams() {
+#ifdef _WIN32
+  std::FILE* const streams[] = {stdin, stdout, stderr};
+  const char* const modes[] = {"rb", "wb", "wb"};
+  for (int i = 0; i < 3; ++i) {
+    const int fd = _fileno(streams[i]);
+    if (fd >= 0 && _get_osfhandle(fd) != -1) continue;
+    if (std::freopen("NUL", modes[i], streams[i]) == nullptr) return false;
+  }
+  return true;
+#else
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: the closed one itself.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null != fd) {
+      if (null >= 0) close(null);
+      return false;
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
+#endif
 }
 
 Console::Console(std::FILE* out, ConsoleFormat format) : out_(out), format_(std::move(format)) {

@@ -39,6 +39,12 @@ ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
 /// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
 
+/// Puts the null device on whichever of standard input, output and error is closed, so
+/// that no file the program opens later takes its place; and makes a write to a pipe
+/// nobody reads fail instead of ending the program. False if the null device cannot be
+/// opened.
+bool prepareStandardStreams();
+
 class Console {
  public:
   /// Writes to `out`, which must stay open while the console is used.
@@ -47,7 +53,9 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  /// Writes one line and makes sure it is out before the program waits for input.
+  /// Writes one line and makes sure it is out before the program waits for input. A line
+  /// that cannot be written (a closed pipe, a full device) is lost without complaint: what
+  /// the program does never depends on whether anyone saw it.
   void writeLine(std::u8string_view text);
 
  private:

@@ -21,6 +21,7 @@ constexpr std::u8string_view kWantReal = u8"Нужно число, наприм�
 constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kOutOfRange = u8"Число вне допустимого диапазона.";
+constexpr std::u8string_view kTooLong = u8"Слишком длинный ответ.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
@@ -38,12 +39,14 @@ bool endsCleanly(int next) {
 }
 
 Refusal refusalOf(const Answer<int>& answer) {
+  if (answer.status == ReadStatus::kTooLong) return kTooLong;
   if (answer.status == ReadStatus::kOutOfRange) return kOutOfRange;
   if (answer.status != ReadStatus::kOk || !endsCleanly(answer.next)) return kWantWhole;
   return kAccept;
 }
 
 Refusal refusalOf(const Answer<double>& answer) {
+  if (answer.status == ReadStatus::kTooLong) return kTooLong;
   if (answer.next == ',') return kWantPoint;
   if (answer.status != ReadStatus::kOk || !endsCleanly(answer.next)) return kWantReal;
   if (!std::isfinite(answer.value)) return kOutOfRange;

@@ -48,6 +48,8 @@ void answerRequest(taper::Request request) {
 
 int main(int argc, char** argv) {
   using namespace taper;
+  // Before any file is opened: a closed standard output must not become table.txt.
+  if (!prepareStandardStreams()) return kExitFailure;
   // Only the character set follows the environment: numbers stay in the classic locale.
   std::setlocale(LC_CTYPE, "");
 #ifdef _WIN32
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     case ScheduleEnd::kDoseUsedUp:
     case ScheduleEnd::kDaysUsedUp:
       break;
+    case ScheduleEnd::kReportFailed:  // closeReport has reported it
+      return kExitFailure;
     case ScheduleEnd::kClockLimit:
       complain(u8"план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)");
       break;

@@ -37,6 +37,9 @@ class Report {
   /// or the close failed.
   bool closeReport(std::string& error);
 
+  /// True once a write has failed: nothing more reaches the file.
+  bool failed() const { return errorNumber_ != 0; }
+
   /// The lines written so far when no file is open.
   std::string_view contents();
 

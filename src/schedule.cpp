@@ -101,6 +101,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     }
 
     report.writeIntake(hour, minute, state.dose);
+    if (report.failed()) return ScheduleEnd::kReportFailed;
 
     // A dose this small puts the next half beyond any clock (and would turn the dose into NaN).
     if (!std::isfinite(interval)) return ScheduleEnd::kClockLimit;

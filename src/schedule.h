@@ -16,6 +16,7 @@ enum class ScheduleEnd {
   kClockLimit,    ///< the next intake's minute would not fit an int; cut short
   kDoseLimit,     ///< the dose grew above kMaxDailyDose; cut short
   kInvalidStart,  ///< weekday outside 0 ... 6 or a start offset outside 0 ... INT_MAX
+  kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
 /// Writes every intake and every day and week close of the plan to `report`.

@@ -135,5 +135,49 @@ INSTANTIATE_TEST_SUITE_P(
             {{'r', kOk, 1e-78, EOF}}}),
     [](const auto& info) { return info.param.name; });
 
+// Numbers up to kMaxAnswerLength characters are read as usual; one character more is
+// refused without being consumed, and skipping the line drops it however long it is.
+TEST(ReaderLength, LongestAnswer) {
+  const std::string ones(kMaxAnswerLength, '1');
+  const std::string zeros(kMaxAnswerLength - 3, '0');
+  struct Case {
+    std::string input;
+    char kind;
+    ReadStatus status;
+  };
+  const Case cases[] = {
+      {ones, 'i', ReadStatus::kOutOfRange},
+      {"1" + ones, 'i', ReadStatus::kTooLong},
+      {"+" + ones, 'i', ReadStatus::kTooLong},
+      {"0." + zeros + "1", 'r', ReadStatus::kOk},
+      {"-0." + zeros + "1", 'r', ReadStatus::kTooLong},
+      {"0." + zeros + "01", 'r', ReadStatus::kTooLong},
+      {"0." + zeros + "e1", 'r', ReadStatus::kTooLong},  // the exponent counts too
+      {"1" + zeros + "e", 'r', ReadStatus::kOk},         // a bare e is not part of it
+      {std::string(5'000'000, '7'), 'i', ReadStatus::kTooLong},
+      {std::string(5'000'000, '7'), 'r', ReadStatus::kTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 8) + "... of " + std::to_string(c.input.size()));
+    auto in = fileWith(c.input + " x\n42\n");
+    AnswerReader reader(in.get());
+    const ReadStatus status = c.kind == 'i' ? reader.readInt().status : reader.readReal().status;
+    EXPECT_EQ(status, c.status);
+    reader.skipLine();
+    const Answer<int> next = reader.readInt();
+    EXPECT_EQ(next.status, ReadStatus::kOk);
+    EXPECT_EQ(next.value, 42);
+  }
+}
+
+TEST(ReaderLength, TooLongLeavesTheNumberForSkipLine) {
+  auto in = fileWith(std::string(kMaxAnswerLength + 1, '9') + "\n5");
+  AnswerReader reader(in.get());
+  const Answer<double> answer = reader.readReal();
+  EXPECT_EQ(answer.status, ReadStatus::kTooLong);
+  EXPECT_EQ(answer.next, '9');
+  EXPECT_EQ(answer.value, 0);
+}
+
 }  // namespace
 }  // namespace taper

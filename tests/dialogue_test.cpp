@@ -167,6 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {2, 0, 8, 0, 0.25, 3}}),
     [](const auto& info) { return info.param.name; });
 
+// A stuck key or a pasted file: refused on its own terms, its line dropped, the next used.
+TEST(Dialogue, EndlessAnswerIsRefused) {
+  constexpr std::u8string_view kTooLong = u8"Слишком длинный ответ.";
+  const std::string endless(100'000, '3');
+  const Outcome dose = converse(endless + " 1 8\n2 1 8 0 0.25 3");
+  ASSERT_TRUE(dose.answered);
+  expectInputs(dose.inputs, {2, 0, 8, 0, 0.25, 3});
+  EXPECT_EQ(dose.console,
+            console({kDose, kTooLong, kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays}));
+  const Outcome days = converse("2 1 8 0 0.25 " + endless + "\n3\n");
+  ASSERT_TRUE(days.answered);
+  expectInputs(days.inputs, {2, 0, 8, 0, 0.25, 3});
+  EXPECT_EQ(days.console,
+            console({kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kTooLong, kDays}));
+}
+
 TEST(DialogueEndOfInput, EveryQuestion) {
   // Input ending after 0 ... 5 accepted answers, and after a refused one.
   const char* typed[] = {"", "2", "2 1", "2 1 8", "2 1 8 0", "2 1 8 0 0.25", "2 1 8 0 0.25 x"};

@@ -35,6 +35,13 @@ check "full disk: status 1" test $? = 1
 check "full disk: one line" test "$(wc -l <err)" = 1
 check "full disk: reason given" grep -q 'table.txt' err
 
+# A long plan on a full disk fails the same way (the plan stops at the first failed write).
+fresh
+ln -s /dev/full table.txt
+printf '10 1 8 0 0 36500\n' | "$program" >out 2>err
+check "full disk, long plan: status 1" test $? = 1
+check "full disk, long plan: one line" test "$(wc -l <err)" = 1
+
 # 1/14 tablet a day with no reduction never changes weekday: the run ends at the clock's end.
 fresh
 printf '0.071428571428571428 1 0 0 0 3\n' | "$program" >out 2>err

@@ -98,6 +98,19 @@ TEST(ScheduleEnds, DoseTooSmallForTheClock) {
   EXPECT_EQ(p.lines, lines({u8"00 : 00  (V доза = 0.000000)"}));
 }
 
+#ifdef __linux__
+// A full disk: the plan stops at the first failed write instead of formatting 27 MB for
+// nothing.
+TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
+  Report report;
+  std::string error;
+  ASSERT_TRUE(report.openReport("/dev/full", error));
+  EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report), ScheduleEnd::kReportFailed);
+  EXPECT_TRUE(report.failed());
+  EXPECT_FALSE(report.closeReport(error));
+}
+#endif
+
 TEST(ScheduleEnds, InvalidStartWritesNothing) {
   for (const TaperInputs& in :
        {inputs(1, -1, 8, 0, 0, 3), inputs(1, 7, 8, 0, 0, 3), inputs(1, 0, -1, 0, 0, 3),

@@ -1,0 +1,153 @@
+// The program started with standard streams that are closed, full or broken, and with an
+// answer of hundreds of megabytes: the plan depends on the answers alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCase = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-line";
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What to put on one standard stream of the program.
+struct Stream {
+  enum Kind { kClosed, kFile, kBrokenPipe, kPipe } kind;
+  const char* path = nullptr;  // kFile
+};
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal
+  long peakKb = 0;  // the program's peak resident memory
+  std::string table;
+};
+
+// Runs the program in a fresh `dir`. For a kPipe standard input, `feed` writes into it.
+template <typename Feed>
+Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err, Feed feed) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  int inPipe[2] = {-1, -1};
+  if (in.kind == Stream::kPipe && pipe(inPipe) != 0) return {};
+  int brokenPipe[2] = {-1, -1};
+  if (pipe(brokenPipe) != 0) return {};
+  close(brokenPipe[0]);  // nobody will ever read it
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);  // as a shell would start it
+    const Stream streams[] = {in, out, err};
+    for (int fd = 0; fd < 3; ++fd) {
+      const Stream& s = streams[fd];
+      int source = -1;
+      if (s.kind == Stream::kFile) source = open(s.path, fd == 0 ? O_RDONLY : O_WRONLY);
+      if (s.kind == Stream::kBrokenPipe) source = brokenPipe[1];
+      if (s.kind == Stream::kPipe) source = inPipe[0];
+      if (s.kind == Stream::kClosed) {
+        close(fd);
+      } else if (source < 0 || dup2(source, fd) != fd) {
+        _exit(125);
+      }
+    }
+    for (int fd : {inPipe[0], inPipe[1], brokenPipe[1]}) {
+      if (fd > 2) close(fd);
+    }
+    execl(TAPER_PROGRAM, "taper", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(brokenPipe[1]);
+  if (inPipe[0] >= 0) {
+    close(inPipe[0]);
+    feed(inPipe[1]);
+    close(inPipe[1]);
+  }
+  Outcome run;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peakKb = usage.ru_maxrss;
+  run.table = slurp(dir / "table.txt");
+  return run;
+}
+
+Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err) {
+  return runProgram(dir, in, out, err, [](int) {});
+}
+
+fs::path workDir(const char* name) { return fs::path(TAPER_WORK_DIR) / name; }
+
+const std::string kAnswers = (kCase / "answers.txt").string();
+const Stream kAnswersIn{Stream::kFile, kAnswers.c_str()};
+const Stream kNull{Stream::kFile, "/dev/null"};
+
+TEST(Streams, DialogueNobodyCanSeeGivesTheSamePlan) {
+  const std::string golden = slurp(kCase / "table.txt");
+  struct Case {
+    const char* name;
+    Stream out, err;
+  };
+  const Case cases[] = {
+      {"stdout-closed", {Stream::kClosed}, kNull},
+      {"stderr-closed", kNull, {Stream::kClosed}},
+      {"both-closed", {Stream::kClosed}, {Stream::kClosed}},
+      {"stdout-full", {Stream::kFile, "/dev/full"}, kNull},
+      {"stdout-broken-pipe", {Stream::kBrokenPipe}, kNull},
+      {"stderr-broken-pipe", kNull, {Stream::kBrokenPipe}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = runProgram(workDir(c.name), kAnswersIn, c.out, c.err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.table, golden);
+  }
+}
+
+TEST(Streams, ClosedInputEndsAsAtEndOfInput) {
+  for (const Stream out : {kNull, Stream{Stream::kClosed}}) {
+    const Outcome run = runProgram(workDir("stdin-closed"), {Stream::kClosed}, out, kNull);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.table, "");  // no question and no message reached it
+  }
+}
+
+// 300 MB of digits on one line, then the real answers: refused, dropped, and no more
+// memory than an ordinary run.
+TEST(Streams, EndlessAnswerTakesNoMemory) {
+  const std::string answers = slurp(kCase / "answers.txt");
+  const auto feedEndless = [&](int fd) {
+    const std::string block(1 << 20, '7');
+    for (int i = 0; i < 300; ++i) {
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) return;
+    }
+    const std::string rest = "\n" + answers;
+    if (write(fd, rest.data(), rest.size()) != static_cast<ssize_t>(rest.size())) return;
+  };
+  const auto feedPlain = [&](int fd) {
+    if (write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) return;
+  };
+  const Outcome plain = runProgram(workDir("plain"), {Stream::kPipe}, kNull, kNull, feedPlain);
+  const Outcome endless =
+      runProgram(workDir("endless"), {Stream::kPipe}, kNull, kNull, feedEndless);
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(endless.status, 0);
+  EXPECT_EQ(endless.table, slurp(kCase / "table.txt"));
+  EXPECT_LT(endless.peakKb, plain.peakKb + 4096) << "plain run: " << plain.peakKb << " KB";
+}
+
+}  // namespace
