@@ -33,11 +33,23 @@ if [ "$fuzz_seconds" != 0 ]; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-fuzz -j"$jobs" --target dialogue_fuzz
-  corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' EXIT
-  cp tests/fuzz/corpus/* "$corpus"/
-  (cd "$corpus" && "$root"/build-fuzz/tests/dialogue_fuzz -max_total_time="$fuzz_seconds" \
-    -timeout=10 -rss_limit_mb=2048 -max_len=256 -print_final_stats=1 "$corpus" 2>&1 | tail -15)
+  # The corpus grows in the build tree; a failing input is kept where the log says.
+  fuzz_dir=$root/build-fuzz/fuzz-run
+  rm -rf "$fuzz_dir" && mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/crashes"
+  cp tests/fuzz/corpus/* "$fuzz_dir/corpus"/
+  if ! (cd "$fuzz_dir" && "$root"/build-fuzz/tests/dialogue_fuzz -max_total_time="$fuzz_seconds" \
+      -timeout=10 -rss_limit_mb=2048 -max_len=256 -print_final_stats=1 \
+      -artifact_prefix="$fuzz_dir/crashes/" corpus >log 2>&1); then
+    tail -40 "$fuzz_dir/log"
+    echo "fuzzing failed; the input that did it is kept in $fuzz_dir/crashes/:"
+    ls -l "$fuzz_dir/crashes"
+    exit 1
+  fi
+  # Edges of the program's own code: all there are, and those the corpus reached.
+  total=$(sed -n 's/^INFO: Loaded 1 PC tables (\([0-9]*\) PCs).*/\1/p' "$fuzz_dir/log")
+  reached=$(grep -E '^#[0-9]+.*DONE' "$fuzz_dir/log" | sed 's/.*cov: \([0-9]*\).*/\1/')
+  grep -E '^#[0-9]+.*(INITED|DONE)' "$fuzz_dir/log"
+  echo "fuzzing coverage: $reached of $total instrumented edges; corpus of $(ls "$fuzz_dir/corpus" | wc -l)"
 fi
 
 echo "== Windows build under Wine"

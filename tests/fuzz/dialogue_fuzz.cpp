@@ -1,15 +1,44 @@
 // Arbitrary bytes as typed answers: the dialogue, then the plan they make, into memory.
+// The first eight bytes also go to the number writer as a double of any kind.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "answer_reader.h"
 #include "console.h"
 #include "dialogue.h"
+#include "number_format.h"
 #include "report.h"
 #include "schedule.h"
 
+namespace {
+
+// Every finite value has one point and exactly `decimals` digits after it.
+template <int Decimals>
+void checkNumber(double value) {
+  char text[taper::kMaxNumberLength + 1];
+  char* const end = taper::writeFixed<Decimals>(text, value);
+  const auto length = end - text;
+  if (length <= 0 || length > taper::kMaxNumberLength) __builtin_trap();
+  if (!(value - value == 0)) return;  // infinity or NaN: only the bounds above
+  const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+  if (point == nullptr || end - point - 1 != Decimals) __builtin_trap();
+  for (const char* p = text + (text[0] == '-'); p < end; ++p) {
+    if (p != point && (*p < '0' || *p > '9')) __builtin_trap();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size >= sizeof(double)) {
+    double value;
+    std::memcpy(&value, data, sizeof value);
+    checkNumber<1>(value);
+    checkNumber<6>(value);
+  }
+
   static std::FILE* const sink = std::fopen("/dev/null", "wb");
   std::FILE* in = std::tmpfile();
   if (in == nullptr || sink == nullptr) __builtin_trap();
