@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds taper.exe and its tests with MinGW-w64 and runs them under Wine: the unit tests,
-# the golden cases, and the .zip package.
+# the golden cases, the .zip package, and the program typed into on Wine's console.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,3 +14,11 @@ cmake --build "$build" -j"$jobs"
 WINEDEBUG=-all WINEPREFIX="$root/$build/wineprefix" /usr/lib/wine/wine64 wineboot --init
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 bash tests/package_test.sh windows "$build"
+
+# taper.exe typed into on a terminal, where Wine gives it a real console: the driver is
+# the Linux terminal test, built for this machine.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON >/dev/null
+cmake --build build -j"$jobs" --target program_tests
+TAPER_WINDOWS_PROGRAM="$root/$build/taper.exe" TAPER_WINE=/usr/lib/wine/wine64 \
+  WINEDEBUG=-all WINEPREFIX="$root/$build/wineprefix" \
+  build/tests/program_tests --gtest_filter='WindowsConsole.*'

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +26,11 @@ std::string slurp(const fs::path& path) {
 }
 
 // The program started on a terminal in `workDir` with the environment's locale set to `lang`.
+// `command` runs it (by default the program itself; for taper.exe, Wine with the program).
 class TerminalSession {
  public:
-  TerminalSession(const fs::path& workDir, const char* lang) {
+  TerminalSession(const fs::path& workDir, const char* lang,
+                  std::vector<std::string> command = {TAPER_PROGRAM}) {
     fs::remove_all(workDir);
     fs::create_directories(workDir);
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
@@ -38,6 +41,7 @@ class TerminalSession {
       tcgetattr(STDIN_FILENO, &t);
       t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reaches a console as typed
       tcsetattr(STDIN_FILENO, TCSANOW, &t);
       if (chdir(workDir.c_str()) != 0) _exit(126);
       unsetenv("LC_ALL");
@@ -48,7 +52,10 @@ class TerminalSession {
       } else {
         unsetenv("LANG");  // no locale at all, as in many SSH and container sessions
       }
-      execl(TAPER_PROGRAM, "taper", static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& word : command) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -72,8 +79,22 @@ class TerminalSession {
     return true;
   }
 
-  void type(const std::string& line) {
-    const std::string bytes = line + "\n";
+  /// Reads until `text` appears after what an earlier call found; false as for waitFor.
+  bool waitForNext(const std::string& text) {
+    for (;;) {
+      const auto found = screen_.find(text, seen_);
+      if (found != std::string::npos) {
+        seen_ = found + text.size();
+        return true;
+      }
+      if (!readSome()) return false;
+    }
+  }
+
+  /// Types `line` and the Enter key: a line feed on a Unix terminal, a carriage return
+  /// where a console reads keys.
+  void type(const std::string& line, const char* enter = "\n") {
+    const std::string bytes = line + enter;
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
@@ -107,6 +128,7 @@ class TerminalSession {
 
   pid_t pid_ = -1;
   int master_ = -1;
+  std::size_t seen_ = 0;  // how far waitForNext has looked
   bool waited_ = false;
   std::string screen_;
 };
@@ -169,6 +191,34 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
     EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
     EXPECT_EQ(slurp(workDir("no-russian") / "table.txt"), slurp(kGoldenTable));
   }
+}
+
+// taper.exe under Wine: on a terminal Wine gives it a console of its own, and the questions
+// go through WriteConsoleW. Run by the Windows tests, which name the program and the prefix.
+TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
+  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
+  const char* wine = std::getenv("TAPER_WINE");
+  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  TerminalSession s(workDir("windows-console"), "C.UTF-8", {wine, exe});
+  ASSERT_TRUE(s.started());
+  // Wine draws its console with escape sequences and echoes the keys, so the screen is
+  // searched for each text in turn rather than compared whole.
+  const auto line = [](const std::string& text) { return text.substr(0, text.size() - 1); };
+  const char* const kEnter = "\r";
+  ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
+  s.type("2,5", kEnter);
+  ASSERT_TRUE(s.waitForNext("Дробная часть отделяется точкой, например 0.25.")) << s.screen();
+  ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
+  s.type("2", kEnter);
+  ASSERT_TRUE(s.waitForNext(line(kStart))) << s.screen();
+  const std::pair<std::string, std::string> steps[] = {
+      {kWeekday, "1"}, {kHour, "8"}, {kMinute, "0"}, {kReduction, "0.25"}, {kDays, "3"}};
+  for (const auto& [question, answer] : steps) {
+    ASSERT_TRUE(s.waitForNext(line(question))) << s.screen();
+    s.type(answer, kEnter);
+  }
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(slurp(workDir("windows-console") / "table.txt"), slurp(kGoldenTable));
 }
 
 }  // namespace
