@@ -1,12 +1,13 @@
 #include "number_format.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "extended.h"
+#include "extended_float.h"
 
 namespace taper {
 
@@ -59,19 +60,128 @@ inline char* writeUnsigned(char* out, std::uint64_t n) {
   return out + count;
 }
 
-// `scaled` rounded to an integer, ties to even, for 0 <= scaled < 2^64.
-std::uint64_t roundToEven(long double scaled) {
-  // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
-  if (scaled >= 0x1p63L) return static_cast<std::uint64_t>(scaled);
-  // The program keeps the default rounding mode: to nearest, ties to even.
-  return static_cast<std::uint64_t>(std::llrint(scaled));
-}
+// A non-negative integer of up to 1120 bits, enough for any double times 10^9: the exact
+// digits of the values too large for one 64-bit integer.
+class BigInteger {
+ public:
+  explicit BigInteger(std::uint64_t value) {
+    limbs_[0] = static_cast<std::uint32_t>(value);
+    limbs_[1] = static_cast<std::uint32_t>(value >> 32);
+    size_ = limbs_[1] != 0 ? 2 : 1;
+  }
 
-// Special values and magnitudes whose digits do not fit one integer: the platform's
-// correctly rounded formatting.
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t p = static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  void shiftLeft(int bits) {
+    const int whole = bits / 32, part = bits % 32;
+    assert(size_ + whole + 1 <= kLimbs);
+    for (int i = size_ - 1; i >= 0; --i) {
+      const std::uint64_t moved = static_cast<std::uint64_t>(limbs_[i]) << part;
+      limbs_[i + whole + 1] |= static_cast<std::uint32_t>(moved >> 32);
+      limbs_[i + whole] = static_cast<std::uint32_t>(moved);
+    }
+    for (int i = 0; i < whole; ++i) limbs_[i] = 0;
+    size_ += whole + 1;
+    trim();
+  }
+
+  /// Divides by 2^bits (1 ... 31), rounding to nearest, ties to even.
+  void shiftRightRounded(int bits) {
+    assert(bits > 0 && bits < 32);
+    const std::uint32_t rest = limbs_[0] & ((1u << bits) - 1);
+    const std::uint32_t half = 1u << (bits - 1);
+    for (int i = 0; i < size_; ++i) {
+      const std::uint32_t next = i + 1 < size_ ? limbs_[i + 1] : 0;
+      limbs_[i] = (limbs_[i] >> bits) | (next << (32 - bits));
+    }
+    trim();
+    if (rest > half || (rest == half && (limbs_[0] & 1) != 0)) addOne();
+  }
+
+  /// Divides by `divisor` and returns the remainder.
+  std::uint32_t divide(std::uint32_t divisor) {
+    std::uint64_t remainder = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const std::uint64_t part = (remainder << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+    trim();
+    return static_cast<std::uint32_t>(remainder);
+  }
+
+  bool isZero() const { return size_ == 1 && limbs_[0] == 0; }
+
+ private:
+  static constexpr int kLimbs = 36;
+
+  void trim() {
+    while (size_ > 1 && limbs_[size_ - 1] == 0) --size_;
+  }
+  void addOne() {
+    for (int i = 0; i < size_; ++i) {
+      if (++limbs_[i] != 0) return;
+    }
+    limbs_[size_++] = 1;
+  }
+
+  std::array<std::uint32_t, kLimbs> limbs_{};
+  int size_ = 1;
+};
+
+// Finite values too large for one 64-bit integer of digits: the exact value times
+// 10^decimals, correctly rounded (ties to even), from a big integer. Infinity and NaN
+// as "inf" and "nan", with a minus for a negative sign.
 char* writeFixedLarge(char* out, double value, int decimals) {
-  const int len = std::snprintf(out, kMaxNumberLength + 1, "%.*f", decimals, value);
-  return out + (len > 0 ? len : 0);
+  if (std::signbit(value)) *out++ = '-';
+  if (!std::isfinite(value)) {
+    std::memcpy(out, std::isnan(value) ? "nan" : "inf", 3);
+    return out + 3;
+  }
+  // value = significand · 2^exponent exactly.
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) significand |= std::uint64_t{1} << 52;
+  const int exponent = (biased != 0 ? biased : 1) - 1075;
+
+  BigInteger n(significand);
+  n.multiply(static_cast<std::uint32_t>(kPowersOfTen[decimals]));
+  if (exponent > 0) n.shiftLeft(exponent);
+  // Only values from 10^10 on come here, so at most 20 bits lie below the point.
+  if (exponent < 0) {
+    assert(exponent > -32);
+    n.shiftRightRounded(-exponent);
+  }
+
+  // Nine digits at a time, back to front.
+  char digits[kMaxNumberLength + 16];
+  char* end = digits + sizeof digits;
+  char* start = end;
+  do {
+    const std::uint32_t group = n.divide(1000000000);
+    start -= 9;
+    writeDigitsBackward(start + 9, group, 9);
+  } while (!n.isZero());
+  while (start < end - decimals - 1 && *start == '0') ++start;
+
+  const std::size_t integerDigits = static_cast<std::size_t>(end - start - decimals);
+  std::memcpy(out, start, integerDigits);
+  out += integerDigits;
+  if (decimals > 0) {
+    *out++ = '.';
+    std::memcpy(out, end - decimals, static_cast<std::size_t>(decimals));
+    out += decimals;
+  }
+  return out;
 }
 
 }  // namespace
@@ -82,13 +192,14 @@ template <int Decimals>
 char* writeFixed(char* out, double value) {
   constexpr std::uint64_t kScale = kPowersOfTen[Decimals];
   constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
-  // Special values and the huge, which the platform prints correctly rounded.
+  // Special values and the huge, whose digits do not fit one integer.
   const double magnitude = std::fabs(value);
   if (!(magnitude < kLimit)) return writeFixedLarge(out, value, Decimals);
   if (std::signbit(value)) *out++ = '-';
 
   // value · 10^Decimals rounded to the 64-bit significand, then to an integer.
-  const std::uint64_t n = roundToEven(static_cast<long double>(magnitude) * kScale);
+  static constexpr Extended kScaleExtended = toExtended(static_cast<double>(kScale));
+  const std::uint64_t n = roundToInteger(multiply(toExtended(magnitude), kScaleExtended));
   out = writeUnsigned(out, n / kScale);
   if constexpr (Decimals > 0) {
     *out++ = '.';

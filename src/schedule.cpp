@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "extended.h"
+#include "extended_float.h"
 
 namespace taper {
 
@@ -15,8 +15,10 @@ constexpr unsigned kMinutesPerHour = 60;
 constexpr unsigned kHoursPerDay = 24;
 constexpr unsigned kMinutesPerDay = 1440;
 constexpr double kHalvesPerTablet = 2;
+constexpr Extended kMinutesPerDayExtended = toExtended(kMinutesPerDay);
 // The double nearest to 1/10080: the reduction per minute is applied as a product with it.
-constexpr double kPerMinuteOfWeek = 1.0 / 10080;
+constexpr Extended kPerMinuteOfWeek = toExtended(1.0 / 10080);
+constexpr Extended kHalf = toExtended(0.5);
 
 struct ScheduleState {
   double dose;
@@ -28,6 +30,17 @@ struct ScheduleState {
 };
 
 }  // namespace
+
+bool clockMinute(long long startOffset, double elapsed, int& minute) {
+  assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
+  if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
+  Extended clock = add(toExtended(static_cast<double>(startOffset)), toExtended(elapsed));
+  clock = add(clock, kHalf);
+  const std::uint64_t t = truncateToInteger(clock);
+  if (t > INT_MAX) return false;
+  minute = static_cast<int>(t);
+  return true;
+}
 
 ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   const long long startOffset =
@@ -82,29 +95,29 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     ++state.dayHalves;
     state.prevWeekday = weekday;
 
-    // The next interval, clock and dose. Each result is rounded to double where it is
-    // stored; the operations run in extended. Worked out before the intake's line is
-    // written so that the formatting overlaps this chain of dependent x87 operations.
+    // The next interval, clock and dose, each rounded to double where it is stored.
     if (state.dose != intervalDose) {
       intervalDose = state.dose;
-      interval = static_cast<double>(kMinutesPerDay /
-                                     (static_cast<long double>(state.dose) * kHalvesPerTablet));
+      interval = toDouble(
+          divide(kMinutesPerDayExtended, toExtended(state.dose * kHalvesPerTablet)));  // exact
     }
-    const double nextElapsed =
-        static_cast<double>(static_cast<long double>(state.elapsedMinutes) + interval);
+    // A dose this small puts the next half beyond any clock.
+    const bool intervalFits = std::isfinite(interval);
+    double nextElapsed = state.elapsedMinutes;
     double nextDose = state.dose;
-    // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
-    if (!noReduction) {
-      long double reduction = static_cast<long double>(interval) * inputs.weeklyReduction;
-      reduction = reduction * kPerMinuteOfWeek;
-      nextDose = static_cast<double>(static_cast<long double>(state.dose) - reduction);
+    if (intervalFits) {
+      const Extended step = toExtended(interval);
+      nextElapsed = toDouble(add(toExtended(state.elapsedMinutes), step));
+      // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
+      if (!noReduction) {
+        const Extended perWeek = multiply(step, toExtended(inputs.weeklyReduction));
+        nextDose = toDouble(subtract(toExtended(state.dose), multiply(perWeek, kPerMinuteOfWeek)));
+      }
     }
 
     report.writeIntake(hour, minute, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
-
-    // A dose this small puts the next half beyond any clock (and would turn the dose into NaN).
-    if (!std::isfinite(interval)) return ScheduleEnd::kClockLimit;
+    if (!intervalFits) return ScheduleEnd::kClockLimit;
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;
   }

@@ -19,6 +19,11 @@ enum class ScheduleEnd {
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
+/// The minute of the schedule clock for a start offset (0 ... INT_MAX) and the elapsed
+/// minutes: the integer part of (startOffset + elapsed) + 0.5, each sum rounded to a 64-bit
+/// significand. False, leaving `minute` alone, if it does not fit an int.
+bool clockMinute(long long startOffset, double elapsed, int& minute);
+
 /// Writes every intake and every day and week close of the plan to `report`.
 /// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= INT_MAX;
 /// otherwise writes nothing and returns kInvalidStart.

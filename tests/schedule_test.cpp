@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "extended_float.h"
 #include "test_util.h"
 
 namespace taper {
@@ -194,20 +196,56 @@ TEST(ScheduleWeeks, GapIntoALaterWeekdayOfTheNextWeekClosesOnlyTheDay) {
             lines({u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep}));
 }
 
-// The loop written out as the plan defines it, every operation in extended and nothing
+// The plan's arithmetic, one operation at a time: in the program's own integer arithmetic
+// and, on x86, in the x87's extended format.
+struct PortableArithmetic {
+  static double interval(double dose) {
+    return toDouble(divide(toExtended(1440), toExtended(dose * 2)));
+  }
+  static double sum(double a, double b) { return toDouble(add(toExtended(a), toExtended(b))); }
+  static double reduced(double dose, double interval, double reduction) {
+    const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
+    return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(1.0 / 10080))));
+  }
+  static int minute(int start, double elapsed) {
+    const Extended clock = add(toExtended(start), toExtended(elapsed));
+    return static_cast<int>(truncateToInteger(add(clock, toExtended(0.5))));
+  }
+};
+
+#if LDBL_MANT_DIG == 64
+struct X87Arithmetic {
+  static double interval(double dose) {
+    return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
+  }
+  static double sum(double a, double b) {
+    return static_cast<double>(static_cast<long double>(a) + b);
+  }
+  static double reduced(double dose, double interval, double reduction) {
+    long double r = static_cast<long double>(interval) * reduction;
+    r = r * static_cast<long double>(1.0 / 10080);
+    return static_cast<double>(static_cast<long double>(dose) - r);
+  }
+  static int minute(int start, double elapsed) {
+    long double clock = static_cast<long double>(start) + elapsed;
+    clock = clock + 0.5L;
+    return static_cast<int>(clock);
+  }
+};
+#endif
+
+// The loop written out as the plan defines it, every operation done anew and nothing
 // remembered from one pass to the next: the schedule's shortcuts must not change a byte.
+template <typename Arithmetic>
 std::string plainReport(const TaperInputs& in) {
   Report report;
-  const long double k = 1.0 / 10080;  // exactly the double nearest to 1/10080
   double dose = in.startDose;
   double elapsed = 0;
   Weekday prev = in.startWeekday;
   int day = 0, week = 0, daysLeft = std::max(in.dayBudget, 1);
-  while (dose > 0) {
+  while (dose > 0 && dose <= kMaxDailyDose) {
     const int start = in.startHour * 60 + in.startMinute;
-    long double clock = static_cast<long double>(start) + elapsed;
-    clock = clock + 0.5L;
-    const int t = static_cast<int>(clock);
+    const int t = Arithmetic::minute(start, elapsed);
     const int minute = t % 60, hour = t / 60 % 24;
     const Weekday weekday = (t / 1440 + in.startWeekday) % 7;
     if (weekday != prev) {
@@ -226,18 +264,17 @@ std::string plainReport(const TaperInputs& in) {
     ++day;
     prev = weekday;
     report.writeIntake(hour, minute, dose);
-    const double interval = static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
-    elapsed = static_cast<double>(static_cast<long double>(elapsed) + interval);
-    long double reduction = static_cast<long double>(interval) * in.weeklyReduction;
-    reduction = reduction * k;
-    dose = static_cast<double>(static_cast<long double>(dose) - reduction);
+    const double interval = Arithmetic::interval(dose);
+    elapsed = Arithmetic::sum(elapsed, interval);
+    dose = Arithmetic::reduced(dose, interval, in.weeklyReduction);
   }
   return std::string(report.contents());
 }
 
-TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
+template <typename Arithmetic>
+void expectSameReportAsThePlainLoop(int cases) {
   std::mt19937_64 random(20261213);
-  const double roundDoses[] = {0.75, 1, 1.5, 2, 2.5, 3, 4, 6, 10, 12.5, 24, 30};
+  const double roundDoses[] = {0.75, 1, 1.5, 2, 2.5, 3, 4, 6, 10, 12.5, 24, 30, 0.25, 0.4, 720};
   const double roundReductions[] = {0, -0.0, 0.25, 0.5, 1, 14, -0.5, 1e-12};
   auto pick = [&](const auto& values) {
     return values[std::uniform_int_distribution<std::size_t>(0, std::size(values) - 1)(random)];
@@ -248,10 +285,16 @@ TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
   auto integer = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  for (int i = 0; i < 600; ++i) {
-    // Half of the cases with doses and reductions as typed, half with arbitrary bits.
+  for (int i = 0; i < cases; ++i) {
+    // Half of the cases with doses and reductions as typed, half with arbitrary bits: mostly
+    // everyday doses, some below half a tablet (gaps beyond a day), some close to 720.
     const bool round = i % 2 == 0;
-    const TaperInputs in{round ? pick(roundDoses) : uniform(0.6, 30),
+    const int range = i % 5;
+    const double dose = round        ? pick(roundDoses)
+                        : range == 0 ? uniform(0.1, 0.5)
+                        : range == 1 ? uniform(700, 720)
+                                     : uniform(0.6, 30);
+    const TaperInputs in{dose,
                          integer(0, 6),
                          integer(0, 47),
                          integer(0, 59),
@@ -260,7 +303,7 @@ TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
     Report report;
     runSchedule(in, report);
     const std::string_view fast = report.contents();
-    const std::string plain = plainReport(in);
+    const std::string plain = plainReport<Arithmetic>(in);
     if (fast == plain) continue;
     // The line where they part, rather than two whole reports.
     const auto at = std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end());
@@ -273,6 +316,14 @@ TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
            << std::string_view(plain).substr(start, 40);
   }
 }
+
+TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
+  expectSameReportAsThePlainLoop<PortableArithmetic>(600);
+}
+
+#if LDBL_MANT_DIG == 64
+TEST(ScheduleArithmetic, SameReportAsTheX87) { expectSameReportAsThePlainLoop<X87Arithmetic>(600); }
+#endif
 
 }  // namespace
 }  // namespace taper

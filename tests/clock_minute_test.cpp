@@ -1,16 +1,18 @@
-#include "extended.h"
-
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "schedule.h"
+
 namespace taper {
 namespace {
 
-// The clock by its definition, entirely in the extended format.
+#if LDBL_MANT_DIG == 64
+// The clock by its definition, entirely in the x87's extended format.
 bool clockByDefinition(long long startOffset, double elapsed, int& minute) {
   long double clock = static_cast<long double>(startOffset) + elapsed;
   clock = clock + 0.5L;
@@ -43,6 +45,8 @@ TEST(ClockMinute, MatchesTheExtendedDefinition) {
     }
   }
 }
+
+#endif
 
 TEST(ClockMinute, EdgesOfTheIntRange) {
   int minute = -1;
