@@ -198,8 +198,7 @@ char* writeFixed(char* out, double value) {
   if (std::signbit(value)) *out++ = '-';
 
   // value · 10^Decimals rounded to the 64-bit significand, then to an integer.
-  static constexpr Extended kScaleExtended = toExtended(static_cast<double>(kScale));
-  const std::uint64_t n = roundToInteger(multiply(toExtended(magnitude), kScaleExtended));
+  const std::uint64_t n = roundedProduct(magnitude, static_cast<double>(kScale));
   out = writeUnsigned(out, n / kScale);
   if constexpr (Decimals > 0) {
     *out++ = '.';

@@ -14,11 +14,8 @@ namespace {
 constexpr unsigned kMinutesPerHour = 60;
 constexpr unsigned kHoursPerDay = 24;
 constexpr unsigned kMinutesPerDay = 1440;
-constexpr double kHalvesPerTablet = 2;
-constexpr Extended kMinutesPerDayExtended = toExtended(kMinutesPerDay);
 // The double nearest to 1/10080: the reduction per minute is applied as a product with it.
-constexpr Extended kPerMinuteOfWeek = toExtended(1.0 / 10080);
-constexpr Extended kHalf = toExtended(0.5);
+constexpr double kPerMinuteOfWeek = 1.0 / 10080;
 
 struct ScheduleState {
   double dose;
@@ -34,9 +31,18 @@ struct ScheduleState {
 bool clockMinute(long long startOffset, double elapsed, int& minute) {
   assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
   if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
-  Extended clock = add(toExtended(static_cast<double>(startOffset)), toExtended(elapsed));
-  clock = add(clock, kHalf);
-  const std::uint64_t t = truncateToInteger(clock);
+  // Below 2^32 the two 64-bit sums are within 2^-32 of the exact sum, so they give the
+  // exact sum's minute unless its fraction lies that close to one half; only then is the
+  // 64-bit arithmetic needed.
+  const double whole = static_cast<double>(static_cast<long long>(elapsed));
+  const double fraction = elapsed - whole;  // exact
+  std::uint64_t t;
+  if (std::fabs(fraction - 0.5) > 0x1p-30) {
+    t = static_cast<std::uint64_t>(startOffset + static_cast<long long>(whole)) +
+        (fraction > 0.5 ? 1 : 0);
+  } else {
+    t = truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
+  }
   if (t > INT_MAX) return false;
   minute = static_cast<int>(t);
   return true;
@@ -98,20 +104,17 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     // The next interval, clock and dose, each rounded to double where it is stored.
     if (state.dose != intervalDose) {
       intervalDose = state.dose;
-      interval = toDouble(
-          divide(kMinutesPerDayExtended, toExtended(state.dose * kHalvesPerTablet)));  // exact
+      interval = intervalFor(state.dose);
     }
     // A dose this small puts the next half beyond any clock.
     const bool intervalFits = std::isfinite(interval);
     double nextElapsed = state.elapsedMinutes;
     double nextDose = state.dose;
     if (intervalFits) {
-      const Extended step = toExtended(interval);
-      nextElapsed = toDouble(add(toExtended(state.elapsedMinutes), step));
+      nextElapsed = roundedSum(state.elapsedMinutes, interval);
       // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
       if (!noReduction) {
-        const Extended perWeek = multiply(step, toExtended(inputs.weeklyReduction));
-        nextDose = toDouble(subtract(toExtended(state.dose), multiply(perWeek, kPerMinuteOfWeek)));
+        nextDose = reducedDose(state.dose, interval, inputs.weeklyReduction, kPerMinuteOfWeek);
       }
     }
 
