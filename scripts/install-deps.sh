@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make googletest libgtest-dev  # the build and the unit tests
+  libmpfr-dev                             # the reference of the 64-bit arithmetic
   clang libclang-rt-14-dev                # fuzzing
   locales                                 # a Russian locale for the locale test
   dpkg-dev lintian                        # the .deb's dependencies, Debian's checks on it

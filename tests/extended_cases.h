@@ -1,0 +1,22 @@
+// Hard operands of the 64-bit-significand arithmetic and the results MPFR gives for them
+// (precision 64, round to nearest, then to double). Written by the MPFR test
+// (TAPER_WRITE_EXTENDED_CASES), which also checks them; read on every processor.
+#pragma once
+
+#include <cstdint>
+
+#include "extended_float.h"
+
+namespace taper {
+
+struct ExtendedCase {
+  char op;  ///< '+', '-', '*', '/', or 'd': `a` itself rounded to double
+  Extended a, b, result;
+  std::uint64_t doubleBits;  ///< toDouble(result)
+};
+
+inline constexpr ExtendedCase kExtendedCases[] = {
+#include "extended_cases.inc"
+};
+
+}  // namespace taper
