@@ -11,7 +11,7 @@
 namespace taper {
 namespace {
 
-#if LDBL_MANT_DIG == 64
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64  // i386 may keep a double in x87 registers
 // The clock by its definition, entirely in the x87's extended format.
 bool clockByDefinition(long long startOffset, double elapsed, int& minute) {
   long double clock = static_cast<long double>(startOffset) + elapsed;

@@ -4,8 +4,23 @@
 
 #include "test_util.h"
 
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 namespace taper {
 namespace {
+
+#ifndef _WIN32
+// Whether the C library can convert to `charset`: a C library for another processor, run
+// under emulation, may come without its converters.
+bool canConvertTo(const char* charset) {
+  const iconv_t cd = iconv_open(charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+#endif
 
 using Encoding = ConsoleFormat::Encoding;
 
@@ -37,6 +52,9 @@ TEST(ConsoleFormat, Choice) {
 #endif
   };
   for (const auto& c : cases) {
+#ifndef _WIN32
+    if (c.dialogue == Encoding::kCharset && !canConvertTo(c.codeset)) continue;
+#endif
     const ConsoleFormat f = dialogueFormat(c.sink, c.codeset);
     EXPECT_EQ(f.encoding, c.dialogue) << static_cast<int>(c.sink) << ' ' << c.codeset;
     EXPECT_EQ(f.lineEnd, c.lineEnd) << static_cast<int>(c.sink) << ' ' << c.codeset;
@@ -53,7 +71,9 @@ TEST(ConsoleFormat, ErrorsAreUtf8UnlessOnATerminal) {
   EXPECT_EQ(errorFormat(Sink::kWindowsConsole).encoding, Encoding::kWideConsole);
   EXPECT_EQ(errorFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
 #ifndef _WIN32
-  EXPECT_EQ(errorFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
+  if (canConvertTo("KOI8-R")) {
+    EXPECT_EQ(errorFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
+  }
 #endif
 }
 
@@ -74,6 +94,9 @@ TEST(Console, PipedBytes) {
 
 #ifndef _WIN32
 TEST(Console, BytesInEachCharacterSet) {
+  for (const char* charset : {"KOI8-R", "CP1251", "IBM866", "ISO-8859-5"}) {
+    if (!canConvertTo(charset)) GTEST_SKIP() << "the C library cannot convert to " << charset;
+  }
   // "часы:" by hand in each set.
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "UTF-8"), u8"часы:"),
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
@@ -87,6 +110,7 @@ TEST(Console, BytesInEachCharacterSet) {
 }
 
 TEST(Console, YoAndCapitalsSurviveConversion) {
+  if (!canConvertTo("KOI8-R")) GTEST_SKIP() << "the C library cannot convert to KOI8-R";
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), u8"Ёё Я"), "\xB3\xA3 \xF1\n");
 }
 #endif

@@ -188,7 +188,7 @@ TEST(ExtendedPlan, ReductionToZeroLeavesARemainder) {
   EXPECT_EQ(dose, 0x1p-60);
 }
 
-#if LDBL_MANT_DIG == 64
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64  // i386 may keep a double in x87 registers
 // The x87 computes the same operations in hardware: random operands by the million.
 long double toLong(Extended x) {
   long double v = 0;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include "extended_float.h"
 
 namespace taper {
 namespace {
@@ -95,13 +98,19 @@ TEST(Int, Digits) {
 namespace taper {
 namespace {
 
-// The digits by their definition: value · 10^decimals in the 80-bit format, rounded to an
-// integer with ties to even (the default rounding mode), then split at the point.
+// The digits by their definition: value · 10^decimals with a 64-bit significand, rounded to
+// an integer with ties to even, then split at the point. On x86-64 the x87 computes it; on
+// other processors the integer arithmetic (itself tested against MPFR).
 std::string byDefinition(double value, int decimals) {
-  long double scale = 1;
+  double scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
   const long double scaled = std::fabs(static_cast<long double>(value)) * scale;
   const auto n = static_cast<unsigned long long>(std::nearbyint(scaled));
+#else
+  const auto n = static_cast<unsigned long long>(
+      roundToInteger(multiply(toExtended(std::fabs(value)), toExtended(scale))));
+#endif
   std::string digits = std::to_string(n);
   if (digits.size() <= static_cast<std::size_t>(decimals)) {
     digits.insert(0, decimals + 1 - digits.size(), '0');

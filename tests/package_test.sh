@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the packages of a configured and built tree and checks what a user gets from them:
 # the program runs a golden case byte for byte from where the package puts it.
-# Usage: package_test.sh linux BUILD_DIR | windows BUILD_DIR
+# Usage: package_test.sh linux|windows|cross BUILD_DIR
 set -u
 kind=$1
 build=$(realpath "$2")
@@ -47,6 +47,18 @@ case $kind in
     cmake --install "$build" --prefix "$work/installed" >/dev/null
     check "cmake --install: program" test -x "$work/installed/bin/taper"
     check "cmake --install: manual page" test -s "$work/installed/share/man/man1/taper.1.gz"
+    ;;
+  cross)
+    # The target's .deb, unpacked and run under the emulator the build names.
+    (cd "$build" && cpack -G DEB -B "$work/packages" >"$work/cpack.log" 2>&1) ||
+      { cat "$work/cpack.log"; exit 1; }
+    deb=$(ls "$work"/packages/taper_*.deb)
+    source "$build/cross.env"  # arch, triple, qemu: written when the build was configured
+    check "deb: architecture $arch" test "$(dpkg-deb -f "$deb" Architecture)" = "$arch"
+    check "deb: file named for $arch" test "${deb%_"$arch".deb}" != "$deb"
+    dpkg -x "$deb" "$work/deb-root"
+    check "deb: manual page" test -s "$work/deb-root/usr/share/man/man1/taper.1.gz"
+    run_golden "deb" "$qemu" -L "/usr/$triple" "$work/deb-root/usr/bin/taper"
     ;;
   windows)
     (cd "$build" && cpack -G ZIP -B "$work/packages" >"$work/cpack.log" 2>&1) ||

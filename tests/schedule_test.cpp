@@ -213,7 +213,7 @@ struct PortableArithmetic {
   }
 };
 
-#if LDBL_MANT_DIG == 64
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64  // i386 may keep a double in x87 registers
 struct X87Arithmetic {
   static double interval(double dose) {
     return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
@@ -321,7 +321,7 @@ TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
   expectSameReportAsThePlainLoop<PortableArithmetic>(600);
 }
 
-#if LDBL_MANT_DIG == 64
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64  // i386 may keep a double in x87 registers
 TEST(ScheduleArithmetic, SameReportAsTheX87) { expectSameReportAsThePlainLoop<X87Arithmetic>(600); }
 #endif
 
