@@ -10,6 +10,8 @@ packages=(
   locales                                 # a Russian locale for the locale test
   dpkg-dev lintian                        # the .deb's dependencies, Debian's checks on it
   g++-mingw-w64-x86-64 wine64             # taper.exe and its tests
+  qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
+  g++-powerpc64le-linux-gnu g++-i686-linux-gnu  # other processors, under emulation
 )
 missing=()
 for p in "${packages[@]}"; do

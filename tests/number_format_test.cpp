@@ -77,10 +77,28 @@ INSTANTIATE_TEST_SUITE_P(NearTenToThe13, FixedTest,
                                                      "-9999999999999.998047"},
                                            FixedCase{1e20, 1, "100000000000000000000.0"}));
 
+// From 10^13 on the digits are the exact value's, correctly rounded, ties to even, from the
+// program's own big integers: the same on every C library.
+INSTANTIATE_TEST_SUITE_P(
+    ExactLargeDigits, FixedTest,
+    ::testing::Values(FixedCase{1e13 + 4 * 0x1p-9, 6, "10000000000000.007812"},  // a tie
+                      FixedCase{1e13 + 0.25, 1, "10000000000000.2"},
+                      FixedCase{1e13 + 0.75, 1, "10000000000000.8"},
+                      FixedCase{0x1p53 + 2, 6, "9007199254740994.000000"},
+                      FixedCase{-0x1p53, 1, "-9007199254740992.0"},
+                      FixedCase{1e300, 1,
+                                "1000000000000000052504760255204420248704468581108159154915854115"
+                                "5118024579889081957863713750804478640437044438328838781769425232"
+                                "3536043057564479218478670698284838720092657580373783023379478809"
+                                "0059368953234970799945081119038967640880074652742780142494579258"
+                                "788820056842838115669472196386865459400540160.0"}));
+
 TEST(Fixed, SpecialValuesDoNotCrash) {
   EXPECT_EQ(fixed(std::numeric_limits<double>::infinity(), 6), "inf");
   EXPECT_EQ(fixed(-std::numeric_limits<double>::infinity(), 6), "-inf");
   EXPECT_EQ(fixed(std::numeric_limits<double>::max(), 6).size(), 309u + 7u);
+  EXPECT_EQ(fixed(-std::numeric_limits<double>::max(), 9).size(), 1u + 309u + 10u);
+  EXPECT_EQ(fixed(std::numeric_limits<double>::quiet_NaN(), 6), "nan");
 }
 
 TEST(Int, Digits) {
