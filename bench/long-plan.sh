@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times the whole program on a long plan against cp copying the finished report (the same
-# bytes written by the simplest program), interleaved, and reports the medians, their
-# ratio, the throughput, and the peak resident memory of the long plan and of a 1-day plan.
+# Times the whole program on two long plans, a constant and a falling dose, each against
+# cp copying the finished report (the same bytes written by the simplest program),
+# interleaved, and reports the medians, their ratio, the throughput, and the peak resident
+# memory of the long plan and of a 1-day plan.
 # Usage: bench/long-plan.sh [RUNS]   (default 21)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,15 +16,6 @@ program=$build/taper
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# 10 tablets a day from Monday 08:00, no reduction, 36,500 days: about 730,000 halves.
-long_answers='10 1 8 0 0 36500'
-short_answers='10 1 8 0 0 1'
-printf '%s\n' "$long_answers" >long.in
-printf '%s\n' "$short_answers" >short.in
-"$program" <long.in >/dev/null
-cp table.txt reference.txt
-# Both sides overwrite a report of the same size, as a rerun does.
-cp reference.txt copy.txt
 
 # Times from bash itself: a forked `date` would add its own start-up to both sides.
 ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
@@ -33,25 +25,7 @@ elapsed_ns() {  # elapsed_ns COMMAND...: runs it, prints its wall time in nanose
   local t1=$EPOCHREALTIME
   echo $(($(ns "$t1") - $(ns "$t0")))
 }
-run_program() { "$program" <long.in >/dev/null; }
-run_cp() { cp reference.txt copy.txt; }
-
-# One run of each on its own, then the interleaved runs whose medians are the figures.
-single_program=$(elapsed_ns run_program)
-single_cp=$(elapsed_ns run_cp)
-program_ns=()
-cp_ns=()
-for ((i = 0; i < runs; i++)); do
-  program_ns+=("$(elapsed_ns run_program)")
-  cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
-  cp_ns+=("$(elapsed_ns run_cp)")
-done
-
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-program_median=$(median "${program_ns[@]}")
-cp_median=$(median "${cp_ns[@]}")
-bytes=$(stat -c %s reference.txt)
-intakes=$(grep -c 'V ' reference.txt)
 
 # Peak resident memory in KB, the median of nine runs: a single reading varies by up to
 # a tenth with where the loader happens to place things.
@@ -62,16 +36,50 @@ peak_kb() {
   done
   median "${readings[@]}"
 }
-long_kb=$(peak_kb long.in)
-short_kb=$(peak_kb short.in)
 
-awk -v p="$program_median" -v c="$cp_median" -v b="$bytes" -v n="$intakes" -v runs="$runs" \
-    -v lk="$long_kb" -v sk="$short_kb" -v sp="$single_program" -v sc="$single_cp" 'BEGIN {
-  printf "long plan: %d intakes, %.1f MB of report\n", n, b / 1e6
-  printf "one run:            taper %.2f ms, cp report %.2f ms, ratio %.2f\n", sp / 1e6, sc / 1e6, sp / sc
-  printf "%d interleaved runs each:\n", runs
-  printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
-  printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
-  printf "ratio taper / cp:   %8.2f\n", p / c
-  printf "peak resident memory: long plan %d KB, 1-day plan %d KB (%+.1f%%)\n", lk, sk, (lk - sk) * 100.0 / sk
-}'
+# measure NAME ANSWERS: the long plan with these answers, and its 1-day version.
+measure() {
+  local name=$1 answers=$2
+  printf '%s\n' "$answers" >long.in
+  printf '%s\n' "${answers% *} 1" >short.in
+  "$program" <long.in >/dev/null
+  cp table.txt reference.txt
+  # Both sides overwrite a report of the same size, as a rerun does.
+  cp reference.txt copy.txt
+  run_program() { "$program" <long.in >/dev/null; }
+  run_cp() { cp reference.txt copy.txt; }
+
+  # One run of each on its own, then the interleaved runs whose medians are the figures.
+  local single_program single_cp program_ns=() cp_ns=()
+  single_program=$(elapsed_ns run_program)
+  single_cp=$(elapsed_ns run_cp)
+  for ((i = 0; i < runs; i++)); do
+    program_ns+=("$(elapsed_ns run_program)")
+    cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
+    cp_ns+=("$(elapsed_ns run_cp)")
+  done
+  local program_median cp_median bytes intakes long_kb short_kb
+  program_median=$(median "${program_ns[@]}")
+  cp_median=$(median "${cp_ns[@]}")
+  bytes=$(stat -c %s reference.txt)
+  intakes=$(grep -c 'V ' reference.txt)
+  long_kb=$(peak_kb long.in)
+  short_kb=$(peak_kb short.in)
+
+  awk -v name="$name" -v answers="$answers" -v p="$program_median" -v c="$cp_median" \
+      -v b="$bytes" -v n="$intakes" -v runs="$runs" -v lk="$long_kb" -v sk="$short_kb" \
+      -v sp="$single_program" -v sc="$single_cp" 'BEGIN {
+    printf "%s (%s): %d intakes, %.1f MB of report\n", name, answers, n, b / 1e6
+    printf "one run:            taper %.2f ms, cp report %.2f ms, ratio %.2f\n", sp / 1e6, sc / 1e6, sp / sc
+    printf "%d interleaved runs each:\n", runs
+    printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
+    printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
+    printf "ratio taper / cp:   %8.2f\n", p / c
+    printf "peak resident memory: long plan %d KB, 1-day plan %d KB (%+.1f%%)\n\n", lk, sk, (lk - sk) * 100.0 / sk
+  }'
+}
+
+# 10 tablets a day from Monday 08:00 for 36,500 days: with no reduction about 730,000
+# halves; falling by 0.001 tablet a week, about 560,000.
+measure "constant dose" '10 1 8 0 0 36500'
+measure "falling dose" '10 1 8 0 0.001 36500'
