@@ -94,6 +94,19 @@ inline Extended roundPack(bool negative, std::int32_t exp, std::uint64_t hi, std
   return {hi, exp, negative};
 }
 
+/// sig / 2^shift for shift 1 ... 64, rounded to nearest, ties to even.
+inline std::uint64_t shiftRightRounded(std::uint64_t sig, int shift) {
+  assert(shift >= 1 && shift <= 64);
+  if (shift == 64) {
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    return sig > kHalf ? 1 : 0;  // the tie goes to the even 0
+  }
+  const std::uint64_t kept = sig >> shift;
+  const std::uint64_t rest = sig & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return kept + (rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0);
+}
+
 }  // namespace extended_detail
 
 /// `value` exactly. Expects a finite value.
@@ -231,16 +244,7 @@ inline double toDouble(Extended value) {
   // for a subnormal one.
   const std::int64_t shift = value.exp >= -1022 ? 11 : 11 + (-1022 - value.exp);
   if (shift > 64) return std::bit_cast<double>(sign);  // below half the smallest subnormal
-  std::uint64_t kept, rest, half;
-  if (shift == 64) {
-    kept = 0, rest = value.sig, half = std::uint64_t{1} << 63;
-  } else {
-    kept = value.sig >> shift;
-    rest = value.sig & ((std::uint64_t{1} << shift) - 1);
-    half = std::uint64_t{1} << (shift - 1);
-  }
-  const bool roundUp = rest > half || (rest == half && (kept & 1) != 0);
-  kept += roundUp ? 1 : 0;
+  const std::uint64_t kept = extended_detail::shiftRightRounded(value.sig, static_cast<int>(shift));
   // The significand's leading bit adds one to the biased exponent; a carry out of the
   // last place moves it up one binade, into infinity at the top.
   const std::uint64_t bits =
@@ -262,16 +266,7 @@ inline std::uint64_t roundToInteger(Extended value) {
   if (value.sig == 0 || value.exp < -1) return 0;  // below one half
   assert(value.exp <= 63);
   if (value.exp == 63) return value.sig;
-  const int shift = 63 - value.exp;  // 1 ... 64
-  std::uint64_t kept, rest, half;
-  if (shift == 64) {
-    kept = 0, rest = value.sig, half = std::uint64_t{1} << 63;
-  } else {
-    kept = value.sig >> shift;
-    rest = value.sig & ((std::uint64_t{1} << shift) - 1);
-    half = std::uint64_t{1} << (shift - 1);
-  }
-  return kept + (rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0);
+  return extended_detail::shiftRightRounded(value.sig, 63 - value.exp);
 }
 
 // The plan's operations. Each takes and gives doubles; what happens in between is a

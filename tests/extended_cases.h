@@ -15,6 +15,22 @@ struct ExtendedCase {
   std::uint64_t doubleBits;  ///< toDouble(result)
 };
 
+/// The operation `op` (as in ExtendedCase) of the program's integer arithmetic.
+inline Extended applyOperation(char op, Extended a, Extended b) {
+  switch (op) {
+    case '+':
+      return add(a, b);
+    case '-':
+      return subtract(a, b);
+    case '*':
+      return multiply(a, b);
+    case '/':
+      return divide(a, b);
+    default:
+      return a;  // 'd': the value itself, rounded to double by the caller
+  }
+}
+
 inline constexpr ExtendedCase kExtendedCases[] = {
 #include "extended_cases.inc"
 };

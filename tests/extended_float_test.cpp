@@ -24,27 +24,12 @@ std::string show(Extended x) {
   return text;
 }
 
-Extended apply(char op, Extended a, Extended b) {
-  switch (op) {
-    case '+':
-      return add(a, b);
-    case '-':
-      return subtract(a, b);
-    case '*':
-      return multiply(a, b);
-    case '/':
-      return divide(a, b);
-    default:
-      return a;  // 'd': the value itself, rounded to double
-  }
-}
-
 // Hard operands (ties of the 64-bit rounding and of the rounding to double after it, binade
 // and subnormal edges) with the results MPFR gives: the same bits on every processor.
 TEST(ExtendedCases, EveryHardCaseAsMpfrHasIt) {
   ASSERT_GT(std::size(kExtendedCases), 1000u);
   for (const ExtendedCase& c : kExtendedCases) {
-    const Extended got = apply(c.op, c.a, c.b);
+    const Extended got = applyOperation(c.op, c.a, c.b);
     ASSERT_TRUE(sameBits(got, c.result)) << show(c.a) << ' ' << c.op << ' ' << show(c.b) << " = "
                                          << show(got) << ", not " << show(c.result);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(toDouble(got)), c.doubleBits)

@@ -72,21 +72,6 @@ int operate(char op, mpfr_ptr r, mpfr_ptr a, mpfr_ptr b) {
   }
 }
 
-Extended ours(char op, Extended a, Extended b) {
-  switch (op) {
-    case '+':
-      return add(a, b);
-    case '-':
-      return subtract(a, b);
-    case '*':
-      return multiply(a, b);
-    case '/':
-      return divide(a, b);
-    default:
-      return a;
-  }
-}
-
 struct Reference {
   Extended result;
   std::uint64_t doubleBits;
@@ -223,7 +208,7 @@ TEST(ExtendedAgainstMpfr, RandomAndAimedOperands) {
     const Reference ref = reference(op, a, b);
     ties64 += ref.nearTie64;
     tiesDouble += ref.nearTieDouble;
-    const Extended got = ours(op, a, b);
+    const Extended got = applyOperation(op, a, b);
     ASSERT_TRUE(sameBits(got, ref.result)) << literal(a) << ' ' << op << ' ' << literal(b) << ": "
                                            << literal(got) << " vs " << literal(ref.result);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(toDouble(got)), ref.doubleBits)
