@@ -101,22 +101,22 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     ++state.dayHalves;
     state.prevWeekday = weekday;
 
-    // The next interval, clock and dose, each rounded to double where it is stored.
+    // The next interval, clock and dose, each rounded to double where it is stored. Worked
+    // out before the intake's line is written, so that the formatting overlaps this chain
+    // of dependent operations.
     if (state.dose != intervalDose) {
       intervalDose = state.dose;
       interval = intervalFor(state.dose);
     }
-    // A dose this small puts the next half beyond any clock.
+    // A dose this small puts the next half beyond any clock; the run ends after this
+    // intake, and the values worked out from a stand-in step are never used.
     const bool intervalFits = std::isfinite(interval);
-    double nextElapsed = state.elapsedMinutes;
-    double nextDose = state.dose;
-    if (intervalFits) {
-      nextElapsed = roundedSum(state.elapsedMinutes, interval);
-      // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
-      if (!noReduction) {
-        nextDose = reducedDose(state.dose, interval, inputs.weeklyReduction, kPerMinuteOfWeek);
-      }
-    }
+    const double step = intervalFits ? interval : 0.0;
+    const double nextElapsed = roundedSum(state.elapsedMinutes, step);
+    // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
+    const double nextDose =
+        noReduction ? state.dose
+                    : reducedDose(state.dose, step, inputs.weeklyReduction, kPerMinuteOfWeek);
 
     report.writeIntake(hour, minute, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
