@@ -71,6 +71,8 @@ Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err, Feed 
     _exit(127);
   }
   close(brokenPipe[1]);
+  // A program that stops reading early must fail the test, not end it.
+  std::signal(SIGPIPE, SIG_IGN);
   if (inPipe[0] >= 0) {
     close(inPipe[0]);
     feed(inPipe[1]);
