@@ -2,7 +2,8 @@
 // format), computed on integers, so that every processor and compiler gives the same bits:
 // no long double, no rounding modes, nothing the compiler may evaluate more precisely or
 // fuse. Each operation forms its exact result (or enough of it) and hands it to one
-// rounding routine, ties to even.
+// rounding routine, ties to even. At the end, the plan's operations, which on x86-64 let
+// the x87 compute the same bits in hardware.
 #pragma once
 
 #include <bit>
