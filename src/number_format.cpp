@@ -1,7 +1,6 @@
 #include "number_format.h"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -60,7 +59,7 @@ inline char* writeUnsigned(char* out, std::uint64_t n) {
   return out + count;
 }
 
-// A non-negative integer of up to 1120 bits, enough for any double times 10^9: the exact
+// A non-negative integer of up to 1152 bits, enough for any double times 10^9: the exact
 // digits of the values too large for one 64-bit integer.
 class BigInteger {
  public:
@@ -146,17 +145,14 @@ char* writeFixedLarge(char* out, double value, int decimals) {
     std::memcpy(out, std::isnan(value) ? "nan" : "inf", 3);
     return out + 3;
   }
-  // value = significand · 2^exponent exactly.
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased != 0) significand |= std::uint64_t{1} << 52;
-  const int exponent = (biased != 0 ? biased : 1) - 1075;
+  // value = sig · 2^(exp - 63) exactly.
+  const Extended exact = toExtended(value);
+  const int exponent = exact.exp - 63;
 
-  BigInteger n(significand);
+  BigInteger n(exact.sig);
   n.multiply(static_cast<std::uint32_t>(kPowersOfTen[decimals]));
   if (exponent > 0) n.shiftLeft(exponent);
-  // Only values from 10^10 on come here, so at most 20 bits lie below the point.
+  // Only values from 10^10 on come here, so at most 30 shifts take bits below the point.
   if (exponent < 0) {
     assert(exponent > -32);
     n.shiftRightRounded(-exponent);
