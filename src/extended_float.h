@@ -2,8 +2,7 @@
 // format), computed on integers, so that every processor and compiler gives the same bits:
 // no long double, no rounding modes, nothing the compiler may evaluate more precisely or
 // fuse. Each operation forms its exact result (or enough of it) and hands it to one
-// rounding routine, ties to even. At the end, the plan's operations, which on x86-64 let
-// the x87 compute the same bits in hardware.
+// rounding routine, ties to even.
 #pragma once
 
 #include <bit>
@@ -268,74 +267,6 @@ inline std::uint64_t roundToInteger(Extended value) {
   assert(value.exp <= 63);
   if (value.exp == 63) return value.sig;
   return extended_detail::shiftRightRounded(value.sig, 63 - value.exp);
-}
-
-// The plan's operations. Each takes and gives doubles; what happens in between is a
-// 64-bit significand, rounded to nearest with ties to even at every step.
-//
-// On x86-64 the x87 does the same in hardware, faster than the integer arithmetic above,
-// so it is used there unless TAPER_PORTABLE_ARITHMETIC asks for the integer path (as one of
-// the test runs does). i386 keeps doubles in x87 registers too, where a cast to double is
-// not sure to round; it takes the integer path like every other processor.
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && !defined(TAPER_PORTABLE_ARITHMETIC)
-#define TAPER_X87_ARITHMETIC 1
-#endif
-
-/// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double.
-inline double intervalFor(double dose) {
-#ifdef TAPER_X87_ARITHMETIC
-  return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
-#else
-  return toDouble(divide(toExtended(1440), toExtended(dose * 2)));  // dose · 2 is exact
-#endif
-}
-
-/// a + b, rounded to 64 bits, then to double.
-inline double roundedSum(double a, double b) {
-#ifdef TAPER_X87_ARITHMETIC
-  return static_cast<double>(static_cast<long double>(a) + b);
-#else
-  return toDouble(add(toExtended(a), toExtended(b)));
-#endif
-}
-
-/// The next dose: dose - (interval · reduction) · perMinute, each step rounded to 64 bits,
-/// the difference then to double.
-inline double reducedDose(double dose, double interval, double reduction, double perMinute) {
-#ifdef TAPER_X87_ARITHMETIC
-  long double r = static_cast<long double>(interval) * reduction;
-  r = r * perMinute;
-  return static_cast<double>(static_cast<long double>(dose) - r);
-#else
-  const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
-  return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(perMinute))));
-#endif
-}
-
-/// (a + b) + 0.5, each sum rounded to 64 bits, truncated to an integer; for a and b from
-/// 0 to below 2^31.
-inline std::uint64_t truncatedHalfUpSum(double a, double b) {
-#ifdef TAPER_X87_ARITHMETIC
-  long double clock = static_cast<long double>(a) + b;
-  clock = clock + 0.5L;
-  return static_cast<std::uint64_t>(clock);
-#else
-  return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
-#endif
-}
-
-/// magnitude · scale rounded to 64 bits, then to an integer, ties to even; for a product
-/// from 0 to below 2^64.
-inline std::uint64_t roundedProduct(double magnitude, double scale) {
-#ifdef TAPER_X87_ARITHMETIC
-  const long double scaled = static_cast<long double>(magnitude) * scale;
-  // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
-  if (scaled >= 0x1p63L) return static_cast<std::uint64_t>(scaled);
-  // The program keeps the default rounding mode: to nearest, ties to even.
-  return static_cast<std::uint64_t>(std::llrint(scaled));
-#else
-  return roundToInteger(multiply(toExtended(magnitude), toExtended(scale)));
-#endif
 }
 
 }  // namespace taper

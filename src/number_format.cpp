@@ -6,29 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "extended_float.h"
+#include "plan_arithmetic.h"
 
 namespace taper {
 
 namespace {
 
-constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                          100000, 1000000, 10000000, 100000000, 1000000000};
-
-// Writes exactly `Count` digits of `n` (the low ones, zero-padded), back to front;
-// unrolled, as the decimals of every dose go through it.
-template <int Count>
-void writeDigitsBackward(char* end, std::uint32_t n) {
-  if constexpr (Count >= 2) {
-    std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
-    writeDigitsBackward<Count - 2>(end - 2, n / 100);
-  } else if constexpr (Count == 1) {
-    end[-1] = static_cast<char>('0' + n % 10);
-  }
-}
-
 // Writes exactly `count` digits of `n` (the low ones, zero-padded), back to front.
-void writeDigitsBackward(char* end, std::uint64_t n, int count) {
+void writeDigitsBackwardCounted(char* end, std::uint64_t n, int count) {
   while (count >= 2) {
     std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
     n /= 100;
@@ -45,18 +30,6 @@ int digitCount(std::uint64_t n) {
     ++count;
   }
   return count;
-}
-
-inline char* writeUnsigned(char* out, std::uint64_t n) {
-  // Doses and counts are mostly below 100.
-  if (n < 10) {
-    *out = static_cast<char>('0' + n);
-    return out + 1;
-  }
-  if (n < 100) return writeTwoDigits(out, static_cast<int>(n));
-  const int count = digitCount(n);
-  writeDigitsBackward(out + count, n, count);
-  return out + count;
 }
 
 // A non-negative integer of up to 1152 bits, enough for any double times 10^9: the exact
@@ -136,9 +109,16 @@ class BigInteger {
   int size_ = 1;
 };
 
-// Finite values too large for one 64-bit integer of digits: the exact value times
-// 10^decimals, correctly rounded (ties to even), from a big integer. Infinity and NaN
-// as "inf" and "nan", with a minus for a negative sign.
+}  // namespace
+
+namespace number_detail {
+
+char* writeLongUnsigned(char* out, std::uint64_t n) {
+  const int count = digitCount(n);
+  writeDigitsBackwardCounted(out + count, n, count);
+  return out + count;
+}
+
 char* writeFixedLarge(char* out, double value, int decimals) {
   if (std::signbit(value)) *out++ = '-';
   if (!std::isfinite(value)) {
@@ -150,7 +130,7 @@ char* writeFixedLarge(char* out, double value, int decimals) {
   const int exponent = exact.exp - 63;
 
   BigInteger n(exact.sig);
-  n.multiply(static_cast<std::uint32_t>(kPowersOfTen[decimals]));
+  n.multiply(static_cast<std::uint32_t>(number_detail::kPowersOfTen[decimals]));
   if (exponent > 0) n.shiftLeft(exponent);
   // Only values from 10^10 on come here, so at most 30 shifts take bits below the point.
   if (exponent < 0) {
@@ -165,7 +145,7 @@ char* writeFixedLarge(char* out, double value, int decimals) {
   do {
     const std::uint32_t group = n.divide(1000000000);
     start -= 9;
-    writeDigitsBackward(start + 9, group, 9);
+    writeDigitsBackwardCounted(start + 9, group, 9);
   } while (!n.isZero());
   while (start < end - decimals - 1 && *start == '0') ++start;
 
@@ -180,40 +160,14 @@ char* writeFixedLarge(char* out, double value, int decimals) {
   return out;
 }
 
-}  // namespace
-
-// Below these magnitudes value · 10^Decimals stays under 10^19 < 2^64, so the digits come
-// from one integer. Up to six decimals that covers 10^13, beyond anything a report shows.
-template <int Decimals>
-char* writeFixed(char* out, double value) {
-  constexpr std::uint64_t kScale = kPowersOfTen[Decimals];
-  constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
-  // Special values and the huge, whose digits do not fit one integer.
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < kLimit)) return writeFixedLarge(out, value, Decimals);
-  if (std::signbit(value)) *out++ = '-';
-
-  // value · 10^Decimals rounded to the 64-bit significand, then to an integer.
-  const std::uint64_t n = roundedProduct(magnitude, static_cast<double>(kScale));
-  out = writeUnsigned(out, n / kScale);
-  if constexpr (Decimals > 0) {
-    *out++ = '.';
-    // The decimals fit 32 bits, whose arithmetic is the cheaper.
-    writeDigitsBackward<Decimals>(out + Decimals, static_cast<std::uint32_t>(n % kScale));
-    out += Decimals;
-  }
-  return out;
-}
-
-template char* writeFixed<1>(char* out, double value);
-template char* writeFixed<6>(char* out, double value);
+}  // namespace number_detail
 
 char* writeInt(char* out, long long value) {
   if (value < 0) *out++ = '-';
   // Negate in unsigned arithmetic so that the smallest value needs no special case.
   const auto magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value)
                                    : static_cast<unsigned long long>(value);
-  return writeUnsigned(out, magnitude);
+  return number_detail::writeUnsigned(out, magnitude);
 }
 
 void appendFixed(std::string& out, double value, int decimals) {

@@ -1,22 +1,18 @@
 // Numbers as the report writes them: classic locale, no grouping.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "plan_arithmetic.h"
 
 namespace taper {
 
 /// The most bytes writeFixed and writeInt produce; `out` needs one more, for a terminator.
 inline constexpr int kMaxNumberLength = 330;
 
-/// Writes `value` in fixed notation with `Decimals` (0 ... 9) digits after the point at
-/// `out` and returns the end. The digits are those of value · 10^Decimals rounded to the
-/// 64-bit-significand extended format and then to an integer, ties to even; so 0.0078125
-/// with six decimals gives 0.007812. A negative value, negative zero included, gets a minus.
-template <int Decimals>
-char* writeFixed(char* out, double value);
-extern template char* writeFixed<1>(char* out, double value);
-extern template char* writeFixed<6>(char* out, double value);
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
 char* writeInt(char* out, long long value);
 
@@ -36,5 +32,71 @@ inline char* writeTwoDigits(char* out, int value) {
 void appendFixed(std::string& out, double value, int decimals);
 /// writeInt, appended to a string.
 void appendInt(std::string& out, long long value);
+
+namespace number_detail {
+
+inline constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+
+/// Writes exactly `Count` digits of `n` (the low ones, zero-padded), back to front;
+/// unrolled, as the decimals of every dose go through it.
+template <int Count>
+void writeDigitsBackward(char* end, std::uint32_t n) {
+  if constexpr (Count >= 2) {
+    std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
+    writeDigitsBackward<Count - 2>(end - 2, n / 100);
+  } else if constexpr (Count == 1) {
+    end[-1] = static_cast<char>('0' + n % 10);
+  }
+}
+
+/// writeUnsigned from three digits on.
+char* writeLongUnsigned(char* out, std::uint64_t n);
+
+inline char* writeUnsigned(char* out, std::uint64_t n) {
+  // Doses and counts are mostly below 100.
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) return writeTwoDigits(out, static_cast<int>(n));
+  return writeLongUnsigned(out, n);
+}
+
+/// Finite values too large for one 64-bit integer of digits: the exact value times
+/// 10^decimals, correctly rounded (ties to even), from a big integer. Infinity and NaN
+/// as "inf" and "nan", with a minus for a negative sign.
+char* writeFixedLarge(char* out, double value, int decimals);
+
+}  // namespace number_detail
+
+/// Writes `value` in fixed notation with `Decimals` (0 ... 9) digits after the point at
+/// `out` and returns the end. The digits are those of value · 10^Decimals rounded to the
+/// 64-bit-significand extended format and then to an integer, ties to even; so 0.0078125
+/// with six decimals gives 0.007812. A negative value, negative zero included, gets a minus.
+template <int Decimals>
+inline char* writeFixed(char* out, double value) {
+  static_assert(Decimals >= 0 && Decimals <= 9);
+  constexpr std::uint64_t kScale = number_detail::kPowersOfTen[Decimals];
+  // Below these magnitudes value · 10^Decimals stays under 10^19 < 2^64, so the digits
+  // come from one integer. Up to six decimals that covers 10^13, beyond any dose.
+  constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
+  // Special values and the huge, whose digits do not fit one integer.
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kLimit)) return number_detail::writeFixedLarge(out, value, Decimals);
+  if (std::signbit(value)) *out++ = '-';
+
+  // value · 10^Decimals rounded to the 64-bit significand, then to an integer.
+  const std::uint64_t n = roundedProduct(magnitude, static_cast<double>(kScale));
+  out = number_detail::writeUnsigned(out, n / kScale);
+  if constexpr (Decimals > 0) {
+    *out++ = '.';
+    // The decimals fit 32 bits, whose arithmetic is the cheaper.
+    number_detail::writeDigitsBackward<Decimals>(out + Decimals,
+                                                 static_cast<std::uint32_t>(n % kScale));
+    out += Decimals;
+  }
+  return out;
+}
 
 }  // namespace taper

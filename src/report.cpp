@@ -15,14 +15,12 @@ namespace {
 constexpr auto kCp = CodePage::kCp1251;
 constexpr auto kRatePrefix = encode(u8"Темп снижения, на ", kCp);
 constexpr auto kRateSuffix = encode(u8" табл в неделю", kCp);
-constexpr auto kDosePrefix = encode(u8"  (V доза = ", kCp);
 constexpr auto kDayPrefix = encode(u8"^ На ", kCp);
 constexpr auto kDayMiddle = encode(u8" ^ надо ", kCp);
 constexpr auto kHalves = encode(u8" половинок", kCp);
 constexpr auto kWeekPrefix = encode(u8"^ На эту ^ неделю надо ", kCp);
 constexpr auto kWeekTablets = encode(u8" таблеток)", kCp);
 constexpr std::string_view kSeparator = "------------------------------------------------------";
-constexpr std::string_view kLineEnd = "\r\n";
 
 // A row of the weekday-name table: up to 14 bytes of name, zero-filled.
 using WeekdayName = EncodedText<15>;
@@ -44,21 +42,10 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
     weekdayName(u8"воскресенье"),
 };
 
-// The bytes of one write: large enough that a long plan goes out in few writes, small
-// enough to stay in cache. Writes of exactly this size keep every one page-aligned in the
-// file, which the kernel stores, and later truncates, far faster than ragged ones.
-constexpr std::size_t kChunkSize = 1 << 16;
 // The longest line: a summary or the rate line around a number of the largest length.
 constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
 // The time of an intake line: two ints of up to 11 characters, each after a '0', and " : ".
 constexpr std::size_t kMaxTimeLength = 2 * 12 + 3;
-// A line starts below kChunkSize and may run past it.
-constexpr std::size_t kBufferSize = kChunkSize + kMaxLineLength;
-
-char* put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
 
 // Two digits for 0 ... 99, as the time format gives them; otherwise a 0 before values
 // below 10 (negative ones included), as the format would print them.
@@ -70,7 +57,11 @@ char* putTwoDigits(char* out, int value) {
 
 }  // namespace
 
-Report::Report() : buffer_(new char[kBufferSize]) {}
+// A line starts below kChunkSize and may run past it; a copied dose text may run past the
+// line's end.
+Report::Report() : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]) {
+  static_assert(kMaxTimeLength + kDoseTailRoom <= kMaxLineLength);
+}
 
 Report::~Report() {
   if (file_ != nullptr) std::fclose(file_);
@@ -98,30 +89,10 @@ void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();
 }
 
-void Report::writeIntake(int hour, int minute, double dose) {
-  char* p = lineStart();
-  p = putTwoDigits(p, hour);
-  p = put(p, " : ");
-  p = putTwoDigits(p, minute);
-  // Doses repeat from line to line (without a reduction, on every line): the same bits
-  // give the same text, so the rest of the line is made once and then copied.
-  const auto bits = std::bit_cast<std::uint64_t>(dose);
-  if (doseTailLength_ != 0 && bits == doseBits_) {
-    // A copy of fixed size is a few moves; the line has room for it.
-    static_assert(kMaxTimeLength + sizeof doseTail_ <= kMaxLineLength);
-    std::memcpy(p, doseTail_, sizeof doseTail_);
-    used_ = static_cast<std::size_t>(p + doseTailLength_ - buffer_.get());
-    return;
-  }
-  char* end = put(p, kDosePrefix);
-  end = writeFixed<6>(end, dose);
-  *end++ = ')';
-  endLine(end);
-  const auto length = static_cast<std::size_t>(buffer_.get() + used_ - p);
-  // A number too long to keep (never a dose the schedule allows) is formatted every time.
-  doseTailLength_ = length <= sizeof doseTail_ ? length : 0;
-  doseBits_ = bits;
-  std::memcpy(doseTail_, p, doseTailLength_);
+char* Report::writeOddTime(char* out, int hour, int minute) {
+  out = putTwoDigits(out, hour);
+  out = put(out, " : ");
+  return putTwoDigits(out, minute);
 }
 
 void Report::writeDayClose(Weekday weekday, int dayHalves) {
@@ -169,24 +140,22 @@ std::string_view Report::contents() {
 
 void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
-char* Report::lineStart() {
-  if (used_ >= kChunkSize) {
-    // One whole chunk goes out; the start of the next one moves to the front.
-    emit(kChunkSize);
-    used_ -= kChunkSize;
-    std::memcpy(buffer_.get(), buffer_.get() + kChunkSize, used_);
+void Report::emitChunk() {
+  emit(kChunkSize);
+  used_ -= kChunkSize;
+  std::memcpy(buffer_.get(), buffer_.get() + kChunkSize, used_);
+  // The last dose text moves along, unless it went out with the chunk.
+  if (doseTailAt_ >= kChunkSize) {
+    doseTailAt_ -= kChunkSize;
+  } else {
+    doseTailLength_ = 0;
   }
-  return buffer_.get() + used_;
-}
-
-void Report::endLine(char* end) {
-  end = put(end, kLineEnd);
-  used_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
 void Report::flush() {
   emit(used_);
   used_ = 0;
+  doseTailLength_ = 0;
 }
 
 void Report::emit(std::size_t size) {

@@ -1,12 +1,16 @@
 // The report file: every line of table.txt, in code page 1251 with CR LF.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "codepage.h"
+#include "number_format.h"
 #include "taper.h"
 
 namespace taper {
@@ -28,7 +32,38 @@ class Report {
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
   /// One intake line: the time (two digits each for 0 ... 99) and the dose in force.
-  void writeIntake(int hour, int minute, double dose);
+  /// Inline: a long plan is made of these lines.
+  void writeIntake(int hour, int minute, double dose) {
+    char* p = lineStart();
+    if (static_cast<unsigned>(hour) < 100 && static_cast<unsigned>(minute) < 100) {
+      p = writeTwoDigits(p, hour);
+      std::memcpy(p, " : ", 3);
+      p = writeTwoDigits(p + 3, minute);
+    } else {
+      p = writeOddTime(p, hour, minute);
+    }
+    // Doses repeat from line to line (without a reduction, on every line): the same bits
+    // give the same text, which is copied from the last line that showed it.
+    const auto bits = std::bit_cast<std::uint64_t>(dose);
+    if (bits == doseBits_ && doseTailLength_ != 0) {
+      // A copy of fixed size is a few moves. The two may overlap; the line has room.
+      char tail[kDoseTailRoom];
+      std::memcpy(tail, buffer_.get() + doseTailAt_, sizeof tail);
+      std::memcpy(p, tail, sizeof tail);
+      used_ = static_cast<std::size_t>(p - buffer_.get()) + doseTailLength_;
+      return;
+    }
+    doseBits_ = bits;
+    doseTailAt_ = static_cast<std::size_t>(p - buffer_.get());
+    p = put(p, kDosePrefix);
+    p = writeFixed<6>(p, dose);
+    *p++ = ')';
+    endLine(p);
+    const std::size_t length = used_ - doseTailAt_;
+    // A number too long to copy this way (never a dose the schedule allows) is formatted
+    // every time.
+    doseTailLength_ = length <= kDoseTailRoom ? length : 0;
+  }
   /// Day summary for `weekday` (asserted to be 0 ... 6), then a separator.
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
@@ -44,10 +79,32 @@ class Report {
   std::string_view contents();
 
  private:
+  static constexpr auto kDosePrefix = encode(u8"  (V доза = ", CodePage::kCp1251);
+  /// The longest dose text, from the prefix to the line end, that is copied.
+  static constexpr std::size_t kDoseTailRoom = 32;
+  /// The bytes of one write: large enough that a long plan goes out in few writes, small
+  /// enough to stay in cache. Writes of exactly this size keep every one page-aligned in
+  /// the file, which the kernel stores, and later truncates, far faster than ragged ones.
+  static constexpr std::size_t kChunkSize = 1 << 16;
+
+  static char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
   /// Where the next line goes, with room for the longest line.
-  char* lineStart();
+  char* lineStart() {
+    if (used_ >= kChunkSize) emitChunk();
+    return buffer_.get() + used_;
+  }
   /// Ends the line whose last byte is before `end`.
-  void endLine(char* end);
+  void endLine(char* end) {
+    end = put(end, "\r\n");
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
+  /// The time of an intake with an hour or minute outside 0 ... 99.
+  static char* writeOddTime(char* out, int hour, int minute);
+  /// Writes out one chunk and moves the rest of the buffer to its front.
+  void emitChunk();
   void writeSeparator();
   /// Writes out everything in the buffer.
   void flush();
@@ -59,9 +116,10 @@ class Report {
   std::size_t used_ = 0;  // bytes of buffer_ in use
   std::string memory_;    // where the bytes go when no file is open
   int errorNumber_ = 0;   // first failure's errno; sticky
-  // The last intake's dose and its line from the dose on (none while the length is 0).
+  // The last intake's dose and where its line goes on from the time (none while the
+  // length is 0).
   std::uint64_t doseBits_ = 0;
-  char doseTail_[48];
+  std::size_t doseTailAt_ = 0;
   std::size_t doseTailLength_ = 0;
 };
 

@@ -5,14 +5,13 @@
 #include <climits>
 #include <cmath>
 
-#include "extended_float.h"
+#include "plan_arithmetic.h"
 
 namespace taper {
 
 namespace {
 
 constexpr unsigned kMinutesPerHour = 60;
-constexpr unsigned kHoursPerDay = 24;
 constexpr unsigned kMinutesPerDay = 1440;
 // The double nearest to 1/10080: the reduction per minute is applied as a product with it.
 constexpr double kPerMinuteOfWeek = 1.0 / 10080;
@@ -41,7 +40,7 @@ bool clockMinute(long long startOffset, double elapsed, int& minute) {
     t = static_cast<std::uint64_t>(startOffset + static_cast<long long>(whole)) +
         (fraction > 0.5 ? 1 : 0);
   } else {
-    t = truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
+    t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
   }
   if (t > INT_MAX) return false;
   minute = static_cast<int>(t);
@@ -65,6 +64,10 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   double intervalDose = 0.0;  // the dose `interval` belongs to; never a dose in the loop
   double interval = 0.0;
   const bool noReduction = inputs.weeklyReduction == 0.0;
+  // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
+  // start day: most intakes fall on it, and need no weekday worked out.
+  unsigned dayStart = 0;
+  unsigned dayEnd = kMinutesPerDay;
 
   while (state.dose > 0.0) {
     if (state.dose > kMaxDailyDose) return ScheduleEnd::kDoseLimit;
@@ -74,32 +77,36 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     if (!clockMinute(startOffset, state.elapsedMinutes, minuteOfPlan)) {
       return ScheduleEnd::kClockLimit;
     }
-
     // The clock is never negative: unsigned division is the same, and cheaper.
     const auto clock = static_cast<unsigned>(minuteOfPlan);
-    const int minute = static_cast<int>(clock % kMinutesPerHour);
-    const int hour = static_cast<int>(clock / kMinutesPerHour % kHoursPerDay);
-    // Both terms are non-negative, so the index is 0 ... 6 by construction.
-    const Weekday weekday = static_cast<Weekday>(
-        (clock / kMinutesPerDay + static_cast<unsigned>(inputs.startWeekday)) % kDaysPerWeek);
-    assert(isWeekday(weekday));
 
-    if (weekday != state.prevWeekday) {
-      --state.daysLeft;
-      report.writeDayClose(state.prevWeekday, state.dayHalves);
-      state.dayHalves = 0;
-      if (weekday < state.prevWeekday) {
-        report.writeWeekClose(state.weekHalves);
-        state.weekHalves = 0;
+    if (clock >= dayEnd) {
+      const unsigned day = clock / kMinutesPerDay;
+      dayStart = day * kMinutesPerDay;
+      dayEnd = dayStart + kMinutesPerDay;  // at most INT_MAX + 1440: no wrap
+      // Both terms are non-negative, so the index is 0 ... 6 by construction.
+      const Weekday weekday =
+          static_cast<Weekday>((day + static_cast<unsigned>(inputs.startWeekday)) % kDaysPerWeek);
+      assert(isWeekday(weekday));
+      // A gap of whole weeks lands on the same weekday: that closes no day.
+      if (weekday != state.prevWeekday) {
+        --state.daysLeft;
+        report.writeDayClose(state.prevWeekday, state.dayHalves);
+        state.dayHalves = 0;
+        if (weekday < state.prevWeekday) {
+          report.writeWeekClose(state.weekHalves);
+          state.weekHalves = 0;
+          if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+          report.writeRateBlock(inputs.weeklyReduction);
+        }
         if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
-        report.writeRateBlock(inputs.weeklyReduction);
       }
-      if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+      state.prevWeekday = weekday;
     }
+    const unsigned minuteOfDay = clock - dayStart;
 
     ++state.weekHalves;
     ++state.dayHalves;
-    state.prevWeekday = weekday;
 
     // The next interval, clock and dose, each rounded to double where it is stored. Worked
     // out before the intake's line is written, so that the formatting overlaps this chain
@@ -118,7 +125,8 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
         noReduction ? state.dose
                     : reducedDose(state.dose, step, inputs.weeklyReduction, kPerMinuteOfWeek);
 
-    report.writeIntake(hour, minute, state.dose);
+    report.writeIntake(static_cast<int>(minuteOfDay / kMinutesPerHour),
+                       static_cast<int>(minuteOfDay % kMinutesPerHour), state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
     if (!intervalFits) return ScheduleEnd::kClockLimit;
     state.elapsedMinutes = nextElapsed;

@@ -1,0 +1,202 @@
+// The plan's operations. Each takes and gives doubles; in between, every step is rounded
+// to a 64-bit significand, to nearest with ties to even, and the result then to double.
+//
+// `exact` forms those bits step by step: on x86-64 in the x87, elsewhere (and with
+// TAPER_PORTABLE_ARITHMETIC) in the integer arithmetic of extended_float.h. The functions
+// outside it work in plain doubles first, which is shorter and keeps the values in
+// registers. The 64-bit step changes a result only when the exact value lies within half a
+// 64-bit place of a midpoint between two doubles; an error-free transformation shows how far
+// from one it lies, and where that is too close to tell, the exact path decides.
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "extended_float.h"
+
+// On x86-64 the x87 is faster than the integer arithmetic. i386 keeps doubles in x87
+// registers too, where a cast to double is not sure to round; it takes the integer path.
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && !defined(TAPER_PORTABLE_ARITHMETIC)
+#define TAPER_X87_ARITHMETIC 1
+#endif
+
+// Plain doubles are only worth asking where each operation on them is rounded once, to
+// double: not so where the x87 holds them (i386), which then always takes the exact path.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+#define TAPER_DOUBLE_FAST_PATH 1
+#endif
+
+namespace taper {
+
+namespace exact {
+
+/// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double.
+inline double intervalFor(double dose) {
+#ifdef TAPER_X87_ARITHMETIC
+  return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
+#else
+  return toDouble(divide(toExtended(1440), toExtended(dose * 2)));  // dose · 2 is exact
+#endif
+}
+
+/// a + b, rounded to 64 bits, then to double.
+inline double roundedSum(double a, double b) {
+#ifdef TAPER_X87_ARITHMETIC
+  return static_cast<double>(static_cast<long double>(a) + b);
+#else
+  return toDouble(add(toExtended(a), toExtended(b)));
+#endif
+}
+
+/// The next dose: dose - (interval · reduction) · perMinute, each step rounded to 64 bits,
+/// the difference then to double.
+inline double reducedDose(double dose, double interval, double reduction, double perMinute) {
+#ifdef TAPER_X87_ARITHMETIC
+  long double r = static_cast<long double>(interval) * reduction;
+  r = r * perMinute;
+  return static_cast<double>(static_cast<long double>(dose) - r);
+#else
+  const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
+  return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(perMinute))));
+#endif
+}
+
+/// (a + b) + 0.5, each sum rounded to 64 bits, truncated to an integer; for a and b from
+/// 0 to below 2^31.
+inline std::uint64_t truncatedHalfUpSum(double a, double b) {
+#ifdef TAPER_X87_ARITHMETIC
+  long double clock = static_cast<long double>(a) + b;
+  clock = clock + 0.5L;
+  return static_cast<std::uint64_t>(clock);
+#else
+  return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
+#endif
+}
+
+/// magnitude · scale rounded to 64 bits, then to an integer, ties to even; for a product
+/// from 0 to below 2^64.
+inline std::uint64_t roundedProduct(double magnitude, double scale) {
+#ifdef TAPER_X87_ARITHMETIC
+  const long double scaled = static_cast<long double>(magnitude) * scale;
+  // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
+  if (scaled >= 0x1p63L) return static_cast<std::uint64_t>(scaled);
+  // The program keeps the default rounding mode: to nearest, ties to even.
+  return static_cast<std::uint64_t>(std::llrint(scaled));
+#else
+  return roundToInteger(multiply(toExtended(magnitude), toExtended(scale)));
+#endif
+}
+
+}  // namespace exact
+
+namespace double_detail {
+
+/// The error of sum = a + b rounded: a + b = sum + error exactly (Knuth's TwoSum).
+inline double sumError(double a, double b, double sum) {
+  const double bPart = sum - a;
+  const double aPart = sum - bPart;
+  return (a - aPart) + (b - bPart);
+}
+
+/// The error of product = a · b rounded: a · b = product + error exactly, for factors and
+/// product far from overflow and underflow (Dekker's TwoProduct without a fused multiply).
+inline double productError(double a, double b, double product) {
+#ifdef __FP_FAST_FMA
+  return std::fma(a, b, -product);
+#else
+  constexpr double kSplitter = 0x1p27 + 1;  // splits a significand into two halves
+  const double aScaled = kSplitter * a, bScaled = kSplitter * b;
+  const double aHigh = aScaled - (aScaled - a), aLow = a - aHigh;
+  const double bHigh = bScaled - (bScaled - b), bLow = b - bHigh;
+  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
+/// True when every value within `offset` of the double `r` gives r, rounded first to 64
+/// bits and then to double. With r in [2^e, 2^(e + 1)), the neighbours of r lie 2^(e - 52)
+/// away, or half that below a power of two; the midpoints to them lie on the 64-bit grid,
+/// whose places below them are 2^-11 of that. An offset below |r| · 2^-54, at most a
+/// quarter of the way to a neighbour, keeps the value clear of the midpoints by more than
+/// half such a place, and a value on r's side of a 64-bit midpoint rounds to r. The
+/// factor 1 - 2^-9 covers the rounding of `offset` and of the bound. False for a NaN
+/// offset or an infinite r.
+inline bool roundsOnceTo(double r, double offset) {
+  constexpr double kShare = 0x1p-54 - 0x1p-63;
+  const double magnitude = std::fabs(r);
+  return offset < magnitude * kShare && magnitude <= DBL_MAX;
+}
+
+}  // namespace double_detail
+
+/// exact::intervalFor, the same bits.
+inline double intervalFor(double dose) {
+#ifdef TAPER_DOUBLE_FAST_PATH
+  if (dose >= 0x1p-30 && dose <= 0x1p30) {
+    // 1440 / (dose · 2) is 720 / dose.
+    const double quotient = 720 / dose;
+    // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
+    // quotient lies quotient + remainder / dose away, remainder = 720 - Q · D · 2^(a + b).
+    // Q · D is about 2^105 and 2^(a + b) about 720 · 2^-105: 720 · 2^-(a + b) is a multiple
+    // of 2^64, and the remainder, scaled by the same, is below 2^52. So it is the low
+    // word of -Q · D. The offset |remainder| / dose is below quotient · 2^-54 · (1 - 2^-9),
+    // the bound roundsOnceTo asks for, when the scaled remainder is below
+    // Q · D · 2^-54 · (1 - 2^-9), which the high word of Q · D times 1022 never exceeds.
+    constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+    constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 52;
+    const std::uint64_t q = (std::bit_cast<std::uint64_t>(quotient) & kFraction) | kLeadingBit;
+    const std::uint64_t d = (std::bit_cast<std::uint64_t>(dose) & kFraction) | kLeadingBit;
+    std::uint64_t high, low;
+    extended_detail::multiply(q, d, high, low);
+    const std::uint64_t scaledRemainder = low >> 63 != 0 ? 0 - low : low;  // its magnitude
+    if (scaledRemainder < high * 1022) return quotient;
+  }
+#endif
+  return exact::intervalFor(dose);
+}
+
+/// exact::roundedSum, the same bits.
+inline double roundedSum(double a, double b) {
+#ifdef TAPER_DOUBLE_FAST_PATH
+  const double sum = a + b;
+  if (double_detail::roundsOnceTo(sum, std::fabs(double_detail::sumError(a, b, sum)))) {
+    return sum;
+  }
+#endif
+  return exact::roundedSum(a, b);
+}
+
+/// exact::reducedDose, the same bits.
+inline double reducedDose(double dose, double interval, double reduction, double perMinute) {
+#ifdef TAPER_DOUBLE_FAST_PATH
+  const double taken = interval * reduction * perMinute;
+  // Two roundings to double put `taken` within (2^-52 + 2^-106) of the exact product,
+  // relatively; two to 64 bits put the exact path's amount within 2^-63 of it. 2^-51 of
+  // `taken` covers both.
+  const double next = dose - taken;
+  const double offset =
+      std::fabs(double_detail::sumError(dose, -taken, next)) + std::fabs(taken) * 0x1p-51;
+  // Far from underflow, where the relative bounds hold.
+  if (std::fabs(taken) >= 0x1p-900 && double_detail::roundsOnceTo(next, offset)) return next;
+#endif
+  return exact::reducedDose(dose, interval, reduction, perMinute);
+}
+
+/// exact::roundedProduct, the same integer.
+inline std::uint64_t roundedProduct(double magnitude, double scale) {
+#ifdef TAPER_DOUBLE_FAST_PATH
+  const double product = magnitude * scale;
+  if (product >= 0 && product < 0x1p31) {
+    // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
+    // to even, and taking 2^52 away again is exact.
+    const double nearest = (product + 0x1p52) - 0x1p52;
+    // Below 2^31 the exact product is within 2^-23 of `product`, and its 64-bit rounding
+    // within 2^-33 of that: a fraction this far from one half rounds the same.
+    if (std::fabs(product - nearest) < 0.5 - 0x1p-20) return static_cast<std::uint64_t>(nearest);
+  }
+#endif
+  return exact::roundedProduct(magnitude, scale);
+}
+
+}  // namespace taper
