@@ -187,13 +187,14 @@ inline double reducedDose(double dose, double interval, double reduction, double
 inline std::uint64_t roundedProduct(double magnitude, double scale) {
 #ifdef TAPER_DOUBLE_FAST_PATH
   const double product = magnitude * scale;
-  if (product >= 0 && product < 0x1p31) {
+  if (product >= 0 && product < 0x1p51) {
     // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
     // to even, and taking 2^52 away again is exact.
     const double nearest = (product + 0x1p52) - 0x1p52;
-    // Below 2^31 the exact product is within 2^-23 of `product`, and its 64-bit rounding
-    // within 2^-33 of that: a fraction this far from one half rounds the same.
-    if (std::fabs(product - nearest) < 0.5 - 0x1p-20) return static_cast<std::uint64_t>(nearest);
+    // Below 2^51 every integer and half is a double, so rounding the exact product, to
+    // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
+    // half may the two roundings have moved it there from different sides.
+    if (std::fabs(product - nearest) != 0.5) return static_cast<std::uint64_t>(nearest);
   }
 #endif
   return exact::roundedProduct(magnitude, scale);

@@ -1,0 +1,128 @@
+// The plan's operations in plain doubles against the same operations done step by step with
+// a 64-bit significand. Each table of cases is drawn so that it holds results where a
+// plain double quotient, sum, difference or product would be wrong: those must come out
+// as the exact path has them, and a check that let them through would fail here.
+#include "plan_arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <random>
+
+namespace taper {
+namespace {
+
+constexpr double kPerMinuteOfWeek = 1.0 / 10080;
+
+class Draw {
+ public:
+  explicit Draw(std::uint64_t seed) : random_(seed) {}
+  double uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random_);
+  }
+  /// Spread evenly over the binades from 2^low to 2^high.
+  double logUniform(int low, int high) { return std::exp2(uniform(low, high)); }
+  int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// Bits, not values: -0 and +0 differ.
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// How many cases each table holds: enough for double roundings by the dozen at least.
+constexpr int kCases = 400000;
+
+// Each test counts the cases where one rounding to double differs from the two of the
+// exact path, and asks for at least this many.
+constexpr int kLeastHardCases = 20;
+
+TEST(PlanArithmetic, IntervalAsTheExactPathHasIt) {
+  Draw draw(1);
+  int hard = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const double dose = i % 4 == 0   ? draw.uniform(0.5, 30)
+                        : i % 4 == 1 ? draw.integer(1, 720000) / 1000.0  // as typed
+                        : i % 4 == 2 ? draw.uniform(700, 720)
+                                     : draw.logUniform(-45, 40);  // beyond the plan's doses
+    const double expected = exact::intervalFor(dose);
+    if (bits(expected) != bits(1440 / (dose * 2))) ++hard;
+    ASSERT_EQ(bits(intervalFor(dose)), bits(expected)) << std::setprecision(17) << dose;
+  }
+  EXPECT_GE(hard, kLeastHardCases);
+}
+
+TEST(PlanArithmetic, SumAsTheExactPathHasIt) {
+  Draw draw(2);
+  int hard = 0;
+  for (int i = 0; i < kCases; ++i) {
+    double a, b;
+    if (i % 3 == 0) {  // the clock: elapsed minutes plus an interval
+      a = draw.uniform(0, 0x1p31);
+      b = exact::intervalFor(draw.uniform(0.1, 720));
+    } else if (i % 3 == 1) {  // b about half a place of a: the sum near a midpoint
+      a = draw.logUniform(-20, 40);
+      const double halfPlace = std::nextafter(a, INFINITY) - a;
+      b = halfPlace * (0.5 + draw.uniform(-0x1p-8, 0x1p-8)) * (draw.integer(0, 1) ? 1 : 3);
+    } else {  // either sign, binades apart
+      a = draw.logUniform(-60, 60) * (draw.integer(0, 1) ? 1 : -1);
+      b = draw.logUniform(-60, 60) * (draw.integer(0, 1) ? 1 : -1);
+    }
+    const double expected = exact::roundedSum(a, b);
+    if (bits(expected) != bits(a + b)) ++hard;
+    ASSERT_EQ(bits(roundedSum(a, b)), bits(expected)) << std::setprecision(17) << a << " + " << b;
+  }
+  EXPECT_GE(hard, kLeastHardCases);
+}
+
+TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
+  Draw draw(3);
+  int hard = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const double dose = i % 2 == 0 ? draw.uniform(0.1, 720) : draw.logUniform(-30, 10);
+    // Reductions as typed, and arbitrary ones of either sign, small and large; and, now
+    // and then, the stand-in step of 0 and a reduction of zero.
+    const double reduction = i % 3 == 0   ? draw.integer(-1000, 5000) / 1000.0
+                             : i % 3 == 1 ? draw.logUniform(-40, 4) * (i % 2 ? 1 : -1)
+                                          : draw.uniform(-2, 6);
+    const double interval = i % 101 == 0 ? 0.0 : exact::intervalFor(dose);
+    const double expected = exact::reducedDose(dose, interval, reduction, kPerMinuteOfWeek);
+    if (bits(expected) != bits(dose - interval * reduction * kPerMinuteOfWeek)) ++hard;
+    ASSERT_EQ(bits(reducedDose(dose, interval, reduction, kPerMinuteOfWeek)), bits(expected))
+        << std::setprecision(17) << dose << " - " << interval << " * " << reduction;
+  }
+  EXPECT_GE(hard, kLeastHardCases);
+}
+
+TEST(PlanArithmetic, ScaledIntegerAsTheExactPathHasIt) {
+  Draw draw(4);
+  int hard = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const double scale = i % 2 == 0 ? 1e6 : 10;
+    double magnitude;
+    if (i % 3 == 0) {  // a tie in decimal, a few places either side: k.5 / scale
+      const double tie = (draw.integer(0, 720000000) + 0.5) / scale;
+      magnitude = tie;
+      for (int steps = draw.integer(-3, 3); steps != 0; steps += steps < 0 ? 1 : -1) {
+        magnitude = std::nextafter(magnitude, steps < 0 ? 0.0 : INFINITY);
+      }
+    } else if (i % 3 == 1) {
+      magnitude = draw.uniform(0, 720);
+    } else {
+      // Products up to 2^64, where a double no longer holds every integer.
+      magnitude = draw.logUniform(-30, 63.9) / scale;
+    }
+    const std::uint64_t expected = exact::roundedProduct(magnitude, scale);
+    if (expected != static_cast<std::uint64_t>(std::nearbyint(magnitude * scale))) ++hard;
+    ASSERT_EQ(roundedProduct(magnitude, scale), expected)
+        << std::setprecision(17) << magnitude << " * " << scale;
+  }
+  EXPECT_GE(hard, kLeastHardCases);
+}
+
+}  // namespace
+}  // namespace taper
