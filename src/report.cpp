@@ -144,12 +144,9 @@ void Report::emitChunk() {
   emit(kChunkSize);
   used_ -= kChunkSize;
   std::memcpy(buffer_.get(), buffer_.get() + kChunkSize, used_);
-  // The last dose text moves along, unless it went out with the chunk.
-  if (doseTailAt_ >= kChunkSize) {
-    doseTailAt_ -= kChunkSize;
-  } else {
-    doseTailLength_ = 0;
-  }
+  // The text the next repeated dose would be copied from has gone out or moved: the next
+  // intake formats its dose again.
+  doseTailLength_ = 0;
 }
 
 void Report::flush() {

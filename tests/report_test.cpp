@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,37 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(testing::readAll(in), expected);
   std::fclose(in);
+}
+
+TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
+  // A repeated dose's text is copied from an earlier line in the buffer, which must not
+  // be one that went out with a write, and whose place the buffer then fills again. Lines
+  // of 31 bytes, then of 30 with one dose for three writes: over the 30 starts, every
+  // place of a line against the end of a write.
+  for (int start = 0; start < 30; ++start) {
+    const auto path = (dir_ / "table.txt").string();
+    Report report;
+    std::string error;
+    ASSERT_TRUE(report.openReport(path.c_str(), error)) << error;
+    std::string expected;
+    for (int i = 0; i < start + 6600; ++i) {
+      const int hour = i < start ? 100 : i % 24;  // a three-digit hour: one byte more
+      Report single;
+      report.writeIntake(hour, i % 60, 2.0);
+      single.writeIntake(hour, i % 60, 2.0);
+      expected += single.contents();
+    }
+    ASSERT_TRUE(report.closeReport(error)) << error;
+    auto in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    const std::string written = testing::readAll(in);
+    std::fclose(in);
+    // Where they part, rather than a megabyte of both.
+    const auto at = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    ASSERT_TRUE(written == expected)
+        << start << " lines of 31 bytes; from byte " << (at.first - written.begin()) << ": "
+        << written.substr(at.first - written.begin(), 40);
+  }
 }
 
 TEST_F(ReportFile, CannotCreateGivesTheReason) {
