@@ -115,17 +115,15 @@ inline double productError(double a, double b, double product) {
 }
 
 /// True when every value within `offset` of the double `r` gives r, rounded first to 64
-/// bits and then to double. With r in [2^e, 2^(e + 1)), the neighbours of r lie 2^(e - 52)
-/// away, or half that below a power of two; the midpoints to them lie on the 64-bit grid,
-/// whose places below them are 2^-11 of that. An offset below |r| · 2^-54, at most a
-/// quarter of the way to a neighbour, keeps the value clear of the midpoints by more than
-/// half such a place, and a value on r's side of a 64-bit midpoint rounds to r. The
-/// factor 1 - 2^-9 covers the rounding of `offset` and of the bound. False for a NaN
-/// offset or an infinite r.
+/// bits and then to double. Rounding to double moves a value by at most half the distance
+/// h to r's neighbour on its side; the 64-bit step matters only within half a 64-bit place
+/// of a midpoint, 2^-11 of h. So it is enough that |r| - offset · (1 + 2^-8), rounded, is
+/// still |r|: then offset < h · (1 - 2^-9) towards zero, with room for the rounding of
+/// `offset` and of this test, and away from zero h is as large or, from a power of two,
+/// twice as large. False for a NaN offset or an infinite r.
 inline bool roundsOnceTo(double r, double offset) {
-  constexpr double kShare = 0x1p-54 - 0x1p-63;
   const double magnitude = std::fabs(r);
-  return offset < magnitude * kShare && magnitude <= DBL_MAX;
+  return magnitude - offset * (1 + 0x1p-8) == magnitude && magnitude <= DBL_MAX;
 }
 
 }  // namespace double_detail
@@ -137,20 +135,21 @@ inline double intervalFor(double dose) {
     // 1440 / (dose · 2) is 720 / dose.
     const double quotient = 720 / dose;
     // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
-    // quotient lies quotient + remainder / dose away, remainder = 720 - Q · D · 2^(a + b).
+    // quotient lies remainder / dose from `quotient`, remainder = 720 - Q · D · 2^(a + b).
     // Q · D is about 2^105 and 2^(a + b) about 720 · 2^-105: 720 · 2^-(a + b) is a multiple
-    // of 2^64, and the remainder, scaled by the same, is below 2^52. So it is the low
-    // word of -Q · D. The offset |remainder| / dose is below quotient · 2^-54 · (1 - 2^-9),
-    // the bound roundsOnceTo asks for, when the scaled remainder is below
-    // Q · D · 2^-54 · (1 - 2^-9), which the high word of Q · D times 1022 never exceeds.
+    // of 2^64, and the remainder, scaled by the same, is below 2^52, so it is the low word
+    // of -Q · D. The midpoints to the quotient's neighbours lie 2^(a - 1) away (or, below
+    // a power of two, closer; but a value between that midpoint and the power rounds to
+    // the power, which is even, either way), and the 64-bit step matters only within
+    // 2^(a - 12) of a midpoint: an offset below 2^(a - 1) · (1 - 2^-9) is safe, which in
+    // scaled terms is D / 2 · (1 - 2^-9).
     constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 52;
     const std::uint64_t q = (std::bit_cast<std::uint64_t>(quotient) & kFraction) | kLeadingBit;
     const std::uint64_t d = (std::bit_cast<std::uint64_t>(dose) & kFraction) | kLeadingBit;
-    std::uint64_t high, low;
-    extended_detail::multiply(q, d, high, low);
-    const std::uint64_t scaledRemainder = low >> 63 != 0 ? 0 - low : low;  // its magnitude
-    if (scaledRemainder < high * 1022) return quotient;
+    const std::uint64_t low = 0 - q * d;  // the scaled remainder, as a two's complement
+    const std::uint64_t magnitude = low >> 63 != 0 ? 0 - low : low;
+    if (magnitude < (d >> 1) - (d >> 10)) return quotient;
   }
 #endif
   return exact::intervalFor(dose);

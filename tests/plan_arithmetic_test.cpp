@@ -83,13 +83,20 @@ TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
   Draw draw(3);
   int hard = 0;
   for (int i = 0; i < kCases; ++i) {
-    const double dose = i % 2 == 0 ? draw.uniform(0.1, 720) : draw.logUniform(-30, 10);
+    double dose = i % 2 == 0 ? draw.uniform(0.1, 720) : draw.logUniform(-30, 10);
     // Reductions as typed, and arbitrary ones of either sign, small and large; and, now
     // and then, the stand-in step of 0 and a reduction of zero.
     const double reduction = i % 3 == 0   ? draw.integer(-1000, 5000) / 1000.0
                              : i % 3 == 1 ? draw.logUniform(-40, 4) * (i % 2 ? 1 : -1)
                                           : draw.uniform(-2, 6);
-    const double interval = i % 101 == 0 ? 0.0 : exact::intervalFor(dose);
+    double interval = i % 101 == 0 ? 0.0 : exact::intervalFor(dose);
+    if (i % 5 == 4) {
+      // Most of the dose taken, so that the plain difference lands on a power of two, of
+      // either sign, while the exact one, a few places of the amount away, may lie nearer 0.
+      interval = draw.uniform(1, 1440);
+      const double power = std::exp2(draw.integer(-3, 8)) * (i % 10 == 9 ? -1 : 1);
+      dose = power + interval * reduction * kPerMinuteOfWeek;
+    }
     const double expected = exact::reducedDose(dose, interval, reduction, kPerMinuteOfWeek);
     if (bits(expected) != bits(dose - interval * reduction * kPerMinuteOfWeek)) ++hard;
     ASSERT_EQ(bits(reducedDose(dose, interval, reduction, kPerMinuteOfWeek)), bits(expected))
