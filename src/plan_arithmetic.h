@@ -123,7 +123,8 @@ inline double productError(double a, double b, double product) {
 /// twice as large. False for a NaN offset or an infinite r.
 inline bool roundsOnceTo(double r, double offset) {
   const double magnitude = std::fabs(r);
-  return magnitude - offset * (1 + 0x1p-8) == magnitude && magnitude <= DBL_MAX;
+  // Taking |r| away again gives 0 only if nothing changed it; and NaN from infinity.
+  return magnitude - offset * (1 + 0x1p-8) - magnitude == 0;
 }
 
 }  // namespace double_detail
@@ -185,8 +186,8 @@ inline double reducedDose(double dose, double interval, double reduction, double
 /// exact::roundedProduct, the same integer.
 inline std::uint64_t roundedProduct(double magnitude, double scale) {
 #ifdef TAPER_DOUBLE_FAST_PATH
-  const double product = magnitude * scale;
-  if (product >= 0 && product < 0x1p51) {
+  const double product = magnitude * scale;  // not negative, as neither factor is
+  if (product < 0x1p51) {
     // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
     // to even, and taking 2^52 away again is exact.
     const double nearest = (product + 0x1p52) - 0x1p52;

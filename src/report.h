@@ -1,6 +1,7 @@
 // The report file: every line of table.txt, in code page 1251 with CR LF.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +36,10 @@ class Report {
   /// Inline: a long plan is made of these lines.
   void writeIntake(int hour, int minute, double dose) {
     char* p = lineStart();
-    if (static_cast<unsigned>(hour) < 100 && static_cast<unsigned>(minute) < 100) {
-      p = writeTwoDigits(p, hour);
-      std::memcpy(p, " : ", 3);
-      p = writeTwoDigits(p + 3, minute);
+    if (static_cast<unsigned>(hour) < 24 && static_cast<unsigned>(minute) < 60) {
+      // Eight bytes at once; the eighth is overwritten by the dose text.
+      std::memcpy(p, kClockTexts[static_cast<unsigned>(hour * 60 + minute)].data(), 8);
+      p += 7;
     } else {
       p = writeOddTime(p, hour, minute);
     }
@@ -86,6 +87,18 @@ class Report {
   /// enough to stay in cache. Writes of exactly this size keep every one page-aligned in
   /// the file, which the kernel stores, and later truncates, far faster than ragged ones.
   static constexpr std::size_t kChunkSize = 1 << 16;
+
+  /// "HH : MM" for every minute of a day, each in eight bytes.
+  static constexpr auto kClockTexts = [] {
+    std::array<std::array<char, 8>, 24 * 60> texts{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::size_t hour = i / 60, minute = i % 60;
+      texts[i] = {
+          static_cast<char>('0' + hour / 10),   static_cast<char>('0' + hour % 10),   ' ', ':', ' ',
+          static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10), ' '};
+    }
+    return texts;
+  }();
 
   static char* put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());

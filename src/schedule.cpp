@@ -29,41 +29,38 @@ struct ScheduleState {
 
 bool clockMinute(long long startOffset, double elapsed, int& minute) {
   assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
-  if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
-  // Below 2^32 the two 64-bit sums are within 2^-32 of the exact sum, so they give the
-  // exact sum's minute unless its fraction lies that close to one half; only then is the
-  // 64-bit arithmetic needed.
-  const double whole = static_cast<double>(static_cast<long long>(elapsed));
-  const double fraction = elapsed - whole;  // exact
-  std::uint64_t t;
-  if (std::fabs(fraction - 0.5) > 0x1p-30) {
-    t = static_cast<std::uint64_t>(startOffset + static_cast<long long>(whole)) +
-        (fraction > 0.5 ? 1 : 0);
-  } else {
-    t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
+  // startOffset + 0.5 is exact, so the sum is rounded once: below 2^31 it is within 2^-22
+  // of the exact sum, and the two 64-bit sums within 2^-31. Unless the exact sum lies that
+  // close to a whole minute, all have the same integer part.
+  const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
+  if (shifted < 0x1p31) {  // false for NaN
+    const auto whole = static_cast<std::int64_t>(shifted);
+    const double fraction = shifted - static_cast<double>(whole);  // exact
+    if (fraction >= 0x1p-20 && fraction <= 1 - 0x1p-20) {
+      minute = static_cast<int>(whole);
+      return true;
+    }
   }
+  if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
+  const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
   if (t > INT_MAX) return false;
   minute = static_cast<int>(t);
   return true;
 }
 
-ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
-  const long long startOffset =
-      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
-  const bool validStart =
-      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
-  if (!validStart) return ScheduleEnd::kInvalidStart;
+namespace {
 
+// The loop of the schedule. Without a reduction the dose, and with it the interval, never
+// changes: that loop works the interval out once.
+template <bool kDoseChanges>
+ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& report) {
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
   ScheduleState state{.dose = inputs.startDose,
                       .prevWeekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
-
-  // The interval depends on the dose alone: it is worked out again only when the dose
-  // changes, which it never does without a reduction.
-  double intervalDose = 0.0;  // the dose `interval` belongs to; never a dose in the loop
-  double interval = 0.0;
-  const bool noReduction = inputs.weeklyReduction == 0.0;
+  // Only a dose the loop takes on has an interval.
+  const bool plannable = state.dose > 0.0 && state.dose <= kMaxDailyDose;
+  const double constantInterval = !kDoseChanges && plannable ? intervalFor(state.dose) : 0.0;
   // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
   // start day: most intakes fall on it, and need no weekday worked out.
   unsigned dayStart = 0;
@@ -104,35 +101,45 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
       state.prevWeekday = weekday;
     }
     const unsigned minuteOfDay = clock - dayStart;
+    const int hour = static_cast<int>(minuteOfDay / kMinutesPerHour);
+    const int minute = static_cast<int>(minuteOfDay % kMinutesPerHour);
 
     ++state.weekHalves;
     ++state.dayHalves;
 
-    // The next interval, clock and dose, each rounded to double where it is stored. Worked
-    // out before the intake's line is written, so that the formatting overlaps this chain
-    // of dependent operations.
-    if (state.dose != intervalDose) {
-      intervalDose = state.dose;
-      interval = intervalFor(state.dose);
+    const double interval = kDoseChanges ? intervalFor(state.dose) : constantInterval;
+    if (!std::isfinite(interval)) [[unlikely]] {
+      // A dose this small puts the next half beyond any clock: this intake is the last.
+      report.writeIntake(hour, minute, state.dose);
+      return report.failed() ? ScheduleEnd::kReportFailed : ScheduleEnd::kClockLimit;
     }
-    // A dose this small puts the next half beyond any clock; the run ends after this
-    // intake, and the values worked out from a stand-in step are never used.
-    const bool intervalFits = std::isfinite(interval);
-    const double step = intervalFits ? interval : 0.0;
-    const double nextElapsed = roundedSum(state.elapsedMinutes, step);
-    // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
+    // The next clock and dose, each rounded to double where it is stored. Worked out
+    // before the intake's line is written, so that the formatting overlaps this chain of
+    // dependent operations.
+    const double nextElapsed = roundedSum(state.elapsedMinutes, interval);
     const double nextDose =
-        noReduction ? state.dose
-                    : reducedDose(state.dose, step, inputs.weeklyReduction, kPerMinuteOfWeek);
+        kDoseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction, kPerMinuteOfWeek)
+                     : state.dose;
 
-    report.writeIntake(static_cast<int>(minuteOfDay / kMinutesPerHour),
-                       static_cast<int>(minuteOfDay % kMinutesPerHour), state.dose);
+    report.writeIntake(hour, minute, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
-    if (!intervalFits) return ScheduleEnd::kClockLimit;
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;
   }
   return ScheduleEnd::kDoseUsedUp;
+}
+
+}  // namespace
+
+ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
+  const long long startOffset =
+      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
+  const bool validStart =
+      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
+  if (!validStart) return ScheduleEnd::kInvalidStart;
+  // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
+  return inputs.weeklyReduction == 0.0 ? runPlan<false>(inputs, startOffset, report)
+                                       : runPlan<true>(inputs, startOffset, report);
 }
 
 }  // namespace taper
