@@ -100,20 +100,6 @@ inline double sumError(double a, double b, double sum) {
   return (a - aPart) + (b - bPart);
 }
 
-/// The error of product = a · b rounded: a · b = product + error exactly, for factors and
-/// product far from overflow and underflow (Dekker's TwoProduct without a fused multiply).
-inline double productError(double a, double b, double product) {
-#ifdef __FP_FAST_FMA
-  return std::fma(a, b, -product);
-#else
-  constexpr double kSplitter = 0x1p27 + 1;  // splits a significand into two halves
-  const double aScaled = kSplitter * a, bScaled = kSplitter * b;
-  const double aHigh = aScaled - (aScaled - a), aLow = a - aHigh;
-  const double bHigh = bScaled - (bScaled - b), bLow = b - bHigh;
-  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
-#endif
-}
-
 /// True when every value within `offset` of the double `r` gives r, rounded first to 64
 /// bits and then to double. Rounding to double moves a value by at most half the distance
 /// h to r's neighbour on its side; the 64-bit step matters only within half a 64-bit place

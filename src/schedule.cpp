@@ -29,14 +29,14 @@ struct ScheduleState {
 
 bool clockMinute(long long startOffset, double elapsed, int& minute) {
   assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
-  // startOffset + 0.5 is exact, so the sum is rounded once: below 2^31 it is within 2^-22
-  // of the exact sum, and the two 64-bit sums within 2^-31. Unless the exact sum lies that
-  // close to a whole minute, all have the same integer part.
+  // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
+  // is a double, so that rounding, like those of the two 64-bit sums, which move the value
+  // far less, keeps the sum on its side of each: they all have the same integer part,
+  // unless the rounded sum lands on a whole number, from either side.
   const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
   if (shifted < 0x1p31) {  // false for NaN
     const auto whole = static_cast<std::int64_t>(shifted);
-    const double fraction = shifted - static_cast<double>(whole);  // exact
-    if (fraction >= 0x1p-20 && fraction <= 1 - 0x1p-20) {
+    if (static_cast<double>(whole) != shifted) {
       minute = static_cast<int>(whole);
       return true;
     }
