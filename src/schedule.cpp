@@ -33,6 +33,9 @@ bool clockMinute(long long startOffset, double elapsed, int& minute) {
   // is a double, so that rounding, like those of the two 64-bit sums, which move the value
   // far less, keeps the sum on its side of each: they all have the same integer part,
   // unless the rounded sum lands on a whole number, from either side.
+  // Where doubles may live in wider registers, the sum compared need not be the sum
+  // truncated: that processor always takes the exact path.
+#ifdef TAPER_DOUBLE_FAST_PATH
   const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
   if (shifted < 0x1p31) {  // false for NaN
     const auto whole = static_cast<std::int64_t>(shifted);
@@ -41,6 +44,7 @@ bool clockMinute(long long startOffset, double elapsed, int& minute) {
       return true;
     }
   }
+#endif
   if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
   const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
   if (t > INT_MAX) return false;
