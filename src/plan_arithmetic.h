@@ -118,7 +118,11 @@ inline bool roundsOnceTo(double r, double offset) {
 /// exact::intervalFor, the same bits.
 inline double intervalFor(double dose) {
 #ifdef TAPER_DOUBLE_FAST_PATH
-  if (dose >= 0x1p-30 && dose <= 0x1p30) {
+  // From 2^-30 to 2^30: the bits of positive doubles grow with their values.
+  constexpr auto kLowest = std::bit_cast<std::uint64_t>(0x1p-30);
+  constexpr auto kHighest = std::bit_cast<std::uint64_t>(0x1p30);
+  const auto doseBits = std::bit_cast<std::uint64_t>(dose);
+  if (doseBits - kLowest <= kHighest - kLowest) {
     // 1440 / (dose · 2) is 720 / dose.
     const double quotient = 720 / dose;
     // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
@@ -133,7 +137,7 @@ inline double intervalFor(double dose) {
     constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 52;
     const std::uint64_t q = (std::bit_cast<std::uint64_t>(quotient) & kFraction) | kLeadingBit;
-    const std::uint64_t d = (std::bit_cast<std::uint64_t>(dose) & kFraction) | kLeadingBit;
+    const std::uint64_t d = (doseBits & kFraction) | kLeadingBit;
     const std::uint64_t low = 0 - q * d;  // the scaled remainder, as a two's complement
     const std::uint64_t magnitude = low >> 63 != 0 ? 0 - low : low;
     if (magnitude < (d >> 1) - (d >> 10)) return quotient;
@@ -158,13 +162,13 @@ inline double reducedDose(double dose, double interval, double reduction, double
 #ifdef TAPER_DOUBLE_FAST_PATH
   const double taken = interval * reduction * perMinute;
   // Two roundings to double put `taken` within (2^-52 + 2^-106) of the exact product,
-  // relatively; two to 64 bits put the exact path's amount within 2^-63 of it. 2^-51 of
-  // `taken` covers both.
+  // relatively, or, where they underflow, within 2^-1074 all told; two to 64 bits, which do
+  // not underflow, put the exact path's amount within 2^-63 of it. 2^-51 of `taken` and
+  // 2^-1073 cover them.
   const double next = dose - taken;
-  const double offset =
-      std::fabs(double_detail::sumError(dose, -taken, next)) + std::fabs(taken) * 0x1p-51;
-  // Far from underflow, where the relative bounds hold.
-  if (std::fabs(taken) >= 0x1p-900 && double_detail::roundsOnceTo(next, offset)) return next;
+  const double offset = std::fabs(double_detail::sumError(dose, -taken, next)) +
+                        std::fabs(taken) * 0x1p-51 + 0x1p-1073;
+  if (double_detail::roundsOnceTo(next, offset)) return next;
 #endif
   return exact::reducedDose(dose, interval, reduction, perMinute);
 }

@@ -59,7 +59,10 @@ char* putTwoDigits(char* out, int value) {
 
 // A line starts below kChunkSize and may run past it; a copied dose text may run past the
 // line's end.
-Report::Report() : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]) {
+Report::Report()
+    : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]),
+      chunkEnd_(buffer_.get() + kChunkSize),
+      end_(buffer_.get()) {
   static_assert(kMaxTimeLength + kDoseTailRoom <= kMaxLineLength);
 }
 
@@ -142,16 +145,17 @@ void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
 void Report::emitChunk() {
   emit(kChunkSize);
-  used_ -= kChunkSize;
-  std::memcpy(buffer_.get(), buffer_.get() + kChunkSize, used_);
+  const auto rest = static_cast<std::size_t>(end_ - chunkEnd_);
+  std::memcpy(buffer_.get(), chunkEnd_, rest);
+  end_ = buffer_.get() + rest;
   // The text the next repeated dose would be copied from has gone out or moved: the next
   // intake formats its dose again.
   doseTailLength_ = 0;
 }
 
 void Report::flush() {
-  emit(used_);
-  used_ = 0;
+  emit(static_cast<std::size_t>(end_ - buffer_.get()));
+  end_ = buffer_.get();
   doseTailLength_ = 0;
 }
 

@@ -38,7 +38,8 @@ class Report {
     char* p = lineStart();
     if (static_cast<unsigned>(hour) < 24 && static_cast<unsigned>(minute) < 60) {
       // Eight bytes at once; the eighth is overwritten by the dose text.
-      std::memcpy(p, kClockTexts[static_cast<unsigned>(hour * 60 + minute)].data(), 8);
+      const auto index = static_cast<unsigned>(hour) * 60 + static_cast<unsigned>(minute);
+      std::memcpy(p, kClockTexts[index].data(), 8);
       p += 7;
     } else {
       p = writeOddTime(p, hour, minute);
@@ -49,18 +50,18 @@ class Report {
     if (bits == doseBits_ && doseTailLength_ != 0) {
       // A copy of fixed size is a few moves. The two may overlap; the line has room.
       char tail[kDoseTailRoom];
-      std::memcpy(tail, buffer_.get() + doseTailAt_, sizeof tail);
+      std::memcpy(tail, doseTail_, sizeof tail);
       std::memcpy(p, tail, sizeof tail);
-      used_ = static_cast<std::size_t>(p - buffer_.get()) + doseTailLength_;
+      end_ = p + doseTailLength_;
       return;
     }
     doseBits_ = bits;
-    doseTailAt_ = static_cast<std::size_t>(p - buffer_.get());
+    doseTail_ = p;
     p = put(p, kDosePrefix);
     p = writeFixed<6>(p, dose);
     *p++ = ')';
     endLine(p);
-    const std::size_t length = used_ - doseTailAt_;
+    const auto length = static_cast<std::size_t>(end_ - doseTail_);
     // A number too long to copy this way (never a dose the schedule allows) is formatted
     // every time.
     doseTailLength_ = length <= kDoseTailRoom ? length : 0;
@@ -106,13 +107,13 @@ class Report {
   }
   /// Where the next line goes, with room for the longest line.
   char* lineStart() {
-    if (used_ >= kChunkSize) emitChunk();
-    return buffer_.get() + used_;
+    if (end_ >= chunkEnd_) emitChunk();
+    return end_;
   }
   /// Ends the line whose last byte is before `end`.
   void endLine(char* end) {
     end = put(end, "\r\n");
-    used_ = static_cast<std::size_t>(end - buffer_.get());
+    end_ = end;
   }
   /// The time of an intake with an hour or minute outside 0 ... 99.
   static char* writeOddTime(char* out, int hour, int minute);
@@ -126,13 +127,14 @@ class Report {
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;  // bytes of buffer_ in use
+  char* const chunkEnd_;  // where a line may no longer start
+  char* end_;             // the end of the bytes in the buffer
   std::string memory_;    // where the bytes go when no file is open
   int errorNumber_ = 0;   // first failure's errno; sticky
   // The last intake's dose and where its line goes on from the time (none while the
   // length is 0).
   std::uint64_t doseBits_ = 0;
-  std::size_t doseTailAt_ = 0;
+  const char* doseTail_ = nullptr;
   std::size_t doseTailLength_ = 0;
 };
 
