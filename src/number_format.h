@@ -1,7 +1,9 @@
 // Numbers as the report writes them: classic locale, no grouping.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,7 +12,8 @@
 
 namespace taper {
 
-/// The most bytes writeFixed and writeInt produce; `out` needs one more, for a terminator.
+/// The most bytes writeFixed and writeInt produce; `out` needs one more, for a terminator
+/// (which writeFixed may overwrite in passing).
 inline constexpr int kMaxNumberLength = 330;
 
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
@@ -48,6 +51,23 @@ void writeDigitsBackward(char* end, std::uint32_t n) {
   } else if constexpr (Count == 1) {
     end[-1] = static_cast<char>('0' + n % 10);
   }
+}
+
+/// "000" ... "999", each in four bytes.
+inline constexpr auto kDigitTriples = [] {
+  std::array<std::array<char, 4>, 1000> triples{};
+  for (std::size_t i = 0; i < triples.size(); ++i) {
+    triples[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                  static_cast<char>('0' + i % 10), 0};
+  }
+  return triples;
+}();
+
+/// Writes the six digits of `n` (below 10^6) at `out`, as two triples of four bytes: the
+/// byte after the sixth digit is overwritten too.
+inline void writeSixDigits(char* out, std::uint32_t n) {
+  std::memcpy(out, kDigitTriples[n / 1000].data(), 4);
+  std::memcpy(out + 3, kDigitTriples[n % 1000].data(), 4);
 }
 
 /// writeUnsigned from three digits on.
@@ -92,8 +112,12 @@ inline char* writeFixed(char* out, double value) {
   if constexpr (Decimals > 0) {
     *out++ = '.';
     // The decimals fit 32 bits, whose arithmetic is the cheaper.
-    number_detail::writeDigitsBackward<Decimals>(out + Decimals,
-                                                 static_cast<std::uint32_t>(n % kScale));
+    const auto decimals = static_cast<std::uint32_t>(n % kScale);
+    if constexpr (Decimals == 6) {  // every dose: two table entries
+      number_detail::writeSixDigits(out, decimals);
+    } else {
+      number_detail::writeDigitsBackward<Decimals>(out + Decimals, decimals);
+    }
     out += Decimals;
   }
   return out;

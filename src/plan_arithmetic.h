@@ -184,7 +184,9 @@ inline std::uint64_t roundedProduct(double magnitude, double scale) {
     // Below 2^51 every integer and half is a double, so rounding the exact product, to
     // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
     // half may the two roundings have moved it there from different sides.
-    if (std::fabs(product - nearest) != 0.5) return static_cast<std::uint64_t>(nearest);
+    if (std::fabs(product - nearest) != 0.5) {
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));  // one instruction
+    }
   }
 #endif
   return exact::roundedProduct(magnitude, scale);

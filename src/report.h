@@ -41,7 +41,7 @@ class Report {
       const auto index = static_cast<unsigned>(hour) * 60 + static_cast<unsigned>(minute);
       std::memcpy(p, kClockTexts[index].data(), 8);
       p += 7;
-    } else {
+    } else [[unlikely]] {
       p = writeOddTime(p, hour, minute);
     }
     // Doses repeat from line to line (without a reduction, on every line): the same bits

@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string_view>
 
 #include "extended_float.h"
 
@@ -99,6 +102,16 @@ TEST(Fixed, SpecialValuesDoNotCrash) {
   EXPECT_EQ(fixed(std::numeric_limits<double>::max(), 6).size(), 309u + 7u);
   EXPECT_EQ(fixed(-std::numeric_limits<double>::max(), 9).size(), 1u + 309u + 10u);
   EXPECT_EQ(fixed(std::numeric_limits<double>::quiet_NaN(), 6), "nan");
+}
+
+TEST(Fixed, EverySixDecimals) {
+  // The six decimals of a dose come from a table of triples: every one of them, checked.
+  char expected[8], written[8];
+  for (std::uint32_t n = 0; n < 1000000; ++n) {
+    std::snprintf(expected, sizeof expected, "%06u", n);
+    number_detail::writeSixDigits(written, n);
+    ASSERT_EQ(std::string_view(written, 6), std::string_view(expected, 6)) << n;
+  }
 }
 
 TEST(Int, Digits) {
