@@ -115,7 +115,7 @@ class Report {
     end = put(end, "\r\n");
     end_ = end;
   }
-  /// The time of an intake with an hour or minute outside 0 ... 99.
+  /// The time of an intake with an hour outside 0 ... 23 or a minute outside 0 ... 59.
   static char* writeOddTime(char* out, int hour, int minute);
   /// Writes out one chunk and moves the rest of the buffer to its front.
   void emitChunk();

@@ -15,6 +15,10 @@
 namespace taper {
 namespace {
 
+// Where doubles may be kept wider than double (i386), the exact path is the only one, and
+// a plain double operation may not be rounded once: nothing here to compare.
+#ifdef TAPER_DOUBLE_FAST_PATH
+
 constexpr double kPerMinuteOfWeek = 1.0 / 10080;
 
 class Draw {
@@ -130,6 +134,8 @@ TEST(PlanArithmetic, ScaledIntegerAsTheExactPathHasIt) {
   }
   EXPECT_GE(hard, kLeastHardCases);
 }
+
+#endif  // TAPER_DOUBLE_FAST_PATH
 
 }  // namespace
 }  // namespace taper
