@@ -58,9 +58,9 @@ char* putTwoDigits(char* out, int value) {
 }  // namespace
 
 // A line starts below kChunkSize and may run past it; a copied dose text may run past the
-// line's end.
+// line's end, over bytes that are zeros until written.
 Report::Report()
-    : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]),
+    : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]()),
       chunkEnd_(buffer_.get() + kChunkSize),
       end_(buffer_.get()) {
   static_assert(kMaxTimeLength + kDoseTailRoom <= kMaxLineLength);
