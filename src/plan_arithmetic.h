@@ -28,12 +28,19 @@
 #define TAPER_DOUBLE_FAST_PATH 1
 #endif
 
+// The exact path is the rare one: kept out of the loops that call it, it leaves them short.
+#if defined(__GNUC__)
+#define TAPER_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define TAPER_COLD
+#endif
+
 namespace taper {
 
 namespace exact {
 
 /// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double.
-inline double intervalFor(double dose) {
+TAPER_COLD inline double intervalFor(double dose) {
 #ifdef TAPER_X87_ARITHMETIC
   return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
 #else
@@ -42,7 +49,7 @@ inline double intervalFor(double dose) {
 }
 
 /// a + b, rounded to 64 bits, then to double.
-inline double roundedSum(double a, double b) {
+TAPER_COLD inline double roundedSum(double a, double b) {
 #ifdef TAPER_X87_ARITHMETIC
   return static_cast<double>(static_cast<long double>(a) + b);
 #else
@@ -52,7 +59,8 @@ inline double roundedSum(double a, double b) {
 
 /// The next dose: dose - (interval · reduction) · perMinute, each step rounded to 64 bits,
 /// the difference then to double.
-inline double reducedDose(double dose, double interval, double reduction, double perMinute) {
+TAPER_COLD inline double reducedDose(double dose, double interval, double reduction,
+                                     double perMinute) {
 #ifdef TAPER_X87_ARITHMETIC
   long double r = static_cast<long double>(interval) * reduction;
   r = r * perMinute;
@@ -65,7 +73,7 @@ inline double reducedDose(double dose, double interval, double reduction, double
 
 /// (a + b) + 0.5, each sum rounded to 64 bits, truncated to an integer; for a and b from
 /// 0 to below 2^31.
-inline std::uint64_t truncatedHalfUpSum(double a, double b) {
+TAPER_COLD inline std::uint64_t truncatedHalfUpSum(double a, double b) {
 #ifdef TAPER_X87_ARITHMETIC
   long double clock = static_cast<long double>(a) + b;
   clock = clock + 0.5L;
@@ -77,7 +85,7 @@ inline std::uint64_t truncatedHalfUpSum(double a, double b) {
 
 /// magnitude · scale rounded to 64 bits, then to an integer, ties to even; for a product
 /// from 0 to below 2^64.
-inline std::uint64_t roundedProduct(double magnitude, double scale) {
+TAPER_COLD inline std::uint64_t roundedProduct(double magnitude, double scale) {
 #ifdef TAPER_X87_ARITHMETIC
   const long double scaled = static_cast<long double>(magnitude) * scale;
   // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
