@@ -20,6 +20,7 @@ struct ScheduleState {
   double dose;
   double elapsedMinutes = 0.0;  // unrounded minutes from the start to the next intake
   Weekday prevWeekday;
+  unsigned prevWeek = 0;  // calendar weeks from the Monday of the start's week
   int dayHalves = 0;
   int weekHalves = 0;
   int daysLeft;
@@ -82,27 +83,27 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     const auto clock = static_cast<unsigned>(minuteOfPlan);
 
     if (clock >= dayEnd) {
+      // A later calendar day, whatever its weekday: a gap of whole weeks closes the day too.
       const unsigned day = clock / kMinutesPerDay;
       dayStart = day * kMinutesPerDay;
       dayEnd = dayStart + kMinutesPerDay;  // at most INT_MAX + 1440: no wrap
       // Both terms are non-negative, so the index is 0 ... 6 by construction.
-      const Weekday weekday =
-          static_cast<Weekday>((day + static_cast<unsigned>(inputs.startWeekday)) % kDaysPerWeek);
+      const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
+      const Weekday weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
       assert(isWeekday(weekday));
-      // A gap of whole weeks lands on the same weekday: that closes no day.
-      if (weekday != state.prevWeekday) {
-        --state.daysLeft;
-        report.writeDayClose(state.prevWeekday, state.dayHalves);
-        state.dayHalves = 0;
-        if (weekday < state.prevWeekday) {
-          report.writeWeekClose(state.weekHalves);
-          state.weekHalves = 0;
-          if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
-          report.writeRateBlock(inputs.weeklyReduction);
-        }
+      const unsigned week = daysFromMonday / kDaysPerWeek;
+      --state.daysLeft;
+      report.writeDayClose(state.prevWeekday, state.dayHalves);
+      state.dayHalves = 0;
+      if (week > state.prevWeek) {
+        report.writeWeekClose(state.weekHalves);
+        state.weekHalves = 0;
         if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+        report.writeRateBlock(inputs.weeklyReduction);
       }
+      if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
       state.prevWeekday = weekday;
+      state.prevWeek = week;
     }
     const unsigned minuteOfDay = clock - dayStart;
     const int hour = static_cast<int>(minuteOfDay / kMinutesPerHour);
@@ -129,6 +130,13 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     if (report.failed()) return ScheduleEnd::kReportFailed;
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;
+  }
+  // The loop ends here only after an intake, unless it never ran: that intake's day and
+  // week are over, and no half follows to close them.
+  if (inputs.startDose > 0.0) {
+    report.writeDayClose(state.prevWeekday, state.dayHalves);
+    report.writeWeekClose(state.weekHalves);
+    if (report.failed()) return ScheduleEnd::kReportFailed;
   }
   return ScheduleEnd::kDoseUsedUp;
 }

@@ -24,7 +24,9 @@ enum class ScheduleEnd {
 /// significand. False, leaving `minute` alone, if it does not fit an int.
 bool clockMinute(long long startOffset, double elapsed, int& minute);
 
-/// Writes every intake and every day and week close of the plan to `report`.
+/// Writes every intake and every day and week close of the plan to `report`: a day closes
+/// when an intake falls on a later calendar day, a week when it falls in a later week
+/// (from Monday), and both when the dose runs out.
 /// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= INT_MAX;
 /// otherwise writes nothing and returns kInvalidStart.
 ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report);

@@ -42,13 +42,23 @@ printf '10 1 8 0 0 36500\n' | "$program" >out 2>err
 check "full disk, long plan: status 1" test $? = 1
 check "full disk, long plan: one line" test "$(wc -l <err)" = 1
 
-# 1/14 tablet a day with no reduction never changes weekday: the run ends at the clock's end.
+# 1/14 tablet a day with no reduction: a half every Monday, each a day of its own, so the
+# day budget ends the run.
 fresh
 printf '0.071428571428571428 1 0 0 0 3\n' | "$program" >out 2>err
 check "one fourteenth: status 0" test $? = 0
-check "one fourteenth: says it was cut short" test "$(wc -l <err)" = 1
+check "one fourteenth: nothing on standard error" test ! -s err
 lines=$(grep -c '^00 : 00' table.txt)
-check "one fourteenth: every intake up to the clock's end" test "$lines" = 213045
+check "one fourteenth: one intake a day for three days" test "$lines" = 3
+
+# A millionth of a tablet: a half every 1,369 years, so the fourth lies beyond the clock's
+# end and the run is cut short there.
+fresh
+printf '0.000001 1 0 0 0 5\n' | "$program" >out 2>err
+check "clock's end: status 0" test $? = 0
+check "clock's end: says it was cut short" test "$(wc -l <err)" = 1
+lines=$(grep -c '^00 : 00' table.txt)
+check "clock's end: every intake up to it" test "$lines" = 3
 
 # Ctrl+C at a prompt: default handling, and table.txt left empty (an old plan is gone).
 fresh

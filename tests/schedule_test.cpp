@@ -40,7 +40,7 @@ std::string line(std::u8string_view text) {
   return out;
 }
 
-std::vector<std::string> lines(std::initializer_list<std::u8string_view> texts) {
+std::vector<std::string> lines(const std::vector<std::u8string_view>& texts) {
   std::vector<std::string> out;
   for (auto t : texts) out.push_back(line(t));
   return out;
@@ -60,13 +60,14 @@ TEST(ScheduleEnds, NoDoseWritesNothing) {
   }
 }
 
-TEST(ScheduleEnds, DoseUsedUpMidDayEndsAfterAnIntake) {
+TEST(ScheduleEnds, DoseUsedUpMidDayClosesTheDayAndTheWeek) {
   // The reduction that takes the dose to exactly zero in double leaves 2^-60 in extended,
   // so one more half is placed, shown as 0.000000.
   const Plan p = plan(inputs(1, 0, 8, 0, 14, 3));
   EXPECT_EQ(p.end, ScheduleEnd::kDoseUsedUp);
-  EXPECT_EQ(p.lines.size(), 2u);
-  EXPECT_EQ(p.lines, lines({u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 0.000000)"}));
+  EXPECT_EQ(p.lines, lines({u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 0.000000)",
+                            u8"^ На понедельник ^ надо 2 половинок", kSep,
+                            u8"^ На эту ^ неделю надо 2 половинок(1.0 таблеток)", kSep}));
 }
 
 TEST(ScheduleEnds, BudgetOfZeroActsAsOne) {
@@ -80,12 +81,12 @@ TEST(ScheduleEnds, BudgetOfZeroActsAsOne) {
   EXPECT_EQ(one.lines[one.lines.size() - 2], line(u8"^ На понедельник ^ надо 3 половинок"));
 }
 
-TEST(ScheduleEnds, GapOfWholeWeeksStopsAtTheClockLimit) {
-  // 1/14 tablet a day: one half a week, always on the same weekday, so no day ever closes.
+TEST(ScheduleEnds, GapOfWholeWeeksEndsByTheBudget) {
+  // 1/14 tablet a day: one half a week, always on the same weekday; each is a day of its own.
   const Plan p = plan(inputs(1.0 / 14, 0, 0, 0, 0, 3));
-  EXPECT_EQ(p.end, ScheduleEnd::kClockLimit);
-  EXPECT_GT(p.lines.size(), 213000u);
-  EXPECT_LT(p.lines.size(), 213100u);
+  EXPECT_EQ(p.end, ScheduleEnd::kDaysUsedUp);
+  EXPECT_EQ(std::count(p.lines.begin(), p.lines.end(), line(u8"00 : 00  (V доза = 0.071429)")), 3);
+  EXPECT_EQ(p.lines.size(), 3u * 5 + 2 * 3);
 }
 
 TEST(ScheduleEnds, GrowingDoseStopsAboveTheLimit) {
@@ -172,12 +173,6 @@ TEST(ScheduleWeeks, StartPastMidnightOfSundayClosesEmptyDayAndWeek) {
   EXPECT_EQ(three.lines[7], line(u8"01 : 00  (V доза = 1.000000)"));
 }
 
-TEST(ScheduleWeeks, WholeWeeksAheadClosesNothing) {
-  // 7 days and 8 hours after the start is the start weekday again.
-  const Plan p = plan(inputs(1, 3, 7 * 24 + 8, 0, 0, 1));
-  EXPECT_EQ(p.lines.front(), line(u8"08 : 00  (V доза = 1.000000)"));
-}
-
 TEST(ScheduleWeeks, GapsLongerThanADaySkipWeekdays) {
   // 0.25 tablet a day: a half every two days; Friday -> Sunday -> Tuesday (week closes).
   const Plan p = plan(inputs(0.25, 4, 12, 0, 0, 3));
@@ -189,11 +184,61 @@ TEST(ScheduleWeeks, GapsLongerThanADaySkipWeekdays) {
                    u8"12 : 00  (V доза = 0.250000)", u8"^ На вторник ^ надо 1 половинок", kSep}));
 }
 
-TEST(ScheduleWeeks, GapIntoALaterWeekdayOfTheNextWeekClosesOnlyTheDay) {
-  // 1/16 tablet: a gap of 8 days, Friday to the next week's Saturday.
-  const Plan p = plan(inputs(1.0 / 16, 4, 0, 0, 0, 1));
-  EXPECT_EQ(p.lines,
-            lines({u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep}));
+// Days and weeks close by the calendar: a later day closes the day, a later week (from
+// Monday 00:00) the week, whatever the weekdays' order.
+struct CloseCase {
+  const char* name;
+  TaperInputs in;
+  ScheduleEnd end;
+  std::vector<std::u8string_view> lines;
+};
+
+TEST(ScheduleCloses, ByTheCalendar) {
+  const std::u8string_view kRate = u8"Темп снижения, на 0.000000 табл в неделю";
+  const CloseCase cases[] = {
+      {"same weekday a week later: 1/14 tablet, Monday to Monday",
+       inputs(1.0 / 14, 0, 8, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"08 : 00  (V доза = 0.071429)", u8"^ На понедельник ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep, kSep, kRate, kSep,
+        u8"08 : 00  (V доза = 0.071429)", u8"^ На понедельник ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+      {"later weekday in a later week: 1/16 tablet, Friday to the next week's Saturday",
+       inputs(1.0 / 16, 4, 0, 0, 0, 1),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+      {"first intake a week after the start: Thursday, 7 days and 8 hours on",
+       inputs(1, 3, 7 * 24 + 8, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"^ На четверг ^ надо 0 половинок", kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep, kSep, kRate, kSep,
+        u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 1.000000)",
+        u8"^ На четверг ^ надо 2 половинок", kSep}},
+      {"first intake days later in the same week: Monday, 49 hours on",
+       inputs(1, 0, 49, 0, 0, 1),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"^ На понедельник ^ надо 0 половинок", kSep}},
+      {"budget ending mid-week: no week total",
+       inputs(1, 1, 8, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 1.000000)",
+        u8"^ На вторник ^ надо 2 половинок", kSep, u8"08 : 00  (V доза = 1.000000)",
+        u8"20 : 00  (V доза = 1.000000)", u8"^ На среду ^ надо 2 половинок", kSep}},
+      {"dose running out: the last day and week closed",
+       inputs(0.5, 6, 12, 0, 3.5, 5),
+       ScheduleEnd::kDoseUsedUp,
+       {u8"12 : 00  (V доза = 0.500000)", u8"^ На воскресенье ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep, kSep,
+        u8"Темп снижения, на 3.500000 табл в неделю", kSep, u8"12 : 00  (V доза = 0.000000)",
+        u8"^ На понедельник ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+  };
+  for (const CloseCase& c : cases) {
+    const Plan p = plan(c.in);
+    EXPECT_EQ(p.end, c.end) << c.name;
+    EXPECT_EQ(p.lines, lines(c.lines)) << c.name;
+  }
 }
 
 // The plan's arithmetic, one operation at a time: in the program's own integer arithmetic
@@ -242,31 +287,43 @@ std::string plainReport(const TaperInputs& in) {
   double dose = in.startDose;
   double elapsed = 0;
   Weekday prev = in.startWeekday;
+  int prevDayOfPlan = 0, prevWeekOfPlan = in.startWeekday / 7;
   int day = 0, week = 0, daysLeft = std::max(in.dayBudget, 1);
+  bool cut = false;
   while (dose > 0 && dose <= kMaxDailyDose) {
     const int start = in.startHour * 60 + in.startMinute;
     const int t = Arithmetic::minute(start, elapsed);
     const int minute = t % 60, hour = t / 60 % 24;
-    const Weekday weekday = (t / 1440 + in.startWeekday) % 7;
-    if (weekday != prev) {
+    const int dayOfPlan = t / 1440;
+    const Weekday weekday = (dayOfPlan + in.startWeekday) % 7;
+    const int weekOfPlan = (dayOfPlan + in.startWeekday) / 7;
+    if (dayOfPlan > prevDayOfPlan) {
       --daysLeft;
       report.writeDayClose(prev, day);
       day = 0;
-      if (weekday < prev) {
+      if (weekOfPlan > prevWeekOfPlan) {
         report.writeWeekClose(week);
         week = 0;
-        if (daysLeft < 1) break;
-        report.writeRateBlock(in.weeklyReduction);
       }
-      if (daysLeft < 1) break;
+      if (daysLeft < 1) {
+        cut = true;
+        break;
+      }
+      if (weekOfPlan > prevWeekOfPlan) report.writeRateBlock(in.weeklyReduction);
     }
     ++week;
     ++day;
     prev = weekday;
+    prevDayOfPlan = dayOfPlan;
+    prevWeekOfPlan = weekOfPlan;
     report.writeIntake(hour, minute, dose);
     const double interval = Arithmetic::interval(dose);
     elapsed = Arithmetic::sum(elapsed, interval);
     dose = Arithmetic::reduced(dose, interval, in.weeklyReduction);
+  }
+  if (!cut && !(dose > 0) && in.startDose > 0) {
+    report.writeDayClose(prev, day);
+    report.writeWeekClose(week);
   }
   return std::string(report.contents());
 }
@@ -287,11 +344,12 @@ void expectSameReportAsThePlainLoop(int cases) {
   };
   for (int i = 0; i < cases; ++i) {
     // Half of the cases with doses and reductions as typed, half with arbitrary bits: mostly
-    // everyday doses, some below half a tablet (gaps beyond a day), some close to 720.
+    // everyday doses, some below half a tablet (gaps beyond a day, some beyond a week), some
+    // close to 720.
     const bool round = i % 2 == 0;
     const int range = i % 5;
     const double dose = round        ? pick(roundDoses)
-                        : range == 0 ? uniform(0.1, 0.5)
+                        : range == 0 ? uniform(0.03, 0.5)
                         : range == 1 ? uniform(700, 720)
                                      : uniform(0.6, 30);
     const TaperInputs in{dose,
