@@ -32,7 +32,8 @@ void schedule(benchmark::State& state, const taper::TaperInputs& inputs) {
     // growing a string to hold them all would time the allocator instead.
     taper::Report report;
     std::string error;
-    if (!report.openReport("/dev/null", error)) state.SkipWithError(error.c_str());
+    if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened)
+      state.SkipWithError(error.c_str());
     taper::runSchedule(inputs, report);
     report.closeReport(error);
     intakes += perRun;

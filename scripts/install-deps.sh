@@ -7,7 +7,7 @@ packages=(
   cmake g++ make googletest libgtest-dev  # the build and the unit tests
   libmpfr-dev                             # the reference of the 64-bit arithmetic
   clang libclang-rt-14-dev                # fuzzing
-  locales                                 # a Russian locale for the locale test
+  locales libc-l10n                       # a Russian locale and the C library's messages in it
   dpkg-dev lintian                        # the .deb's dependencies, Debian's checks on it
   g++-mingw-w64-x86-64 wine64             # taper.exe and its tests
   qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu

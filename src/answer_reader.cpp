@@ -1,11 +1,16 @@
 #include "answer_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 namespace taper {
 namespace {
@@ -50,9 +55,25 @@ bool isBeyondLargest(std::string_view text) {
 
 }  // namespace
 
+int AnswerReader::next() {
+  for (;;) {
+    const int c = std::getc(in_);
+#ifndef _WIN32
+    // An input a parent left non-blocking has not ended when it is empty: wait for it.
+    if (c == EOF && std::ferror(in_) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      std::clearerr(in_);
+      pollfd ready{fileno(in_), POLLIN, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+#endif
+    return c;
+  }
+}
+
 int AnswerReader::peek(std::size_t ahead) {
   while (lookahead_.size() <= ahead && !ended_) {
-    const int c = std::getc(in_);
+    const int c = next();
     if (c == EOF) {
       ended_ = true;
     } else {
@@ -86,7 +107,7 @@ void AnswerReader::skipLine() {
   lookahead_.clear();
   // Straight from the stream: a line may be longer than any memory should hold.
   while (!ended_) {
-    const int c = std::getc(in_);
+    const int c = next();
     if (c == EOF) ended_ = true;
     if (c == '\n') return;
   }

@@ -46,6 +46,8 @@ class AnswerReader {
   void skipLine();
 
  private:
+  /// The next character from `in_`, or EOF once it has ended.
+  int next();
   /// The character `ahead` places past the read position, or EOF.
   int peek(std::size_t ahead = 0);
   void skipWhiteSpace();

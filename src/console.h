@@ -39,6 +39,10 @@ ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
 /// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
 
+/// Text the C library wrote in the current LC_CTYPE character set (a system's reason for
+/// a failure), as UTF-8. Where it cannot be converted, its non-ASCII bytes become '?'.
+std::u8string systemText(std::string_view text);
+
 /// Puts the null device on whichever of standard input, output and error is closed, so
 /// that no file the program opens later takes its place; and makes a write to a pipe
 /// nobody reads fail instead of ending the program. False if the null device cannot be

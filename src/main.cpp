@@ -1,7 +1,10 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -29,7 +32,7 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
   line += message;
   if (!detail.empty()) {
     line += u8": ";
-    line.append(detail.begin(), detail.end());  // the C locale's reasons are ASCII
+    line += taper::systemText(detail);
   }
   errors.writeLine(line);
 }
@@ -44,14 +47,34 @@ void answerRequest(taper::Request request) {
   for (std::u8string_view line : taper::helpText()) out.writeLine(line);
 }
 
-}  // namespace
+// Set aside at the start and given back when memory runs out, so that the message about
+// it can still be put together.
+char* memoryForTheMessage = nullptr;
 
-int main(int argc, char** argv) {
+// Memory the program cannot do without: one line, and a failure like any other.
+[[noreturn]] void outOfMemory() {
+  delete[] memoryForTheMessage;
+  memoryForTheMessage = nullptr;
+  std::set_new_handler(nullptr);  // should the message itself find none, no loop
+  complain(u8"недостаточно памяти");
+  std::exit(kExitFailure);
+}
+
+int run(int argc, char** argv) {
   using namespace taper;
   // Before any file is opened: a closed standard output must not become table.txt.
   if (!prepareStandardStreams()) return kExitFailure;
-  // Only the character set follows the environment: numbers stay in the classic locale.
+  // Only the character set and the system's messages follow the environment: numbers stay
+  // in the classic locale.
   std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
+  std::setlocale(LC_MESSAGES, "");
+#endif
+#ifdef SIGXFSZ
+  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
+  // the run midway through the plan.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 #ifdef _WIN32
   // Line ends are written explicitly; a text-mode stream would add a second CR.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -77,12 +100,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The file is emptied before the first question, so an interrupted run leaves no old plan.
+  // Opened before the first question, so that a file that cannot be written is refused at
+  // once; emptied only after the last answer, so that a run given up keeps the old plan.
   Report report;
   std::string error;
-  if (!report.openReport(kReportFileName, error)) {
-    complain(u8"не удалось создать table.txt", error);
-    return kExitFailure;
+  switch (report.openReport(kReportFileName, error)) {
+    case OpenStatus::kOpened:
+      break;
+    case OpenStatus::kInUse:
+      complain(u8"table.txt занят: с ним работает другой запуск taper; дождитесь его конца");
+      return kExitFailure;
+    case OpenStatus::kFailed:
+      complain(u8"не удалось открыть table.txt для записи", error);
+      return kExitFailure;
   }
 
   AnswerReader reader(stdin);
@@ -94,6 +124,7 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
 
+  report.clearOldPlan();
   report.writeRateBlock(inputs.weeklyReduction);
   const ScheduleEnd end = runSchedule(inputs, report);
   if (!report.closeReport(error)) {
@@ -117,4 +148,11 @@ int main(int argc, char** argv) {
       return kExitFailure;
   }
   return kExitOk;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  memoryForTheMessage = new (std::nothrow) char[1 << 16];
+  std::set_new_handler(outOfMemory);
+  return run(argc, argv);
 }

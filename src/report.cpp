@@ -4,10 +4,24 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "codepage.h"
 #include "number_format.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace taper {
 namespace {
@@ -70,16 +84,91 @@ Report::~Report() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool Report::openReport(const char* path, std::string& error) {
-  // Binary mode: the line ends are written explicitly and must not be translated again.
-  file_ = std::fopen(path, "wb");
+namespace {
+
+// Opened without truncating: a run that ends before its last answer leaves the old plan.
+// Binary mode: the line ends are written explicitly and must not be translated again.
+#ifdef _WIN32
+// The share mode keeps every other writer out while the handle is open; readers may look.
+int openHeld(const char* path, OpenStatus& status) {
+  int fd = -1;
+  if (_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
+               _S_IREAD | _S_IWRITE) == 0) {
+    status = OpenStatus::kOpened;
+    return fd;
+  }
+  status = _doserrno == ERROR_SHARING_VIOLATION ? OpenStatus::kInUse : OpenStatus::kFailed;
+  return -1;
+}
+
+bool isRegularFile(int fd) {
+  struct _stat64 info;
+  return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFREG) != 0;
+}
+
+int truncateToEmpty(int fd) { return _chsize_s(fd, 0); }
+#else
+// An advisory lock on the open file: it goes with the process, however that ends.
+int openHeld(const char* path, OpenStatus& status) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    status = OpenStatus::kFailed;
+    return -1;
+  }
+  // Where the file system keeps no locks, the run goes on without one.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    status = OpenStatus::kInUse;
+    return -1;
+  }
+  status = OpenStatus::kOpened;
+  return fd;
+}
+
+bool isRegularFile(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0 ? 0 : errno; }
+#endif
+
+}  // namespace
+
+OpenStatus Report::openReport(const char* path, std::string& error) {
+  OpenStatus status;
+  const int fd = openHeld(path, status);
+  if (status == OpenStatus::kFailed) error = std::strerror(errno);
+  if (fd < 0) return status;
+#ifdef _WIN32
+  file_ = _fdopen(fd, "wb");
+#else
+  file_ = fdopen(fd, "wb");
+#endif
   if (file_ == nullptr) {
     error = std::strerror(errno);
-    return false;
+#ifdef _WIN32
+    _close(fd);
+#else
+    close(fd);
+#endif
+    return OpenStatus::kFailed;
   }
   // The buffer here is the only one the bytes need.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  return true;
+  return OpenStatus::kOpened;
+}
+
+void Report::clearOldPlan() {
+  if (file_ == nullptr || errorNumber_ != 0) return;
+    // A device such as /dev/null has nothing to empty, and cannot be truncated.
+#ifdef _WIN32
+  const int fd = _fileno(file_);
+#else
+  const int fd = fileno(file_);
+#endif
+  if (!isRegularFile(fd)) return;
+  if (const int failure = truncateToEmpty(fd); failure != 0) errorNumber_ = failure;
 }
 
 void Report::writeRateBlock(double weeklyReduction) {

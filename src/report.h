@@ -18,6 +18,13 @@ namespace taper {
 
 inline constexpr const char* kReportFileName = "table.txt";
 
+/// How opening the report went.
+enum class OpenStatus {
+  kOpened,
+  kInUse,   ///< another run holds the file
+  kFailed,  ///< the file cannot be opened for writing
+};
+
 /// Writes the report front to back. Without `openReport` the lines collect in memory
 /// (see `contents`). Errors are sticky: after a failed write nothing more is written
 /// and `closeReport` reports the first failure.
@@ -28,8 +35,13 @@ class Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
-  /// Creates or truncates `path`. False, with the system's reason in `error`, if it cannot.
-  bool openReport(const char* path, std::string& error);
+  /// Opens `path` for writing, creating it empty if it is missing, and holds it against
+  /// other runs until closed; what it holds stays until `clearOldPlan`. kFailed comes with
+  /// the system's reason in `error`.
+  OpenStatus openReport(const char* path, std::string& error);
+  /// Empties the file, right before the new plan is written. A failure is kept, as for a
+  /// write, and reported by `closeReport`.
+  void clearOldPlan();
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
   /// One intake line: the time (two digits each for 0 ... 99) and the dose in force.

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Whole-program failures that need the operating system's help: the report cannot be
-# created or written, an interrupt at a prompt, a plan cut short at the clock's end.
-# Usage: failures_test.sh PROGRAM
+# created or written, a run ended at a question or by a limit, two runs at once, a plan cut
+# short at the clock's end.
+# Usage: failures_test.sh PROGRAM [FAILING_MALLOC]
+# FAILING_MALLOC: a library that, preloaded, makes large allocations fail.
 set -u
 program=$(realpath "$1")
-source "$(dirname "$0")/check.sh"
+failing_malloc=${2:+$(realpath "$2")}
+tests=$(cd "$(dirname "$0")" && pwd)
+source "$tests/check.sh"
 
 fresh() { rm -rf "$work/run"; mkdir -p "$work/run"; cd "$work/run" || exit 2; }
 
@@ -25,7 +29,7 @@ fresh
 ln -s missing/table.txt table.txt
 printf '%s\n' "$answers" | "$program" >out 2>err
 check "dangling link: status 1" test $? = 1
-check "dangling link: reason given" grep -q 'table.txt: ' err
+check "dangling link: reason given" grep -q 'table.txt для записи: .' err
 
 # The disk is full: never status 0 with a short report.
 fresh
@@ -60,22 +64,89 @@ check "clock's end: says it was cut short" test "$(wc -l <err)" = 1
 lines=$(grep -c '^00 : 00' table.txt)
 check "clock's end: every intake up to it" test "$lines" = 3
 
-# Ctrl+C at a prompt: default handling, and table.txt left empty (an old plan is gone).
+# A run that ends at a question keeps the old plan byte for byte: end of input, Ctrl+C,
+# SIGTERM, SIGHUP. Each signal ends it by the system's default handling.
+old_plan=$(dirname "$program")/taper  # any bytes will do; these are not text
+for ending in eof INT TERM HUP; do
+  fresh
+  cp "$old_plan" table.txt
+  if [ "$ending" = eof ]; then
+    printf '2 1 8' | "$program" >out 2>err
+    check "end of input: status 1" test $? = 1
+  else
+    mkfifo in
+    set -m  # a background job of a script otherwise ignores SIGINT
+    "$program" <in >out 2>err &
+    pid=$!
+    set +m
+    exec 3>in
+    printf '2\n1\n' >&3
+    for _ in $(seq 100); do grep -q 'часы' <(iconv -f CP866 -t UTF-8 out) && break; sleep 0.05; done
+    check "$ending: at the third question" grep -q 'часы' <(iconv -f CP866 -t UTF-8 out)
+    kill -"$ending" "$pid"
+    wait "$pid"
+    status=$?
+    exec 3>&-
+    check "$ending: ended by the signal" test "$status" = $((128 + $(kill -l "$ending")))
+  fi
+  check "$ending: the old plan unchanged" cmp -s table.txt "$old_plan"
+done
+
+# A missing table.txt is created before the first question and left empty.
+fresh
+printf '2 1 8' | "$program" >out 2>err
+check "no old plan: empty table.txt" test -f table.txt -a ! -s table.txt
+
+# Answers read from table.txt itself: all are read before it is emptied.
+golden=$tests/golden/two-tablets-one-line
+fresh
+cp "$golden/answers.txt" table.txt
+"$program" <table.txt >out 2>err
+check "answers from table.txt: status 0" test $? = 0
+check "answers from table.txt: the plan" cmp -s table.txt "$golden/table.txt"
+
+# A second run while the first waits at a question: refused before any question, and the
+# file left alone; the first then writes its plan as if alone.
 fresh
 echo "an old plan" >table.txt
 mkfifo in
-set -m  # a background job of a script otherwise ignores SIGINT
 "$program" <in >out 2>err &
 pid=$!
-set +m
 exec 3>in
 for _ in $(seq 100); do [ -s out ] && break; sleep 0.05; done
-check "interrupt: first prompt is out" test -s out
-kill -INT "$pid"
-wait "$pid"
-status=$?
+"$program" <"$golden/answers.txt" >out2 2>err2
+check "second run: status 1" test $? = 1
+check "second run: nothing asked" test ! -s out2
+check "second run: one line" test "$(wc -l <err2)" = 1
+check "second run: says table.txt is in use" grep -q 'table.txt занят' err2
+check "second run: the old plan untouched" test "$(cat table.txt)" = "an old plan"
+cat "$golden/answers.txt" >&3
 exec 3>&-
-check "interrupt: ended by the signal" test "$status" = $((128 + 2))
-check "interrupt: table.txt empty" test -f table.txt -a ! -s table.txt
+wait "$pid"
+check "first run: status 0" test $? = 0
+check "first run: its plan exactly" cmp -s table.txt "$golden/table.txt"
+# Once the first has ended, the file is free again.
+"$program" <"$golden/answers.txt" >/dev/null 2>&1
+check "after the first: a run goes ahead" test $? = 0
+
+# A file-size limit: the write fails (no SIGXFSZ), with a line and status 1.
+fresh
+(ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
+status=$?
+check "file-size limit: status 1" test "$status" = 1
+check "file-size limit: one line naming table.txt" test "$(grep -c 'table.txt' err)" = 1
+check "file-size limit: one line in all" test "$(wc -l <err)" = 1
+check "file-size limit: written up to it" test "$(stat -c %s table.txt)" = 102400
+
+# An allocation that fails: one line and status 1, not an abort; the old plan stays.
+if [ -n "${failing_malloc:-}" ]; then
+  fresh
+  echo "an old plan" >table.txt
+  LD_PRELOAD=$failing_malloc "$program" <"$golden/answers.txt" >out 2>err
+  check "no memory: status 1" test $? = 1
+  check "no memory: one line" test "$(wc -l <err)" = 1
+  check "no memory: says so" grep -q 'памяти' err
+  check "no memory: the old plan untouched" test "$(cat table.txt)" = "an old plan"
+fi
 
 report_checks

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Numbers are read and written with a decimal point whatever locale the environment names:
-# under a Russian locale, whose decimal separator is a comma, the bytes stay the same.
+# under a Russian locale, whose decimal separator is a comma, the bytes stay the same; only
+# the system's reasons for a failure follow it.
 # Usage: locale_test.sh PROGRAM GOLDEN_DIR
 set -u
 program=$(realpath "$1")
@@ -20,7 +21,8 @@ if [ "$(LC_ALL=ru_RU.UTF-8 locale decimal_point)" != "," ]; then
   exit 1
 fi
 
-for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LANG=ru_RU.UTF-8"; do
+for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LC_MESSAGES=ru_RU.UTF-8" \
+  "LANG=ru_RU.UTF-8"; do
   rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 1
   env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$case_dir/answers.txt" >console 2>err
   check "$setting: status 0" test $? = 0
@@ -28,4 +30,10 @@ for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LANG=ru_RU.UTF-8";
   check "$setting: console" cmp -s console "$case_dir/console.txt"
   check "$setting: nothing on standard error" test ! -s err
 done
+# The system's reason for a failure in the locale's language (Debian's libc-l10n has it).
+rm -rf "$work/run" && mkdir -p "$work/run/table.txt" && cd "$work/run" || exit 1
+env -u LC_ALL -u LC_MESSAGES LANG=ru_RU.UTF-8 "$program" </dev/null >console 2>err
+check "Russian reason: status 1" test $? = 1
+check "Russian reason: the line" \
+  test "$(cat err)" = "taper: не удалось открыть table.txt для записи: Это каталог"
 report_checks

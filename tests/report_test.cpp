@@ -123,7 +123,8 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
 
   Report report;
   std::string error;
-  ASSERT_TRUE(report.openReport(path.c_str(), error)) << error;
+  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+  report.clearOldPlan();
   std::string expected;
   // Enough lines to pass through the buffer several times.
   for (int i = 0; i < 5000; ++i) {
@@ -148,7 +149,7 @@ TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
     const auto path = (dir_ / "table.txt").string();
     Report report;
     std::string error;
-    ASSERT_TRUE(report.openReport(path.c_str(), error)) << error;
+    ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
     std::string expected;
     for (int i = 0; i < start + 6600; ++i) {
       const int hour = i < start ? 100 : i % 24;  // a three-digit hour: one byte more
@@ -173,15 +174,74 @@ TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
 TEST_F(ReportFile, CannotCreateGivesTheReason) {
   Report report;
   std::string error;
-  EXPECT_FALSE(report.openReport((dir_ / "missing" / "table.txt").string().c_str(), error));
+  EXPECT_EQ(report.openReport((dir_ / "missing" / "table.txt").string().c_str(), error),
+            OpenStatus::kFailed);
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ReportFile, OldPlanStaysUntilCleared) {
+  const auto path = (dir_ / "table.txt").string();
+  const std::string oldPlan(100000, 'x');
+  const auto writeOld = [&] {
+    auto old = std::fopen(path.c_str(), "wb");
+    std::fwrite(oldPlan.data(), 1, oldPlan.size(), old);
+    std::fclose(old);
+  };
+  const auto contents = [&] {
+    auto in = std::fopen(path.c_str(), "rb");
+    std::string all = testing::readAll(in);
+    std::fclose(in);
+    return all;
+  };
+  std::string error;
+
+  writeOld();
+  {
+    Report report;
+    ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+    EXPECT_TRUE(report.closeReport(error)) << error;
+  }
+  EXPECT_EQ(contents(), oldPlan) << "opened and closed without a plan";
+
+  // A plan shorter than the old one leaves nothing of it behind.
+  Report report;
+  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+  report.clearOldPlan();
+  report.writeRateBlock(0.5);
+  ASSERT_TRUE(report.closeReport(error)) << error;
+  Report expected;
+  expected.writeRateBlock(0.5);
+  EXPECT_EQ(contents(), expected.contents());
+
+  // A missing file is created empty.
+  std::filesystem::remove(path);
+  {
+    Report created;
+    ASSERT_EQ(created.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+    EXPECT_TRUE(created.closeReport(error)) << error;
+  }
+  EXPECT_EQ(contents(), "");
+}
+
+TEST_F(ReportFile, HeldAgainstASecondWriterUntilClosed) {
+  const auto path = (dir_ / "table.txt").string();
+  std::string error;
+  Report first;
+  ASSERT_EQ(first.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+  {
+    Report second;
+    EXPECT_EQ(second.openReport(path.c_str(), error), OpenStatus::kInUse);
+  }
+  ASSERT_TRUE(first.closeReport(error)) << error;
+  Report third;
+  EXPECT_EQ(third.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
 }
 
 #ifdef __linux__
 TEST(ReportFullDisk, WriteFailureIsReportedAtClose) {
   Report report;
   std::string error;
-  ASSERT_TRUE(report.openReport("/dev/full", error));
+  ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
   report.writeRateBlock(0.5);
   EXPECT_FALSE(report.closeReport(error));
   EXPECT_NE(error.find("space"), std::string::npos) << error;

@@ -107,7 +107,7 @@ TEST(ScheduleEnds, DoseTooSmallForTheClock) {
 TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
   Report report;
   std::string error;
-  ASSERT_TRUE(report.openReport("/dev/full", error));
+  ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
   EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report), ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
   EXPECT_FALSE(report.closeReport(error));

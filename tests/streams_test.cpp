@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@ std::string slurp(const fs::path& path) {
 struct Stream {
   enum Kind { kClosed, kFile, kBrokenPipe, kPipe } kind;
   const char* path = nullptr;  // kFile
+  bool nonBlocking = false;    // kPipe: O_NONBLOCK, as some parents leave it
 };
 
 struct Outcome {
@@ -43,6 +45,7 @@ Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err, Feed 
   fs::create_directories(dir);
   int inPipe[2] = {-1, -1};
   if (in.kind == Stream::kPipe && pipe(inPipe) != 0) return {};
+  if (in.nonBlocking && fcntl(inPipe[0], F_SETFL, O_NONBLOCK) != 0) return {};
   int brokenPipe[2] = {-1, -1};
   if (pipe(brokenPipe) != 0) return {};
   close(brokenPipe[0]);  // nobody will ever read it
@@ -150,6 +153,21 @@ TEST(Streams, EndlessAnswerTakesNoMemory) {
   EXPECT_EQ(endless.status, 0);
   EXPECT_EQ(endless.table, slurp(kCase / "table.txt"));
   EXPECT_LT(endless.peakKb, plain.peakKb + 4096) << "plain run: " << plain.peakKb << " KB";
+}
+
+// A parent that leaves standard input non-blocking: an empty pipe is not the end of the
+// answers, which arrive half a second later.
+TEST(Streams, NonBlockingInputIsWaitedOn) {
+  const std::string answers = slurp(kCase / "answers.txt");
+  const auto feedLate = [&](int fd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) return;
+  };
+  Stream in{Stream::kPipe};
+  in.nonBlocking = true;
+  const Outcome run = runProgram(workDir("non-blocking"), in, kNull, kNull, feedLate);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.table, slurp(kCase / "table.txt"));
 }
 
 }  // namespace
