@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -65,6 +66,24 @@ TEST(CommandLine, PrintableArgument) {
   EXPECT_EQ(shown("\xD0"), "\\xD0");
   EXPECT_EQ(shown("\xD0\x41"), "\\xD0A");
   EXPECT_EQ(shown("\xE0\xEA"), "\\xE0\\xEA");  // "ак" in code page 1251
+}
+
+// The help ends by pointing to the fuller text that comes with the program on this system.
+TEST(CommandLine, HelpPointsToThisSystemsText) {
+  const std::u8string_view last = helpText().back();
+  const std::string text(last.begin(), last.end());
+#ifdef _WIN32
+  EXPECT_NE(text.find("README.txt"), std::string::npos) << text;
+#else
+  EXPECT_NE(text.find("man taper"), std::string::npos) << text;
+#endif
+  for (std::u8string_view line : helpText()) {
+    const std::string bytes(line.begin(), line.end());
+    const auto letters = std::count_if(bytes.begin(), bytes.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(letters, 79) << bytes;  // fits a terminal of 80 columns
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -219,6 +220,42 @@ TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   }
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(slurp(workDir("windows-console") / "table.txt"), slurp(kGoldenTable));
+}
+
+// Two runs of taper.exe in one folder: the second, while the first waits at its first
+// question, is refused and leaves the old plan alone, as does a run whose input ends early.
+TEST(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
+  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
+  const char* wine = std::getenv("TAPER_WINE");
+  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  const fs::path dir = workDir("windows-two-runs");
+  const std::string oldPlan = "an old plan\r\n";
+  const auto runPiped = [&](const char* answers) {
+    const std::string command = "cd '" + dir.string() + "' && printf '" + answers + "' | '" + wine +
+                                "' '" + exe + "' >second.out 2>second.err";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  TerminalSession first(dir, "C.UTF-8", {wine, exe});
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(first.waitForNext(kDose.substr(0, kDose.size() - 1))) << first.screen();
+  // Written from outside Wine, past the first run's hold: the plan of some earlier day.
+  std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan << std::flush;
+  EXPECT_EQ(runPiped("2 1 8 0 0.25 3\\n"), 1);
+  EXPECT_EQ(slurp(dir / "second.out"), "");
+  const std::string refusal = slurp(dir / "second.err");
+  EXPECT_NE(refusal.find("table.txt занят"), std::string::npos) << refusal;
+  EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+  EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
+
+  first.type("2 1 8 0 0.25 3", "\r");
+  EXPECT_EQ(first.finish(), 0);
+  EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+
+  // Input that ends before the last answer: the plan stays as it was.
+  EXPECT_EQ(runPiped("2 1 8"), 1);
+  EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
 }
 
 }  // namespace
