@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the program alone (as without GoogleTest), the plain build
-# with its packages, the suite again with the integer arithmetic in place of the x87 and
-# under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run, the
-# Windows build under Wine, and the builds for five other processors under qemu. Installs
-# what it needs first.
+# with its packages, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# a bounded fuzzing run, the Windows build under Wine, and the builds for five other
+# processors under qemu. Installs what it needs first.
 # FUZZ_SECONDS (default 30) bounds the fuzzing; 0 skips it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,12 +21,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 bash tests/package_test.sh linux build
-
-echo "== the integer 64-bit arithmetic on x86-64 too, in place of the x87"
-cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_PORTABLE_ARITHMETIC=ON \
-  -DTAPER_REQUIRE_UNIT_TESTS=ON
-cmake --build build-portable -j"$jobs"
-ctest --test-dir build-portable --output-on-failure -j"$jobs"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPER_SANITIZE=ON -DTAPER_REQUIRE_UNIT_TESTS=ON

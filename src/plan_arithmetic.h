@@ -1,29 +1,28 @@
-// The plan's operations. Each takes and gives doubles; in between, every step is rounded
-// to a 64-bit significand, to nearest with ties to even, and the result then to double.
+// The plan's arithmetic: every operation whose bits reach the report. Each takes and gives
+// doubles; in between, every step is rounded to a 64-bit significand, to nearest with ties
+// to even, and the result then to double.
 //
-// `exact` forms those bits step by step: on x86-64 in the x87, elsewhere (and with
-// TAPER_PORTABLE_ARITHMETIC) in the integer arithmetic of extended_float.h. The functions
-// outside it work in plain doubles first, which is shorter and keeps the values in
-// registers. The 64-bit step changes a result only when the exact value lies within half a
-// 64-bit place of a midpoint between two doubles; an error-free transformation shows how far
-// from one it lies, and where that is too close to tell, the exact path decides.
+// Which path runs where:
+// - `exact::` forms those bits in the integer arithmetic of extended_float.h, the same on
+//   every processor. It is the definition: a few dozen integer operations a call.
+// - The functions outside it do the operation in plain doubles, a few instructions, and
+//   an error-free transformation (the exact error of a sum, the exact remainder of a
+//   quotient) shows whether the 64-bit step could have changed the result: only within half
+//   a 64-bit place of a midpoint between two doubles. Where it is too close to tell, about
+//   once in 250 to 500 operations of a long plan, the exact path decides.
+// - Where doubles may be kept in wider registers (i386's x87, FLT_EVAL_METHOD 2), a plain
+//   double operation is not sure to be rounded once: there the exact path always runs.
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
 #include "extended_float.h"
 
-// On x86-64 the x87 is faster than the integer arithmetic. i386 keeps doubles in x87
-// registers too, where a cast to double is not sure to round; it takes the integer path.
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && !defined(TAPER_PORTABLE_ARITHMETIC)
-#define TAPER_X87_ARITHMETIC 1
-#endif
-
-// Plain doubles are only worth asking where each operation on them is rounded once, to
-// double: not so where the x87 holds them (i386), which then always takes the exact path.
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
 #define TAPER_DOUBLE_FAST_PATH 1
 #endif
@@ -37,64 +36,41 @@
 
 namespace taper {
 
+/// The double nearest to 1/10080: the reduction per minute of a week is a product with it.
+inline constexpr double kPerMinuteOfWeek = 1.0 / 10080;
+
 namespace exact {
 
-/// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double.
+/// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double; for a
+/// finite dose other than zero.
 TAPER_COLD inline double intervalFor(double dose) {
-#ifdef TAPER_X87_ARITHMETIC
-  return static_cast<double>(1440 / (static_cast<long double>(dose) * 2));
-#else
-  return toDouble(divide(toExtended(1440), toExtended(dose * 2)));  // dose · 2 is exact
-#endif
+  // The same quotient as 720 / dose, and no doubling that could overflow.
+  return toDouble(divide(toExtended(720), toExtended(dose)));
 }
 
 /// a + b, rounded to 64 bits, then to double.
 TAPER_COLD inline double roundedSum(double a, double b) {
-#ifdef TAPER_X87_ARITHMETIC
-  return static_cast<double>(static_cast<long double>(a) + b);
-#else
   return toDouble(add(toExtended(a), toExtended(b)));
-#endif
 }
 
-/// The next dose: dose - (interval · reduction) · perMinute, each step rounded to 64 bits,
-/// the difference then to double.
-TAPER_COLD inline double reducedDose(double dose, double interval, double reduction,
-                                     double perMinute) {
-#ifdef TAPER_X87_ARITHMETIC
-  long double r = static_cast<long double>(interval) * reduction;
-  r = r * perMinute;
-  return static_cast<double>(static_cast<long double>(dose) - r);
-#else
+/// The next dose: dose - (interval · reduction) · kPerMinuteOfWeek, each step rounded to
+/// 64 bits, the difference then to double.
+TAPER_COLD inline double reducedDose(double dose, double interval, double reduction) {
   const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
-  return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(perMinute))));
-#endif
+  return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(kPerMinuteOfWeek))));
 }
 
 /// (a + b) + 0.5, each sum rounded to 64 bits, truncated to an integer; for a and b from
 /// 0 to below 2^31.
 TAPER_COLD inline std::uint64_t truncatedHalfUpSum(double a, double b) {
-#ifdef TAPER_X87_ARITHMETIC
-  long double clock = static_cast<long double>(a) + b;
-  clock = clock + 0.5L;
-  return static_cast<std::uint64_t>(clock);
-#else
+  assert(a >= 0 && a < 0x1p31 && b >= 0 && b < 0x1p31);
   return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
-#endif
 }
 
 /// magnitude · scale rounded to 64 bits, then to an integer, ties to even; for a product
 /// from 0 to below 2^64.
 TAPER_COLD inline std::uint64_t roundedProduct(double magnitude, double scale) {
-#ifdef TAPER_X87_ARITHMETIC
-  const long double scaled = static_cast<long double>(magnitude) * scale;
-  // From 2^63 on, the 64-bit significand holds no fraction: the value is its own integer.
-  if (scaled >= 0x1p63L) return static_cast<std::uint64_t>(scaled);
-  // The program keeps the default rounding mode: to nearest, ties to even.
-  return static_cast<std::uint64_t>(std::llrint(scaled));
-#else
   return roundToInteger(multiply(toExtended(magnitude), toExtended(scale)));
-#endif
 }
 
 }  // namespace exact
@@ -166,19 +142,46 @@ inline double roundedSum(double a, double b) {
 }
 
 /// exact::reducedDose, the same bits.
-inline double reducedDose(double dose, double interval, double reduction, double perMinute) {
+inline double reducedDose(double dose, double interval, double reduction) {
 #ifdef TAPER_DOUBLE_FAST_PATH
-  const double taken = interval * reduction * perMinute;
+  const double taken = interval * reduction * kPerMinuteOfWeek;
   // Two roundings to double put `taken` within (2^-52 + 2^-106) of the exact product,
-  // relatively, or, where they underflow, within 2^-1074 all told; two to 64 bits, which do
-  // not underflow, put the exact path's amount within 2^-63 of it. 2^-51 of `taken` and
+  // relatively, or, where they underflow, within 2^-1074 all told (the second factor is
+  // below 1, so it never enlarges the first product's error); two to 64 bits, which do not
+  // underflow, put the exact path's amount within 2^-63 of it. 2^-51 of `taken` and
   // 2^-1073 cover them.
   const double next = dose - taken;
   const double offset = std::fabs(double_detail::sumError(dose, -taken, next)) +
                         std::fabs(taken) * 0x1p-51 + 0x1p-1073;
   if (double_detail::roundsOnceTo(next, offset)) return next;
 #endif
-  return exact::reducedDose(dose, interval, reduction, perMinute);
+  return exact::reducedDose(dose, interval, reduction);
+}
+
+/// The minute of the schedule clock for a start offset (0 ... INT_MAX) and the elapsed
+/// minutes: exact::truncatedHalfUpSum. False, leaving `minute` alone, if it does not fit an
+/// int.
+inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
+  assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
+#ifdef TAPER_DOUBLE_FAST_PATH
+  // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
+  // is a double, so that rounding, like those of the two 64-bit sums, which move the value
+  // far less, keeps the sum on its side of each: they all have the same integer part,
+  // unless the rounded sum lands on a whole number, from either side.
+  const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
+  if (shifted < 0x1p31) {  // false for NaN
+    const auto whole = static_cast<std::int64_t>(shifted);
+    if (static_cast<double>(whole) != shifted) {
+      minute = static_cast<int>(whole);
+      return true;
+    }
+  }
+#endif
+  if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
+  const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
+  if (t > INT_MAX) return false;
+  minute = static_cast<int>(t);
+  return true;
 }
 
 /// exact::roundedProduct, the same integer.

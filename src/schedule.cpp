@@ -13,8 +13,6 @@ namespace {
 
 constexpr unsigned kMinutesPerHour = 60;
 constexpr unsigned kMinutesPerDay = 1440;
-// The double nearest to 1/10080: the reduction per minute is applied as a product with it.
-constexpr double kPerMinuteOfWeek = 1.0 / 10080;
 
 struct ScheduleState {
   double dose;
@@ -25,35 +23,6 @@ struct ScheduleState {
   int weekHalves = 0;
   int daysLeft;
 };
-
-}  // namespace
-
-bool clockMinute(long long startOffset, double elapsed, int& minute) {
-  assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
-  // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
-  // is a double, so that rounding, like those of the two 64-bit sums, which move the value
-  // far less, keeps the sum on its side of each: they all have the same integer part,
-  // unless the rounded sum lands on a whole number, from either side.
-  // Where doubles may live in wider registers, the sum compared need not be the sum
-  // truncated: that processor always takes the exact path.
-#ifdef TAPER_DOUBLE_FAST_PATH
-  const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
-  if (shifted < 0x1p31) {  // false for NaN
-    const auto whole = static_cast<std::int64_t>(shifted);
-    if (static_cast<double>(whole) != shifted) {
-      minute = static_cast<int>(whole);
-      return true;
-    }
-  }
-#endif
-  if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
-  const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
-  if (t > INT_MAX) return false;
-  minute = static_cast<int>(t);
-  return true;
-}
-
-namespace {
 
 // The loop of the schedule. Without a reduction the dose, and with it the interval, never
 // changes: that loop works the interval out once.
@@ -123,8 +92,7 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     // dependent operations.
     const double nextElapsed = roundedSum(state.elapsedMinutes, interval);
     const double nextDose =
-        kDoseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction, kPerMinuteOfWeek)
-                     : state.dose;
+        kDoseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction) : state.dose;
 
     report.writeIntake(hour, minute, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;

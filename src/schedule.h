@@ -19,11 +19,6 @@ enum class ScheduleEnd {
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
-/// The minute of the schedule clock for a start offset (0 ... INT_MAX) and the elapsed
-/// minutes: the integer part of (startOffset + elapsed) + 0.5, each sum rounded to a 64-bit
-/// significand. False, leaving `minute` alone, if it does not fit an int.
-bool clockMinute(long long startOffset, double elapsed, int& minute);
-
 /// Writes every intake and every day and week close of the plan to `report`: a day closes
 /// when an intake falls on a later calendar day, a week when it falls in a later week
 /// (from Monday), and both when the dose runs out.

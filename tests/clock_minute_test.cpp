@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "schedule.h"
+#include "plan_arithmetic.h"
 
 namespace taper {
 namespace {

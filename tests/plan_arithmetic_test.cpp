@@ -19,8 +19,6 @@ namespace {
 // a plain double operation may not be rounded once: nothing here to compare.
 #ifdef TAPER_DOUBLE_FAST_PATH
 
-constexpr double kPerMinuteOfWeek = 1.0 / 10080;
-
 class Draw {
  public:
   explicit Draw(std::uint64_t seed) : random_(seed) {}
@@ -89,7 +87,7 @@ TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
   for (int i = 0; i < kCases; ++i) {
     double dose = i % 2 == 0 ? draw.uniform(0.1, 720) : draw.logUniform(-30, 10);
     // Reductions as typed, and arbitrary ones of either sign, small and large; and, now
-    // and then, the stand-in step of 0 and a reduction of zero.
+    // and then, an interval of zero.
     const double reduction = i % 3 == 0   ? draw.integer(-1000, 5000) / 1000.0
                              : i % 3 == 1 ? draw.logUniform(-40, 4) * (i % 2 ? 1 : -1)
                                           : draw.uniform(-2, 6);
@@ -101,9 +99,9 @@ TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
       const double power = std::exp2(draw.integer(-3, 8)) * (i % 10 == 9 ? -1 : 1);
       dose = power + interval * reduction * kPerMinuteOfWeek;
     }
-    const double expected = exact::reducedDose(dose, interval, reduction, kPerMinuteOfWeek);
+    const double expected = exact::reducedDose(dose, interval, reduction);
     if (bits(expected) != bits(dose - interval * reduction * kPerMinuteOfWeek)) ++hard;
-    ASSERT_EQ(bits(reducedDose(dose, interval, reduction, kPerMinuteOfWeek)), bits(expected))
+    ASSERT_EQ(bits(reducedDose(dose, interval, reduction)), bits(expected))
         << std::setprecision(17) << dose << " - " << interval << " * " << reduction;
   }
   EXPECT_GE(hard, kLeastHardCases);
@@ -136,6 +134,19 @@ TEST(PlanArithmetic, ScaledIntegerAsTheExactPathHasIt) {
 }
 
 #endif  // TAPER_DOUBLE_FAST_PATH
+
+// Operands once found to part the paths or the exact path from MPFR, one line each, with
+// the bits MPFR gives (precision 64, then to double).
+TEST(PlanArithmetic, Regressions) {
+  // A dose above 2^1023 has no double twice as large: the interval must not double it.
+  EXPECT_EQ(bits(exact::intervalFor(0x1.0000000000001p+1023)), bits(0x1.67fffffffffffp-1014));
+  EXPECT_EQ(bits(intervalFor(0x1.0000000000001p+1023)), bits(0x1.67fffffffffffp-1014));
+  // An amount taken that underflows: with a per-minute factor of 2^1022 the fast path's
+  // bound did not cover it. The factor is now always 1/10080.
+  EXPECT_EQ(bits(reducedDose(0x1p+0, 0x1.8p+0, 0x0.0000000000001p-1022)),
+            bits(exact::reducedDose(0x1p+0, 0x1.8p+0, 0x0.0000000000001p-1022)));
+  EXPECT_EQ(bits(exact::reducedDose(0x1p+0, 0x1.8p+0, 0x0.0000000000001p-1022)), bits(1.0));
+}
 
 }  // namespace
 }  // namespace taper

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "extended_float.h"
+#include "plan_arithmetic.h"
 #include "test_util.h"
 
 namespace taper {
@@ -241,20 +241,16 @@ TEST(ScheduleCloses, ByTheCalendar) {
   }
 }
 
-// The plan's arithmetic, one operation at a time: in the program's own integer arithmetic
-// and, on x86, in the x87's extended format.
-struct PortableArithmetic {
-  static double interval(double dose) {
-    return toDouble(divide(toExtended(1440), toExtended(dose * 2)));
-  }
-  static double sum(double a, double b) { return toDouble(add(toExtended(a), toExtended(b))); }
+// The plan's arithmetic, one operation at a time: the program's exact path and, on x86-64,
+// the x87's extended format.
+struct ExactArithmetic {
+  static double interval(double dose) { return exact::intervalFor(dose); }
+  static double sum(double a, double b) { return exact::roundedSum(a, b); }
   static double reduced(double dose, double interval, double reduction) {
-    const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
-    return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(1.0 / 10080))));
+    return exact::reducedDose(dose, interval, reduction);
   }
   static int minute(int start, double elapsed) {
-    const Extended clock = add(toExtended(start), toExtended(elapsed));
-    return static_cast<int>(truncateToInteger(add(clock, toExtended(0.5))));
+    return static_cast<int>(exact::truncatedHalfUpSum(start, elapsed));
   }
 };
 
@@ -376,7 +372,7 @@ void expectSameReportAsThePlainLoop(int cases) {
 }
 
 TEST(ScheduleArithmetic, SameReportAsThePlainLoop) {
-  expectSameReportAsThePlainLoop<PortableArithmetic>(600);
+  expectSameReportAsThePlainLoop<ExactArithmetic>(600);
 }
 
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64  // i386 may keep a double in x87 registers
