@@ -94,6 +94,25 @@ inline Extended roundPack(bool negative, std::int32_t exp, std::uint64_t hi, std
   return {hi, exp, negative};
 }
 
+/// sig · 2^64 shifted right by `distance` (0 or more) as the 128-bit hi · 2^64 + lo, the
+/// bits shifted out "jammed" into the lowest one, so that rounding still sees them.
+inline void shiftRightJam(std::uint64_t sig, std::int64_t distance, std::uint64_t& hi,
+                          std::uint64_t& lo) {
+  if (distance == 0) {
+    hi = sig, lo = 0;
+  } else if (distance < 64) {
+    hi = sig >> distance, lo = sig << (64 - distance);
+  } else if (distance == 64) {
+    hi = 0, lo = sig;
+  } else if (distance < 128) {
+    const int shift = static_cast<int>(distance - 64);
+    const std::uint64_t jam = (sig << (64 - shift)) != 0 ? 1 : 0;
+    hi = 0, lo = (sig >> shift) | jam;
+  } else {
+    hi = 0, lo = sig != 0 ? 1 : 0;
+  }
+}
+
 /// sig / 2^shift for shift 1 ... 64, rounded to nearest, ties to even.
 inline std::uint64_t shiftRightRounded(std::uint64_t sig, int shift) {
   assert(shift >= 1 && shift <= 64);
@@ -150,21 +169,8 @@ inline Extended add(Extended a, Extended b) {
   const std::int64_t distance = static_cast<std::int64_t>(a.exp) - b.exp;
 
   // b aligned to a, as a 128-bit number whose top word lines up with a's significand.
-  // Bits shifted out are jammed into the lowest bit, so that rounding still sees them.
   std::uint64_t bHi, bLo;
-  if (distance == 0) {
-    bHi = b.sig, bLo = 0;
-  } else if (distance < 64) {
-    bHi = b.sig >> distance, bLo = b.sig << (64 - distance);
-  } else if (distance == 64) {
-    bHi = 0, bLo = b.sig;
-  } else if (distance < 128) {
-    const int shift = static_cast<int>(distance - 64);
-    bHi = 0;
-    bLo = (b.sig >> shift) | ((b.sig << (64 - shift)) != 0 ? 1 : 0);
-  } else {
-    bHi = 0, bLo = 1;
-  }
+  extended_detail::shiftRightJam(b.sig, distance, bHi, bLo);
 
   std::uint64_t hi, lo;
   std::int32_t exp = a.exp;
@@ -223,14 +229,15 @@ inline Extended divide(Extended a, Extended b) {
     q = extended_detail::divide(a.sig >> 1, a.sig << 63, b.sig, remainder);
     exp = a.exp - b.exp;
   }
-  // The remainder against half the divisor decides, exactly: below, a tie, or above.
+  // What lies below the quotient, for the rounding: the remainder against half the
+  // divisor, as nothing, less than half, exactly half or more than half.
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   const std::uint64_t rest = b.sig - remainder;
-  const bool roundUp = remainder > rest || (remainder == rest && (q & 1) != 0);
-  if (roundUp && ++q == 0) {
-    q = std::uint64_t{1} << 63;
-    ++exp;
-  }
-  return {q, exp, negative};
+  const std::uint64_t below = remainder == 0      ? 0
+                              : remainder < rest  ? 1
+                              : remainder == rest ? kHalf
+                                                  : kHalf + 1;
+  return extended_detail::roundPack(negative, exp, q, below);
 }
 
 /// `value` rounded to double, ties to even, subnormals included; beyond the double range,

@@ -166,6 +166,17 @@ TEST(ExtendedSigns, ZerosAndCancellation) {
   EXPECT_EQ(toDouble(subtract(one, almostOne)), 0x1p-64);
 }
 
+// Bits of an addend shifted out past the 128 the sum keeps still decide a tie: 1 - (1 +
+// 2^-63) · 2^-65 lies just below the midpoint 1 - 2^-65, so it rounds down to 1 - 2^-64;
+// without them it would be the midpoint itself, and round up, to even, to 1.
+TEST(ExtendedSigns, BitsShiftedOutStillDecideATie) {
+  const Extended one = toExtended(1);
+  const Extended tiny{(std::uint64_t{1} << 63) | 1, -65, false};
+  const Extended difference = subtract(one, tiny);
+  EXPECT_EQ(difference.sig, ~std::uint64_t{0});
+  EXPECT_EQ(difference.exp, -1);
+}
+
 // The dose that a reduction would take to exactly zero keeps 2^-60 of itself.
 TEST(ExtendedPlan, ReductionToZeroLeavesARemainder) {
   const Extended perWeek = multiply(toExtended(720.0), toExtended(14.0));
