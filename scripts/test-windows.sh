@@ -10,8 +10,13 @@ build=build-windows
 cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAPER_REQUIRE_UNIT_TESTS=ON
 cmake --build "$build" -j"$jobs"
-# Make the Wine prefix once, before tests run side by side.
-WINEDEBUG=-all WINEPREFIX="$root/$build/wineprefix" /usr/lib/wine/wine64 wineboot --init
+# Make the Wine prefix once, before tests run side by side, and keep one Wine server up
+# for all of them: one that quits when idle can do so just as the next test connects
+# ("wine client error: recvmsg: Connection reset by peer").
+export WINEPREFIX="$root/$build/wineprefix"
+WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 bash tests/package_test.sh windows "$build"
 
@@ -19,6 +24,5 @@ bash tests/package_test.sh windows "$build"
 # the Linux terminal test, built for this machine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON >/dev/null
 cmake --build build -j"$jobs" --target program_tests
-TAPER_WINDOWS_PROGRAM="$root/$build/taper.exe" TAPER_WINE=/usr/lib/wine/wine64 \
-  WINEDEBUG=-all WINEPREFIX="$root/$build/wineprefix" \
+TAPER_WINDOWS_PROGRAM="$root/$build/taper.exe" TAPER_WINE=/usr/lib/wine/wine64 WINEDEBUG=-all \
   build/tests/program_tests --gtest_filter='WindowsConsole.*'
