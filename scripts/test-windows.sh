@@ -14,9 +14,10 @@ cmake --build "$build" -j"$jobs"
 # for all of them: one that quits when idle can do so just as the next test connects
 # ("wine client error: recvmsg: Connection reset by peer").
 export WINEPREFIX="$root/$build/wineprefix"
-WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init
+/usr/lib/wine/wineserver -k 2>/dev/null || true  # one left from an earlier run
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 bash tests/package_test.sh windows "$build"
 
