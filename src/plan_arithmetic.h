@@ -143,17 +143,21 @@ inline double roundedSum(double a, double b) {
 
 /// exact::reducedDose, the same bits.
 inline double reducedDose(double dose, double interval, double reduction) {
+  // Nothing taken (a constant dose): the amount is an exact zero, and so is every rounding.
+  if (reduction == 0 || interval == 0) return dose - interval * reduction;
 #ifdef TAPER_DOUBLE_FAST_PATH
   const double taken = interval * reduction * kPerMinuteOfWeek;
-  // Two roundings to double put `taken` within (2^-52 + 2^-106) of the exact product,
-  // relatively, or, where they underflow, within 2^-1074 all told (the second factor is
-  // below 1, so it never enlarges the first product's error); two to 64 bits, which do not
-  // underflow, put the exact path's amount within 2^-63 of it. 2^-51 of `taken` and
-  // 2^-1073 cover them.
-  const double next = dose - taken;
-  const double offset = std::fabs(double_detail::sumError(dose, -taken, next)) +
-                        std::fabs(taken) * 0x1p-51 + 0x1p-1073;
-  if (double_detail::roundsOnceTo(next, offset)) return next;
+  // From 2^-960 on, neither product underflows (the second factor is below 1), and the
+  // bound below stays a normal number: subnormal operands cost a processor a hundred times
+  // an ordinary one. Two roundings to double put `taken` within 2^-52 + 2^-106 of the
+  // exact amount, relatively; two to 64 bits put the exact path's amount within 2^-63 of
+  // it. 2^-51 of `taken` covers them.
+  if (std::fabs(taken) >= 0x1p-960) {
+    const double next = dose - taken;
+    const double offset =
+        std::fabs(double_detail::sumError(dose, -taken, next)) + std::fabs(taken) * 0x1p-51;
+    if (double_detail::roundsOnceTo(next, offset)) return next;
+  }
 #endif
   return exact::reducedDose(dose, interval, reduction);
 }

@@ -24,17 +24,21 @@ struct ScheduleState {
   int daysLeft;
 };
 
-// The loop of the schedule. Without a reduction the dose, and with it the interval, never
-// changes: that loop works the interval out once.
-template <bool kDoseChanges>
-ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& report) {
+}  // namespace
+
+ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
+  const long long startOffset =
+      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
+  const bool validStart =
+      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
+  if (!validStart) return ScheduleEnd::kInvalidStart;
+
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
   ScheduleState state{.dose = inputs.startDose,
                       .prevWeekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
-  // Only a dose the loop takes on has an interval.
-  const bool plannable = state.dose > 0.0 && state.dose <= kMaxDailyDose;
-  const double constantInterval = !kDoseChanges && plannable ? intervalFor(state.dose) : 0.0;
+  double interval = 0.0;
+  double intervalDose = 0.0;  // the dose `interval` belongs to; the loop never takes 0 on
   // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
   // start day: most intakes fall on it, and need no weekday worked out.
   unsigned dayStart = 0;
@@ -81,7 +85,11 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     ++state.weekHalves;
     ++state.dayHalves;
 
-    const double interval = kDoseChanges ? intervalFor(state.dose) : constantInterval;
+    // A dose that stays as it was keeps its interval: without a reduction, every line.
+    if (state.dose != intervalDose) {
+      interval = intervalFor(state.dose);
+      intervalDose = state.dose;
+    }
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.
       report.writeIntake(hour, minute, state.dose);
@@ -91,8 +99,7 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     // before the intake's line is written, so that the formatting overlaps this chain of
     // dependent operations.
     const double nextElapsed = roundedSum(state.elapsedMinutes, interval);
-    const double nextDose =
-        kDoseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction) : state.dose;
+    const double nextDose = reducedDose(state.dose, interval, inputs.weeklyReduction);
 
     report.writeIntake(hour, minute, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
@@ -107,19 +114,6 @@ ScheduleEnd runPlan(const TaperInputs& inputs, long long startOffset, Report& re
     if (report.failed()) return ScheduleEnd::kReportFailed;
   }
   return ScheduleEnd::kDoseUsedUp;
-}
-
-}  // namespace
-
-ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
-  const long long startOffset =
-      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
-  const bool validStart =
-      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
-  if (!validStart) return ScheduleEnd::kInvalidStart;
-  // Without a reduction the dose minus (interval · 0) · K is the dose itself, exactly.
-  return inputs.weeklyReduction == 0.0 ? runPlan<false>(inputs, startOffset, report)
-                                       : runPlan<true>(inputs, startOffset, report);
 }
 
 }  // namespace taper
