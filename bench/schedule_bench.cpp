@@ -1,6 +1,7 @@
-// The schedule with the report formatted into memory, timed per intake.
+// The schedule with the report written to /dev/null, timed per intake.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "report.h"
@@ -14,13 +15,19 @@ const taper::TaperInputs kYear{10, 0, 8, 0, 0, 365};
 const taper::TaperInputs kTaperingYear{10, 0, 8, 0, 0.1, 365};
 
 std::size_t countIntakes(const taper::TaperInputs& inputs) {
+  const char* const path = "taper-bench-count.txt";
   taper::Report report;
+  std::string error;
+  if (report.openReport(path, error) != taper::OpenStatus::kOpened) return 0;
   taper::runSchedule(inputs, report);
-  const std::string_view text = report.contents();
+  report.closeReport(error);
+  std::FILE* in = std::fopen(path, "rb");
   std::size_t count = 0;
-  for (auto at = text.find("(V"); at != std::string_view::npos; at = text.find("(V", at + 1)) {
-    ++count;
+  for (int c, previous = 0; in != nullptr && (c = std::fgetc(in)) != EOF; previous = c) {
+    if (previous == '(' && c == 'V') ++count;
   }
+  if (in != nullptr) std::fclose(in);
+  std::remove(path);
   return count;
 }
 

@@ -143,8 +143,6 @@ inline double roundedSum(double a, double b) {
 
 /// exact::reducedDose, the same bits.
 inline double reducedDose(double dose, double interval, double reduction) {
-  // Nothing taken (a constant dose): the amount is an exact zero, and so is every rounding.
-  if (reduction == 0 || interval == 0) return dose - interval * reduction;
 #ifdef TAPER_DOUBLE_FAST_PATH
   const double taken = interval * reduction * kPerMinuteOfWeek;
   // From 2^-960 on, neither product underflows (the second factor is below 1), and the
@@ -159,6 +157,8 @@ inline double reducedDose(double dose, double interval, double reduction) {
     if (double_detail::roundsOnceTo(next, offset)) return next;
   }
 #endif
+  // Nothing taken (a constant dose): the amount is an exact zero, and so is every rounding.
+  if (reduction == 0 || interval == 0) return dose - interval * reduction;
   return exact::reducedDose(dose, interval, reduction);
 }
 

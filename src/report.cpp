@@ -2,10 +2,12 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "codepage.h"
 #include "number_format.h"
@@ -58,27 +60,24 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
 
 // The longest line: a summary or the rate line around a number of the largest length.
 constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
-// The time of an intake line: two ints of up to 11 characters, each after a '0', and " : ".
-constexpr std::size_t kMaxTimeLength = 2 * 12 + 3;
-
-// Two digits for 0 ... 99, as the time format gives them; otherwise a 0 before values
-// below 10 (negative ones included), as the format would print them.
-char* putTwoDigits(char* out, int value) {
-  if (value >= 0 && value < 100) return writeTwoDigits(out, value);
-  if (value < 10) *out++ = '0';
-  return writeInt(out, value);
-}
 
 }  // namespace
 
-// A line starts below kChunkSize and may run past it; a copied dose text may run past the
-// line's end, over bytes that are zeros until written.
+const std::array<std::array<char, 8>, 24 * 60> Report::kClockTexts = [] {
+  std::array<std::array<char, 8>, 24 * 60> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    char* p = writeTwoDigits(texts[i].data(), static_cast<int>(i / 60));
+    p = put(p, " : ");
+    *writeTwoDigits(p, static_cast<int>(i % 60)) = ' ';
+  }
+  return texts;
+}();
+
+// A line starts below kChunkSize and may run past it.
 Report::Report()
-    : buffer_(new char[kChunkSize + kMaxLineLength + kDoseTailRoom]()),
+    : buffer_(new char[kChunkSize + kMaxLineLength]),
       chunkEnd_(buffer_.get() + kChunkSize),
-      end_(buffer_.get()) {
-  static_assert(kMaxTimeLength + kDoseTailRoom <= kMaxLineLength);
-}
+      end_(buffer_.get()) {}
 
 Report::~Report() {
   if (file_ != nullptr) std::fclose(file_);
@@ -181,17 +180,8 @@ void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();
 }
 
-char* Report::writeOddTime(char* out, int hour, int minute) {
-  out = putTwoDigits(out, hour);
-  out = put(out, " : ");
-  return putTwoDigits(out, minute);
-}
-
 void Report::writeDayClose(Weekday weekday, int dayHalves) {
-  if (!isWeekday(weekday)) {  // never a line naming no day: fail the report instead
-    if (errorNumber_ == 0) errorNumber_ = EINVAL;
-    return;
-  }
+  assert(isWeekday(weekday));
   char* p = lineStart();
   p = put(p, kDayPrefix);
   p = put(p, kWeekdayNames[static_cast<std::size_t>(weekday)]);
@@ -216,7 +206,8 @@ void Report::writeWeekClose(int weekHalves) {
 
 bool Report::closeReport(std::string& error) {
   if (file_ != nullptr) {
-    flush();
+    emit(static_cast<std::size_t>(end_ - buffer_.get()));
+    end_ = buffer_.get();
     if (std::fclose(file_) != 0 && errorNumber_ == 0) errorNumber_ = errno;
     file_ = nullptr;
   }
@@ -225,36 +216,20 @@ bool Report::closeReport(std::string& error) {
   return false;
 }
 
-std::string_view Report::contents() {
-  if (file_ == nullptr) flush();
-  return memory_;
+void Report::emitChunk() {
+  emit(kChunkSize);
+  const auto rest = static_cast<std::size_t>(end_ - chunkEnd_);
+  std::memmove(buffer_.get(), chunkEnd_, rest);
+  end_ = buffer_.get() + rest;
 }
 
 void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
-void Report::emitChunk() {
-  emit(kChunkSize);
-  const auto rest = static_cast<std::size_t>(end_ - chunkEnd_);
-  std::memcpy(buffer_.get(), chunkEnd_, rest);
-  end_ = buffer_.get() + rest;
-  // The text the next repeated dose would be copied from has gone out or moved: the next
-  // intake formats its dose again.
-  doseTailLength_ = 0;
-}
-
-void Report::flush() {
-  emit(static_cast<std::size_t>(end_ - buffer_.get()));
-  end_ = buffer_.get();
-  doseTailLength_ = 0;
-}
-
 void Report::emit(std::size_t size) {
-  if (file_ == nullptr) {
-    memory_.append(buffer_.get(), size);
-  } else if (errorNumber_ == 0 && size > 0) {
-    errno = 0;
-    if (std::fwrite(buffer_.get(), 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
-  }
+  assert(file_ != nullptr);
+  if (errorNumber_ != 0 || size == 0) return;
+  errno = 0;
+  if (std::fwrite(buffer_.get(), 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace taper

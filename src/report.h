@@ -3,6 +3,8 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +27,8 @@ enum class OpenStatus {
   kFailed,  ///< the file cannot be opened for writing
 };
 
-/// Writes the report front to back. Without `openReport` the lines collect in memory
-/// (see `contents`). Errors are sticky: after a failed write nothing more is written
-/// and `closeReport` reports the first failure.
+/// Writes the report front to back. Errors are sticky: after a failed write nothing more
+/// is written, and `closeReport` reports the first failure.
 class Report {
  public:
   Report();
@@ -37,48 +38,17 @@ class Report {
 
   /// Opens `path` for writing, creating it empty if it is missing, and holds it against
   /// other runs until closed; what it holds stays until `clearOldPlan`. kFailed comes with
-  /// the system's reason in `error`.
+  /// the system's reason in `error`. Every write below expects an open report.
   OpenStatus openReport(const char* path, std::string& error);
   /// Empties the file, right before the new plan is written. A failure is kept, as for a
   /// write, and reported by `closeReport`.
   void clearOldPlan();
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
-  /// One intake line: the time (two digits each for 0 ... 99) and the dose in force.
-  /// Inline: a long plan is made of these lines.
-  void writeIntake(int hour, int minute, double dose) {
-    char* p = lineStart();
-    if (static_cast<unsigned>(hour) < 24 && static_cast<unsigned>(minute) < 60) {
-      // Eight bytes at once; the eighth is overwritten by the dose text.
-      const auto index = static_cast<unsigned>(hour) * 60 + static_cast<unsigned>(minute);
-      std::memcpy(p, kClockTexts[index].data(), 8);
-      p += 7;
-    } else [[unlikely]] {
-      p = writeOddTime(p, hour, minute);
-    }
-    // Doses repeat from line to line (without a reduction, on every line): the same bits
-    // give the same text, which is copied from the last line that showed it.
-    const auto bits = std::bit_cast<std::uint64_t>(dose);
-    if (bits == doseBits_ && doseTailLength_ != 0) {
-      // A copy of fixed size is a few moves. The two may overlap; the line has room.
-      char tail[kDoseTailRoom];
-      std::memcpy(tail, doseTail_, sizeof tail);
-      std::memcpy(p, tail, sizeof tail);
-      end_ = p + doseTailLength_;
-      return;
-    }
-    doseBits_ = bits;
-    doseTail_ = p;
-    p = put(p, kDosePrefix);
-    p = writeFixed<6>(p, dose);
-    *p++ = ')';
-    endLine(p);
-    const auto length = static_cast<std::size_t>(end_ - doseTail_);
-    // A number too long to copy this way (never a dose the schedule allows) is formatted
-    // every time.
-    doseTailLength_ = length <= kDoseTailRoom ? length : 0;
-  }
-  /// Day summary for `weekday` (asserted to be 0 ... 6), then a separator.
+  /// One intake line: the time of day ("HH : MM", `minuteOfDay` 0 ... 1439) and the dose
+  /// in force. Inline: a long plan is made of these lines.
+  void writeIntake(unsigned minuteOfDay, double dose);
+  /// Day summary for `weekday` (0 ... 6), then a separator.
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
   void writeWeekClose(int weekHalves);
@@ -89,29 +59,16 @@ class Report {
   /// True once a write has failed: nothing more reaches the file.
   bool failed() const { return errorNumber_ != 0; }
 
-  /// The lines written so far when no file is open.
-  std::string_view contents();
-
  private:
-  static constexpr auto kDosePrefix = encode(u8"  (V доза = ", CodePage::kCp1251);
-  /// The longest dose text, from the prefix to the line end, that is copied.
-  static constexpr std::size_t kDoseTailRoom = 32;
+  /// The longest dose text, from the blanks after the time to the line end, that is kept.
+  static constexpr std::size_t kDoseTextRoom = 32;
   /// The bytes of one write: large enough that a long plan goes out in few writes, small
   /// enough to stay in cache. Writes of exactly this size keep every one page-aligned in
   /// the file, which the kernel stores, and later truncates, far faster than ragged ones.
   static constexpr std::size_t kChunkSize = 1 << 16;
 
-  /// "HH : MM" for every minute of a day, each in eight bytes.
-  static constexpr auto kClockTexts = [] {
-    std::array<std::array<char, 8>, 24 * 60> texts{};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::size_t hour = i / 60, minute = i % 60;
-      texts[i] = {
-          static_cast<char>('0' + hour / 10),   static_cast<char>('0' + hour % 10),   ' ', ':', ' ',
-          static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10), ' '};
-    }
-    return texts;
-  }();
+  /// "HH : MM " for every minute of a day.
+  static const std::array<std::array<char, 8>, 24 * 60> kClockTexts;
 
   static char* put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -119,35 +76,61 @@ class Report {
   }
   /// Where the next line goes, with room for the longest line.
   char* lineStart() {
-    if (end_ >= chunkEnd_) emitChunk();
+    if (end_ >= chunkEnd_) [[unlikely]]
+      emitChunk();
     return end_;
   }
   /// Ends the line whose last byte is before `end`.
-  void endLine(char* end) {
-    end = put(end, "\r\n");
-    end_ = end;
-  }
-  /// The time of an intake with an hour outside 0 ... 23 or a minute outside 0 ... 59.
-  static char* writeOddTime(char* out, int hour, int minute);
-  /// Writes out one chunk and moves the rest of the buffer to its front.
+  void endLine(char* end) { end_ = put(end, "\r\n"); }
+  /// Writes out one chunk and moves the line that ran past it to the front.
   void emitChunk();
+
   void writeSeparator();
-  /// Writes out everything in the buffer.
-  void flush();
-  /// Writes out the first `size` bytes of the buffer (kept in memory without a file).
+  /// Writes out the first `size` bytes of the buffer.
   void emit(std::size_t size);
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   char* const chunkEnd_;  // where a line may no longer start
   char* end_;             // the end of the bytes in the buffer
-  std::string memory_;    // where the bytes go when no file is open
   int errorNumber_ = 0;   // first failure's errno; sticky
-  // The last intake's dose and where its line goes on from the time (none while the
-  // length is 0).
+  // The last intake's dose and its text: doses repeat from line to line (without a
+  // reduction, on every line), and the same bits give the same text.
   std::uint64_t doseBits_ = 0;
-  const char* doseTail_ = nullptr;
-  std::size_t doseTailLength_ = 0;
+  char doseText_[kDoseTextRoom] = {};
+  std::size_t doseTextLength_ = 0;  // 0: none kept
 };
+
+inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
+  assert(minuteOfDay < 24 * 60);
+  char* p = lineStart();
+  // "HH : MM" and a blank, eight bytes at once; the blank is the dose text's first byte.
+  std::memcpy(p, kClockTexts[minuteOfDay].data(), 8);
+  p += 7;
+  // A fixed-size copy is a few moves; the text's true length ends the line.
+  const auto bits = std::bit_cast<std::uint64_t>(dose);
+  const bool repeated = bits == doseBits_;
+  if (repeated && doseTextLength_ != 0) {
+    std::memcpy(p, doseText_, kDoseTextRoom);
+    end_ = p + doseTextLength_;
+    return;
+  }
+  static constexpr auto kDosePrefix = encode(u8"  (V доза = ", CodePage::kCp1251);
+  char* const text = p;
+  p = put(p, kDosePrefix);
+  p = writeFixed<6>(p, dose);
+  *p++ = ')';
+  endLine(p);
+  doseBits_ = bits;
+  doseTextLength_ = 0;
+  // Kept once a dose repeats, by value: 32 bytes whatever the length, as the line has room
+  // for them. Read back at once, the bytes just stored stall the processor a while: a
+  // falling dose, new on every line, would pay that for nothing.
+  const auto length = static_cast<std::size_t>(end_ - text);
+  if (repeated && length <= kDoseTextRoom) {  // a longer number is formatted every time
+    std::memcpy(doseText_, text, kDoseTextRoom);
+    doseTextLength_ = length;
+  }
+}
 
 }  // namespace taper

@@ -37,8 +37,10 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   ScheduleState state{.dose = inputs.startDose,
                       .prevWeekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
-  double interval = 0.0;
-  double intervalDose = 0.0;  // the dose `interval` belongs to; the loop never takes 0 on
+  // Without a reduction the dose stays as it is, exactly (it loses (interval · 0) · K), and
+  // so does its interval: worked out once, for a dose the loop takes on.
+  const bool doseChanges = inputs.weeklyReduction != 0.0;
+  double interval = state.dose > 0.0 && state.dose <= kMaxDailyDose ? intervalFor(state.dose) : 0.0;
   // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
   // start day: most intakes fall on it, and need no weekday worked out.
   unsigned dayStart = 0;
@@ -79,29 +81,24 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
       state.prevWeek = week;
     }
     const unsigned minuteOfDay = clock - dayStart;
-    const int hour = static_cast<int>(minuteOfDay / kMinutesPerHour);
-    const int minute = static_cast<int>(minuteOfDay % kMinutesPerHour);
 
     ++state.weekHalves;
     ++state.dayHalves;
 
-    // A dose that stays as it was keeps its interval: without a reduction, every line.
-    if (state.dose != intervalDose) {
-      interval = intervalFor(state.dose);
-      intervalDose = state.dose;
-    }
+    if (doseChanges) interval = intervalFor(state.dose);
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.
-      report.writeIntake(hour, minute, state.dose);
+      report.writeIntake(minuteOfDay, state.dose);
       return report.failed() ? ScheduleEnd::kReportFailed : ScheduleEnd::kClockLimit;
     }
     // The next clock and dose, each rounded to double where it is stored. Worked out
     // before the intake's line is written, so that the formatting overlaps this chain of
     // dependent operations.
     const double nextElapsed = roundedSum(state.elapsedMinutes, interval);
-    const double nextDose = reducedDose(state.dose, interval, inputs.weeklyReduction);
+    const double nextDose =
+        doseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction) : state.dose;
 
-    report.writeIntake(hour, minute, state.dose);
+    report.writeIntake(minuteOfDay, state.dose);
     if (report.failed()) return ScheduleEnd::kReportFailed;
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;

@@ -14,33 +14,46 @@ namespace taper {
 namespace {
 
 using testing::lines;
+using testing::reportBytes;
 constexpr auto kCp = CodePage::kCp1251;
 constexpr std::u8string_view kSeparator =
     u8"------------------------------------------------------";
 
+// An intake line built by hand from its parts.
+std::string intakeLine(unsigned minuteOfDay, double dose) {
+  char time[2], minute[2], digits[kMaxNumberLength + 1];
+  const std::u8string line =
+      std::u8string(time, writeTwoDigits(time, static_cast<int>(minuteOfDay / 60))) + u8" : " +
+      std::u8string(minute, writeTwoDigits(minute, static_cast<int>(minuteOfDay % 60))) +
+      u8"  (V доза = " + std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
+  return lines(kCp, {line});
+}
+
 struct TimeCase {
-  int hour, minute;
+  unsigned minuteOfDay;
   std::u8string_view expected;
 };
 
 TEST(ReportIntake, TimesAndDose) {
   const TimeCase cases[] = {
-      {8, 5, u8"08 : 05  (V доза = 2.000000)"},   {20, 2, u8"20 : 02  (V доза = 2.000000)"},
-      {0, 0, u8"00 : 00  (V доза = 2.000000)"},   {9, 59, u8"09 : 59  (V доза = 2.000000)"},
-      {23, 10, u8"23 : 10  (V доза = 2.000000)"}, {-1, -5, u8"0-1 : 0-5  (V доза = 2.000000)"},
+      {8 * 60 + 5, u8"08 : 05  (V доза = 2.000000)"},
+      {20 * 60 + 2, u8"20 : 02  (V доза = 2.000000)"},
+      {0, u8"00 : 00  (V доза = 2.000000)"},
+      {9 * 60 + 59, u8"09 : 59  (V доза = 2.000000)"},
+      {23 * 60 + 10, u8"23 : 10  (V доза = 2.000000)"},
+      {23 * 60 + 59, u8"23 : 59  (V доза = 2.000000)"},
   };
   for (const auto& c : cases) {
-    Report report;
-    report.writeIntake(c.hour, c.minute, 2.0);
-    EXPECT_EQ(report.contents(), lines(kCp, {c.expected})) << c.hour << ':' << c.minute;
+    EXPECT_EQ(reportBytes([&](Report& r) { r.writeIntake(c.minuteOfDay, 2.0); }),
+              lines(kCp, {c.expected}))
+        << c.minuteOfDay;
   }
 }
 
 TEST(ReportIntake, DoseBytesByHand) {
-  Report report;
-  report.writeIntake(22, 57, 0.927249);
   // "доза" in code page 1251, then CR LF.
-  EXPECT_EQ(report.contents(), "22 : 57  (V \xE4\xEE\xE7\xE0 = 0.927249)\r\n");
+  EXPECT_EQ(reportBytes([](Report& r) { r.writeIntake(22 * 60 + 57, 0.927249); }),
+            "22 : 57  (V \xE4\xEE\xE7\xE0 = 0.927249)\r\n");
 }
 
 TEST(ReportIntake, EachLineShowsItsOwnDose) {
@@ -49,25 +62,24 @@ TEST(ReportIntake, EachLineShowsItsOwnDose) {
   const double doses[] = {2.0,  2.0, 0.927249, 2.0,   0.0, -0.0,
                           -0.0, 0.0, 1e300,    1e300, 2.0, std::nextafter(2.0, 3.0),
                           2.0};
-  Report report;
   std::string expected;
-  int minute = 0;
+  unsigned minute = 8 * 60;
   for (double dose : doses) {
-    report.writeIntake(8, minute, dose);
-    char time[2], digits[kMaxNumberLength + 1];
-    const std::u8string line = u8"08 : " + std::u8string(time, writeTwoDigits(time, minute)) +
-                               u8"  (V доза = " +
-                               std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
-    expected += lines(kCp, {line});
+    expected += intakeLine(minute, dose);
     minute += 7;
   }
-  EXPECT_EQ(report.contents(), expected);
+  EXPECT_EQ(reportBytes([&](Report& r) {
+              unsigned m = 8 * 60;
+              for (double dose : doses) {
+                r.writeIntake(m, dose);
+                m += 7;
+              }
+            }),
+            expected);
 }
 
 TEST(ReportRateBlock, SeparatorRateSeparator) {
-  Report report;
-  report.writeRateBlock(0.5);
-  EXPECT_EQ(report.contents(),
+  EXPECT_EQ(reportBytes([](Report& r) { r.writeRateBlock(0.5); }),
             lines(kCp, {kSeparator, u8"Темп снижения, на 0.500000 табл в неделю", kSeparator}));
 }
 
@@ -75,29 +87,18 @@ TEST(ReportDayClose, EveryWeekdayInTheAccusative) {
   const std::u8string_view names[] = {u8"понедельник", u8"вторник", u8"среду",      u8"четверг",
                                       u8"пятницу",     u8"субботу", u8"воскресенье"};
   for (Weekday day = 0; day < kDaysPerWeek; ++day) {
-    Report report;
-    report.writeDayClose(day, 4);
     const std::u8string line = u8"^ На " + std::u8string(names[day]) + u8" ^ надо 4 половинок";
-    EXPECT_EQ(report.contents(), lines(kCp, {line, kSeparator})) << day;
-  }
-}
-
-TEST(ReportDayClose, WeekdayOutsideTheTableFailsTheReport) {
-  for (Weekday day : {-1, 7, 1000}) {
-    Report report;
-    report.writeDayClose(day, 1);
-    EXPECT_EQ(report.contents(), "");
-    std::string error;
-    EXPECT_FALSE(report.closeReport(error)) << day;
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(reportBytes([&](Report& r) { r.writeDayClose(day, 4); }),
+              lines(kCp, {line, kSeparator}))
+        << day;
   }
 }
 
 TEST(ReportWeekClose, HalvesAndTablets) {
-  Report report;
-  report.writeWeekClose(7);
-  report.writeWeekClose(4);
-  EXPECT_EQ(report.contents(),
+  EXPECT_EQ(reportBytes([](Report& r) {
+              r.writeWeekClose(7);
+              r.writeWeekClose(4);
+            }),
             lines(kCp, {u8"^ На эту ^ неделю надо 7 половинок(3.5 таблеток)", kSeparator,
                         u8"^ На эту ^ неделю надо 4 половинок(2.0 таблеток)", kSeparator}));
 }
@@ -127,11 +128,9 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
   report.clearOldPlan();
   std::string expected;
   // Enough lines to pass through the buffer several times.
-  for (int i = 0; i < 5000; ++i) {
-    report.writeIntake(i % 24, i % 60, i / 1000.0);
-    Report single;
-    single.writeIntake(i % 24, i % 60, i / 1000.0);
-    expected += single.contents();
+  for (unsigned i = 0; i < 5000; ++i) {
+    report.writeIntake(i % 1440, i / 1000.0);
+    expected += intakeLine(i % 1440, i / 1000.0);
   }
   ASSERT_TRUE(report.closeReport(error)) << error;
   auto in = std::fopen(path.c_str(), "rb");
@@ -141,10 +140,9 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
 }
 
 TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
-  // A repeated dose's text is copied from an earlier line in the buffer, which must not
-  // be one that went out with a write, and whose place the buffer then fills again. Lines
-  // of 31 bytes, then of 30 with one dose for three writes: over the 30 starts, every
-  // place of a line against the end of a write.
+  // A repeated dose's text is copied into the buffer whatever lies there: lines of 31
+  // bytes, then of 30 with one dose for three writes: over the 30 starts, every place of a
+  // line against the end of a write.
   for (int start = 0; start < 30; ++start) {
     const auto path = (dir_ / "table.txt").string();
     Report report;
@@ -152,11 +150,10 @@ TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
     ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
     std::string expected;
     for (int i = 0; i < start + 6600; ++i) {
-      const int hour = i < start ? 100 : i % 24;  // a three-digit hour: one byte more
-      Report single;
-      report.writeIntake(hour, i % 60, 2.0);
-      single.writeIntake(hour, i % 60, 2.0);
-      expected += single.contents();
+      const double dose = i < start ? 10.0 : 2.0;  // two digits before the point: one byte more
+      const auto minute = static_cast<unsigned>(i % 1440);
+      report.writeIntake(minute, dose);
+      expected += intakeLine(minute, dose);
     }
     ASSERT_TRUE(report.closeReport(error)) << error;
     auto in = std::fopen(path.c_str(), "rb");
@@ -209,9 +206,7 @@ TEST_F(ReportFile, OldPlanStaysUntilCleared) {
   report.clearOldPlan();
   report.writeRateBlock(0.5);
   ASSERT_TRUE(report.closeReport(error)) << error;
-  Report expected;
-  expected.writeRateBlock(0.5);
-  EXPECT_EQ(contents(), expected.contents());
+  EXPECT_EQ(contents(), reportBytes([](Report& r) { r.writeRateBlock(0.5); }));
 
   // A missing file is created empty.
   std::filesystem::remove(path);

@@ -21,9 +21,10 @@ struct Plan {
 };
 
 Plan plan(const TaperInputs& inputs) {
-  Report report;
-  Plan result{runSchedule(inputs, report), {}};
-  std::string_view rest = report.contents();
+  Plan result{};
+  const std::string bytes =
+      testing::reportBytes([&](Report& report) { result.end = runSchedule(inputs, report); });
+  std::string_view rest = bytes;
   while (!rest.empty()) {
     const auto end = rest.find("\r\n");
     EXPECT_NE(end, std::string_view::npos) << "a line without CR LF";
@@ -278,8 +279,7 @@ struct X87Arithmetic {
 // The loop written out as the plan defines it, every operation done anew and nothing
 // remembered from one pass to the next: the schedule's shortcuts must not change a byte.
 template <typename Arithmetic>
-std::string plainReport(const TaperInputs& in) {
-  Report report;
+void writePlainReport(const TaperInputs& in, Report& report) {
   double dose = in.startDose;
   double elapsed = 0;
   Weekday prev = in.startWeekday;
@@ -289,7 +289,6 @@ std::string plainReport(const TaperInputs& in) {
   while (dose > 0 && dose <= kMaxDailyDose) {
     const int start = in.startHour * 60 + in.startMinute;
     const int t = Arithmetic::minute(start, elapsed);
-    const int minute = t % 60, hour = t / 60 % 24;
     const int dayOfPlan = t / 1440;
     const Weekday weekday = (dayOfPlan + in.startWeekday) % 7;
     const int weekOfPlan = (dayOfPlan + in.startWeekday) / 7;
@@ -312,7 +311,7 @@ std::string plainReport(const TaperInputs& in) {
     prev = weekday;
     prevDayOfPlan = dayOfPlan;
     prevWeekOfPlan = weekOfPlan;
-    report.writeIntake(hour, minute, dose);
+    report.writeIntake(static_cast<unsigned>(t % 1440), dose);
     const double interval = Arithmetic::interval(dose);
     elapsed = Arithmetic::sum(elapsed, interval);
     dose = Arithmetic::reduced(dose, interval, in.weeklyReduction);
@@ -321,7 +320,6 @@ std::string plainReport(const TaperInputs& in) {
     report.writeDayClose(prev, day);
     report.writeWeekClose(week);
   }
-  return std::string(report.contents());
 }
 
 template <typename Arithmetic>
@@ -354,10 +352,11 @@ void expectSameReportAsThePlainLoop(int cases) {
                          integer(0, 59),
                          round || i % 3 == 0 ? pick(roundReductions) : uniform(-2, 6),
                          integer(1, 40)};
-    Report report;
-    runSchedule(in, report);
-    const std::string_view fast = report.contents();
-    const std::string plain = plainReport<Arithmetic>(in);
+    const std::string written =
+        testing::reportBytes([&](Report& report) { runSchedule(in, report); });
+    const std::string_view fast = written;
+    const std::string plain =
+        testing::reportBytes([&](Report& report) { writePlainReport<Arithmetic>(in, report); });
     if (fast == plain) continue;
     // The line where they part, rather than two whole reports.
     const auto at = std::mismatch(fast.begin(), fast.end(), plain.begin(), plain.end());

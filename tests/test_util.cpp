@@ -1,5 +1,11 @@
 #include "test_util.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace taper::testing {
@@ -18,6 +24,27 @@ std::string readAll(std::FILE* f) {
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
   return out;
+}
+
+std::string reportBytes(const std::function<void(Report&)>& write) {
+  static std::mt19937_64 names(std::random_device{}());
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("taper-test-report-" + std::to_string(names()) + ".txt");
+  {
+    Report report;
+    std::string error;
+    if (report.openReport(path.string().c_str(), error) != OpenStatus::kOpened) {
+      ADD_FAILURE() << "cannot open " << path << ": " << error;
+      return {};
+    }
+    write(report);
+    report.closeReport(error);
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::filesystem::remove(path);
+  return bytes;
 }
 
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {

@@ -1,9 +1,10 @@
-// Arbitrary bytes as typed answers: the dialogue, then the plan they make, into memory.
+// Arbitrary bytes as typed answers: the dialogue, then the plan they make, to /dev/null.
 // The first eight bytes also go to the number writer as a double of any kind.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "answer_reader.h"
 #include "console.h"
@@ -52,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A long budget only repeats what a short one already covers, at length.
     inputs.dayBudget = std::min(inputs.dayBudget, 10);
     taper::Report report;
+    std::string error;
+    if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened) __builtin_trap();
     report.writeRateBlock(inputs.weeklyReduction);
     if (taper::runSchedule(inputs, report) == taper::ScheduleEnd::kInvalidStart) __builtin_trap();
+    report.closeReport(error);
   }
   std::fclose(in);
   return 0;
