@@ -17,9 +17,12 @@ namespace taper {
 namespace {
 
 std::string fixed(double value, int decimals) {
-  std::string out = "[";
-  appendFixed(out, value, decimals);
-  return out.substr(1);
+  using Writer = char* (*)(char*, double);
+  static constexpr Writer kWriters[] = {writeFixed<0>, writeFixed<1>, writeFixed<2>, writeFixed<3>,
+                                        writeFixed<4>, writeFixed<5>, writeFixed<6>, writeFixed<7>,
+                                        writeFixed<8>, writeFixed<9>};
+  char text[kMaxNumberLength + 1];
+  return std::string(text, kWriters[decimals](text, value));
 }
 
 struct FixedCase {
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(NearTenToThe13, FixedTest,
                                            FixedCase{1e20, 1, "100000000000000000000.0"}));
 
 // From 10^13 on the digits are the exact value's, correctly rounded, ties to even, from the
-// program's own big integers: the same on every C library.
+// standard library's to_chars: the same on every C library.
 INSTANTIATE_TEST_SUITE_P(
     ExactLargeDigits, FixedTest,
     ::testing::Values(FixedCase{1e13 + 4 * 0x1p-9, 6, "10000000000000.007812"},  // a tie
@@ -105,11 +108,11 @@ TEST(Fixed, SpecialValuesDoNotCrash) {
 }
 
 TEST(Fixed, EverySixDecimals) {
-  // The six decimals of a dose come from a table of triples: every one of them, checked.
+  // The six decimals of a dose: every one of them, checked.
   char expected[8], written[8];
   for (std::uint32_t n = 0; n < 1000000; ++n) {
     std::snprintf(expected, sizeof expected, "%06u", n);
-    number_detail::writeSixDigits(written, n);
+    number_detail::writeDecimals<6>(written, n);
     ASSERT_EQ(std::string_view(written, 6), std::string_view(expected, 6)) << n;
   }
 }
@@ -117,7 +120,8 @@ TEST(Fixed, EverySixDecimals) {
 TEST(Int, Digits) {
   std::string out;
   for (long long v : {0LL, 7LL, -7LL, 1440LL, static_cast<long long>(INT_MAX), LLONG_MIN}) {
-    appendInt(out, v);
+    char text[kMaxNumberLength + 1];
+    out.append(text, writeInt(text, v));
     out += ' ';
   }
   EXPECT_EQ(out, "0 7 -7 1440 2147483647 -9223372036854775808 ");
