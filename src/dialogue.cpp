@@ -1,10 +1,10 @@
 #include "dialogue.h"
 
-#include <climits>
 #include <cmath>
 #include <optional>
+#include <string>
 
-#include "schedule.h"
+#include "number_format.h"
 
 namespace taper {
 namespace {
@@ -26,8 +26,6 @@ constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
 constexpr std::u8string_view kTooLate = u8"Слишком позднее время начала.";
-constexpr std::u8string_view kDoseTooLarge =
-    u8"Доза не может быть больше 720 таблеток в день: приёмы были бы чаще раза в минуту.";
 
 // Why an answer is refused, or nullopt when it can be used.
 using Refusal = std::optional<std::u8string_view>;
@@ -90,6 +88,16 @@ class Questioner {
   Console& console_;
 };
 
+std::u8string_view doseTooLarge() {
+  static const std::u8string text = [] {
+    char digits[kMaxNumberLength];
+    char* const end = writeInt(digits, kMaxDailyDose);
+    return u8"Доза не может быть больше " + std::u8string(digits, end) +
+           u8" таблеток в день: приёмы были бы чаще раза в минуту.";
+  }();
+  return text;
+}
+
 Refusal anyValue(double) { return kAccept; }
 Refusal anyWhole(int) { return kAccept; }
 
@@ -99,7 +107,7 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
   Questioner q(reader, console);
 
   const auto dose = q.ask<double>(kAskDose, [](double value) -> Refusal {
-    return value > kMaxDailyDose ? Refusal(kDoseTooLarge) : kAccept;
+    return value > kMaxDailyDose ? Refusal(doseTooLarge()) : kAccept;
   });
   if (!dose) return false;
   inputs.startDose = *dose;
@@ -113,14 +121,14 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
 
   const auto hour = q.ask<int>(kAskHour, [](int value) -> Refusal {
     if (value < 0) return kNegativeHour;
-    return value > INT_MAX / 60 ? Refusal(kTooLate) : kAccept;
+    return value > kLastClockMinute / 60 ? Refusal(kTooLate) : kAccept;
   });
   if (!hour) return false;
   inputs.startHour = *hour;
 
   const auto minute = q.ask<int>(kAskMinute, [&](int value) -> Refusal {
     if (value < 0) return kNegativeMinute;
-    return value > INT_MAX - *hour * 60 ? Refusal(kTooLate) : kAccept;
+    return value > kLastClockMinute - *hour * 60 ? Refusal(kTooLate) : kAccept;
   });
   if (!minute) return false;
   inputs.startMinute = *minute;

@@ -1,5 +1,6 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
+#include <bit>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "dialogue.h"
+#include "number_format.h"
 #include "report.h"
 #include "schedule.h"
 
@@ -35,6 +37,11 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
     line += taper::systemText(detail);
   }
   errors.writeLine(line);
+}
+
+std::u8string decimal(long long value) {
+  char digits[taper::kMaxNumberLength];
+  return std::u8string(digits, taper::writeInt(digits, value));
 }
 
 // Help and version go where a reader looks: the terminal's own character set, else UTF-8.
@@ -138,10 +145,12 @@ int run(int argc, char** argv) {
     case ScheduleEnd::kReportFailed:  // closeReport has reported it
       return kExitFailure;
     case ScheduleEnd::kClockLimit:
-      complain(u8"план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)");
+      complain(u8"план обрезан: следующий приём слишком далеко от начала (больше 2^" +
+               decimal(std::bit_width(static_cast<unsigned>(kLastClockMinute))) + u8" минут)");
       break;
     case ScheduleEnd::kDoseLimit:
-      complain(u8"план обрезан: доза выросла больше 720 таблеток в день");
+      complain(u8"план обрезан: доза выросла больше " + decimal(kMaxDailyDose) +
+               u8" таблеток в день");
       break;
     case ScheduleEnd::kInvalidStart:
       complain(u8"неверное начальное время или день недели; план не составлен");

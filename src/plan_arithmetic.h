@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "extended_float.h"
+#include "taper.h"
 
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
 #define TAPER_DOUBLE_FAST_PATH 1
@@ -162,11 +163,11 @@ inline double reducedDose(double dose, double interval, double reduction) {
   return exact::reducedDose(dose, interval, reduction);
 }
 
-/// The minute of the schedule clock for a start offset (0 ... INT_MAX) and the elapsed
+/// The minute of the schedule clock for a start offset (0 ... kLastClockMinute) and the elapsed
 /// minutes: exact::truncatedHalfUpSum. False, leaving `minute` alone, if it does not fit an
 /// int.
 inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
-  assert(startOffset >= 0 && startOffset <= INT_MAX && !(elapsed < 0));
+  assert(startOffset >= 0 && startOffset <= kLastClockMinute && !(elapsed < 0));
 #ifdef TAPER_DOUBLE_FAST_PATH
   // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
   // is a double, so that rounding, like those of the two 64-bit sums, which move the value
@@ -183,7 +184,7 @@ inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
 #endif
   if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
   const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
-  if (t > INT_MAX) return false;
+  if (t > kLastClockMinute) return false;
   minute = static_cast<int>(t);
   return true;
 }

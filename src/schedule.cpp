@@ -30,7 +30,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   const long long startOffset =
       static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
   const bool validStart =
-      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= INT_MAX;
+      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= kLastClockMinute;
   if (!validStart) return ScheduleEnd::kInvalidStart;
 
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
@@ -61,7 +61,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
       // A later calendar day, whatever its weekday: a gap of whole weeks closes the day too.
       const unsigned day = clock / kMinutesPerDay;
       dayStart = day * kMinutesPerDay;
-      dayEnd = dayStart + kMinutesPerDay;  // at most INT_MAX + 1440: no wrap
+      dayEnd = dayStart + kMinutesPerDay;  // at most kLastClockMinute + 1440: no wrap
       // Both terms are non-negative, so the index is 0 ... 6 by construction.
       const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
       const Weekday weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);

@@ -6,23 +6,20 @@
 
 namespace taper {
 
-/// The largest daily dose that can be planned: halves must stay at least a minute apart.
-inline constexpr double kMaxDailyDose = 720;
-
 /// Why a run of the schedule ended.
 enum class ScheduleEnd {
   kDoseUsedUp,    ///< the dose is no longer above zero
   kDaysUsedUp,    ///< the day budget is spent
-  kClockLimit,    ///< the next intake's minute would not fit an int; cut short
+  kClockLimit,    ///< the next intake would come after kLastClockMinute; cut short
   kDoseLimit,     ///< the dose grew above kMaxDailyDose; cut short
-  kInvalidStart,  ///< weekday outside 0 ... 6 or a start offset outside 0 ... INT_MAX
+  kInvalidStart,  ///< weekday outside 0 ... 6 or a start offset outside 0 ... kLastClockMinute
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
 /// Writes every intake and every day and week close of the plan to `report`: a day closes
 /// when an intake falls on a later calendar day, a week when it falls in a later week
 /// (from Monday), and both when the dose runs out.
-/// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= INT_MAX;
+/// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= kLastClockMinute;
 /// otherwise writes nothing and returns kInvalidStart.
 ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report);
 

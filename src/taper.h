@@ -1,7 +1,16 @@
 // Types shared by the dialogue, the schedule and the report writer.
 #pragma once
 
+#include <climits>
+
 namespace taper {
+
+/// The largest daily dose a plan takes on: at 720 tablets a day the halves come a minute
+/// apart.
+inline constexpr int kMaxDailyDose = 720;
+/// The last minute the schedule clock holds, counted from midnight of the start day: it is
+/// an int, so an intake at 2^31 minutes or later cannot be placed.
+inline constexpr int kLastClockMinute = INT_MAX;
 
 /// Weekday index: 0 = Monday ... 6 = Sunday.
 using Weekday = int;

@@ -11,7 +11,7 @@
 #include <random>
 #include <string_view>
 
-#include "extended_float.h"
+#include "plan_arithmetic.h"
 
 namespace taper {
 namespace {
@@ -135,7 +135,7 @@ namespace {
 
 // The digits by their definition: value · 10^decimals with a 64-bit significand, rounded to
 // an integer with ties to even, then split at the point. On x86-64 the x87 computes it; on
-// other processors the integer arithmetic (itself tested against MPFR).
+// other processors the program's exact path (itself tested against MPFR).
 std::string byDefinition(double value, int decimals) {
   double scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
@@ -143,8 +143,7 @@ std::string byDefinition(double value, int decimals) {
   const long double scaled = std::fabs(static_cast<long double>(value)) * scale;
   const auto n = static_cast<unsigned long long>(std::nearbyint(scaled));
 #else
-  const auto n = static_cast<unsigned long long>(
-      roundToInteger(multiply(toExtended(std::fabs(value)), toExtended(scale))));
+  const auto n = static_cast<unsigned long long>(exact::roundedProduct(std::fabs(value), scale));
 #endif
   std::string digits = std::to_string(n);
   if (digits.size() <= static_cast<std::size_t>(decimals)) {
