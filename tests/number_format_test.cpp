@@ -149,8 +149,8 @@ std::string byDefinition(double value, int decimals) {
   if (digits.size() <= static_cast<std::size_t>(decimals)) {
     digits.insert(0, decimals + 1 - digits.size(), '0');
   }
-  digits.insert(digits.size() - decimals, ".");
-  return (std::signbit(value) ? "-" : "") + digits;
+  const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+  return (std::signbit(value) ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
 }
 
 TEST(Fixed, MatchesTheExtendedPrecisionDefinition) {

@@ -15,6 +15,9 @@
 namespace taper {
 namespace {
 
+// Bits, not values: -0 and +0 differ.
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
 // Where doubles may be kept wider than double (i386), the exact path is the only one, and
 // a plain double operation may not be rounded once: nothing here to compare.
 #ifdef TAPER_DOUBLE_FAST_PATH
@@ -32,9 +35,6 @@ class Draw {
  private:
   std::mt19937_64 random_;
 };
-
-// Bits, not values: -0 and +0 differ.
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // How many cases each table holds: enough for double roundings by the dozen at least.
 constexpr int kCases = 400000;
