@@ -12,7 +12,8 @@
 
 namespace taper {
 
-/// The most bytes writeFixed and writeInt produce (-DBL_MAX with six decimals takes 317).
+/// The most bytes writeFixed and writeInt produce (-DBL_MAX with six decimals takes 317);
+/// `out` needs one more, which writeFixed may overwrite in passing.
 inline constexpr int kMaxNumberLength = 330;
 
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
@@ -45,19 +46,22 @@ inline constexpr auto kDigitTriples = [] {
   return triples;
 }();
 
-/// Writes exactly `Count` digits of `n` (below 10^Count, zero-padded) and returns the end:
-/// three at a time from the back, as a dose's six decimals are two table entries.
+/// Writes exactly `Count` digits of `n` (below 10^Count, zero-padded) and returns the end.
+/// Front to back, a group of three at a time as one four-byte copy, whose fourth byte the
+/// next group overwrites: from three digits on, the byte after the end is overwritten too.
 template <int Count>
 char* writeDecimals(char* out, std::uint32_t n) {
-  char* end = out + Count;
-  for (int i = Count; i >= 3; i -= 3) {
-    end -= 3;
-    std::memcpy(end, kDigitTriples[n % 1000].data(), 3);
-    n /= 1000;
+  constexpr int kLead = Count % 3;
+  std::uint32_t divisor = static_cast<std::uint32_t>(kPowersOfTen[Count - kLead]);
+  if constexpr (kLead == 2) out = writeTwoDigits(out, static_cast<int>(n / divisor));
+  if constexpr (kLead == 1) *out++ = static_cast<char>('0' + n / divisor);
+  for (int i = kLead; i < Count; i += 3) {
+    n %= divisor;
+    divisor /= 1000;
+    std::memcpy(out, kDigitTriples[n / divisor].data(), 4);
+    out += 3;
   }
-  if constexpr (Count % 3 == 2) std::memcpy(out, kDigitPairs + 2 * n, 2);
-  if constexpr (Count % 3 == 1) out[0] = static_cast<char>('0' + n);
-  return out + Count;
+  return out;
 }
 
 /// Writes a non-negative integer and returns the end.
