@@ -15,6 +15,7 @@ cmake --build "$build" -j"$jobs"
 # ("wine client error: recvmsg: Connection reset by peer").
 export WINEPREFIX="$root/$build/wineprefix"
 /usr/lib/wine/wineserver -k 2>/dev/null || true  # one left from an earlier run
+mkdir -p "$WINEPREFIX"  # the server starts in it; wineboot fills it
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init
