@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <array>
 
 namespace taper {
 namespace {
@@ -23,28 +22,28 @@ std::size_t russianLetterLength(std::string_view s) {
   return 0;
 }
 
-constexpr std::array kHelp = {
-    std::u8string_view(u8"Использование: taper [--help | -h | --version]"),
-    std::u8string_view(u8""),
-    std::u8string_view(u8"Составляет план постепенного снижения дозы лекарства, принимаемого"),
+constexpr std::u8string_view kHelp[] = {
+    u8"Использование: taper [--help | -h | --version]",
+    u8"",
+    u8"Составляет план постепенного снижения дозы лекарства, принимаемого",
     std::u8string_view(
         u8"половинками таблетки. Без параметров задаёт шесть вопросов: начальная доза"),
-    std::u8string_view(u8"(таблеток в день, дробная часть через точку), день недели начала (1-7),"),
+    u8"(таблеток в день, дробная часть через точку), день недели начала (1-7),",
     std::u8string_view(
         u8"часы и минуты начала, на какую часть таблетки доза уменьшается за неделю,"),
-    std::u8string_view(u8"на сколько дней считать."),
-    std::u8string_view(u8""),
-    std::u8string_view(u8"План записывается в файл table.txt в текущем каталоге (CP1251, строки"),
-    std::u8string_view(u8"оканчиваются CR LF). Прежний table.txt остаётся как был, пока не дан"),
+    u8"на сколько дней считать.",
+    u8"",
+    u8"План записывается в файл table.txt в текущем каталоге (CP1251, строки",
+    u8"оканчиваются CR LF). Прежний table.txt остаётся как был, пока не дан",
     std::u8string_view(
         u8"последний ответ; пока идёт один запуск, второй в том же каталоге не начнётся."),
-    std::u8string_view(u8""),
-    std::u8string_view(u8"  -h, --help   показать эту справку и выйти"),
-    std::u8string_view(u8"  --version    показать версию и выйти"),
+    u8"",
+    u8"  -h, --help   показать эту справку и выйти",
+    u8"  --version    показать версию и выйти",
 #ifdef _WIN32
-    std::u8string_view(u8"Подробно: README.txt рядом с taper.exe."),
+    u8"Подробно: README.txt рядом с taper.exe.",
 #else
-    std::u8string_view(u8"Подробно: man taper."),
+    u8"Подробно: man taper.",
 #endif
 };
 

@@ -89,12 +89,8 @@ class Questioner {
 };
 
 std::u8string_view doseTooLarge() {
-  static const std::u8string text = [] {
-    char digits[kMaxNumberLength];
-    char* const end = writeInt(digits, kMaxDailyDose);
-    return u8"Доза не может быть больше " + std::u8string(digits, end) +
-           u8" таблеток в день: приёмы были бы чаще раза в минуту.";
-  }();
+  static const std::u8string text = u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
+                                    u8" таблеток в день: приёмы были бы чаще раза в минуту.";
   return text;
 }
 

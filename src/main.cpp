@@ -39,11 +39,6 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
   errors.writeLine(line);
 }
 
-std::u8string decimal(long long value) {
-  char digits[taper::kMaxNumberLength];
-  return std::u8string(digits, taper::writeInt(digits, value));
-}
-
 // Help and version go where a reader looks: the terminal's own character set, else UTF-8.
 void answerRequest(taper::Request request) {
   taper::Console out(stdout, taper::formatFor(stdout, /*forErrors=*/true));
@@ -146,10 +141,10 @@ int run(int argc, char** argv) {
       return kExitFailure;
     case ScheduleEnd::kClockLimit:
       complain(u8"план обрезан: следующий приём слишком далеко от начала (больше 2^" +
-               decimal(std::bit_width(static_cast<unsigned>(kLastClockMinute))) + u8" минут)");
+               decimalText(std::bit_width(static_cast<unsigned>(kLastClockMinute))) + u8" минут)");
       break;
     case ScheduleEnd::kDoseLimit:
-      complain(u8"план обрезан: доза выросла больше " + decimal(kMaxDailyDose) +
+      complain(u8"план обрезан: доза выросла больше " + decimalText(kMaxDailyDose) +
                u8" таблеток в день");
       break;
     case ScheduleEnd::kInvalidStart:
