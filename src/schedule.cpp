@@ -75,6 +75,12 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
         state.weekHalves = 0;
         if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
         report.writeRateBlock(inputs.weeklyReduction);
+        // Every calendar week gets its block, a week without a half too, so that counting
+        // the blocks gives the week of each half. Such weeks use up none of the days.
+        for (unsigned empty = state.prevWeek + 1; empty < week; ++empty) {
+          report.writeWeekClose(0);
+          report.writeRateBlock(inputs.weeklyReduction);
+        }
       }
       if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
       state.prevWeekday = weekday;

@@ -18,7 +18,8 @@ enum class ScheduleEnd {
 
 /// Writes every intake and every day and week close of the plan to `report`: a day closes
 /// when an intake falls on a later calendar day, a week when it falls in a later week
-/// (from Monday), and both when the dose runs out.
+/// (from Monday), and both when the dose runs out; a week with no half between two
+/// halves is written as a week of 0 halves.
 /// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= kLastClockMinute;
 /// otherwise writes nothing and returns kInvalidStart.
 ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report);

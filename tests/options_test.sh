@@ -31,6 +31,7 @@ check "--help: names the manual" grep -q 'man taper' out
 check "--help: Russian in UTF-8" grep -q 'Использование' out
 check "--help: the usage line lists -h" grep -q '^Использование: taper \[--help | -h | --version\]$' out
 check "--help: says the old plan stays" grep -q 'Прежний table.txt остаётся' out
+check "--help: says what an intake line is" grep -q 'Строка со временем - одна половинка таблетки' out
 run_option "-h" 0 out -h
 run_option "--version" 0 out --version
 check "--version: name and version" test "$(cat out)" = "taper $version"

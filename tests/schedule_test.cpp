@@ -234,6 +234,57 @@ TEST(ScheduleCloses, ByTheCalendar) {
         u8"Темп снижения, на 3.500000 табл в неделю", kSep, u8"12 : 00  (V доза = 0.000000)",
         u8"^ На понедельник ^ надо 1 половинок", kSep,
         u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+      {"gap over one empty week: 1/16 tablet, Sunday to the Monday of the week after next",
+       inputs(1.0 / 16, 6, 8, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"08 : 00  (V доза = 0.062500)", u8"^ На воскресенье ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep, kSep, kRate, kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep, kSep, kRate, kSep,
+        u8"08 : 00  (V доза = 0.062500)", u8"^ На понедельник ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+      {"gap over two empty weeks: 1/32 tablet, Sunday to the Tuesday three weeks on",
+       inputs(1.0 / 32, 6, 12, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"12 : 00  (V доза = 0.031250)",
+        u8"^ На воскресенье ^ надо 1 половинок",
+        kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)",
+        kSep,
+        kSep,
+        kRate,
+        kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)",
+        kSep,
+        kSep,
+        kRate,
+        kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)",
+        kSep,
+        kSep,
+        kRate,
+        kSep,
+        u8"12 : 00  (V доза = 0.031250)",
+        u8"^ На вторник ^ надо 1 половинок",
+        kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)",
+        kSep}},
+      {"days used up by the day closed before a gap: no empty weeks after it",
+       inputs(1.0 / 16, 6, 8, 0, 0, 1),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"08 : 00  (V доза = 0.062500)", u8"^ На воскресенье ^ надо 1 половинок", kSep,
+        u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
+      {"start moved two weeks past midnight: the week in between is empty",
+       inputs(1, 3, 14 * 24 + 8, 0, 0, 2),
+       ScheduleEnd::kDaysUsedUp,
+       {u8"^ На четверг ^ надо 0 половинок", kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep, kSep, kRate, kSep,
+        u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep, kSep, kRate, kSep,
+        u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 1.000000)",
+        u8"^ На четверг ^ надо 2 половинок", kSep}},
+      {"next half beyond the clock: no weeks after the last half",
+       inputs(3e-7, 0, 0, 0, 0, 10),
+       ScheduleEnd::kClockLimit,
+       {u8"00 : 00  (V доза = 0.000000)"}},
   };
   for (const CloseCase& c : cases) {
     const Plan p = plan(c.in);
@@ -304,7 +355,13 @@ void writePlainReport(const TaperInputs& in, Report& report) {
         cut = true;
         break;
       }
-      if (weekOfPlan > prevWeekOfPlan) report.writeRateBlock(in.weeklyReduction);
+      if (weekOfPlan > prevWeekOfPlan) {
+        report.writeRateBlock(in.weeklyReduction);
+        for (int w = prevWeekOfPlan + 1; w < weekOfPlan; ++w) {
+          report.writeWeekClose(0);
+          report.writeRateBlock(in.weeklyReduction);
+        }
+      }
     }
     ++week;
     ++day;
