@@ -113,6 +113,13 @@ void AnswerReader::skipLine() {
   }
 }
 
+void AnswerReader::waitForLine() {
+  if (const auto newline = lookahead_.find('\n'); newline != std::string::npos) {
+    lookahead_.erase(0, newline + 1);
+  }
+  skipLine();
+}
+
 Answer<int> AnswerReader::readInt() {
   Answer<int> answer;
   skipWhiteSpace();

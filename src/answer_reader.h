@@ -44,6 +44,9 @@ class AnswerReader {
   Answer<double> readReal();
   /// Drops everything up to and including the next line feed.
   void skipLine();
+  /// Waits for a fresh line: first drops what is left of the line already read into (the
+  /// line end after the last answer), then everything up to the next line feed.
+  void waitForLine();
 
  private:
   /// The next character from `in_`, or EOF once it has ended.

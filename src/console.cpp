@@ -98,25 +98,6 @@ ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
 
 }  // namespace
 
-std::u8string systemText(std::string_view text) {
-  const std::u8string_view bytes(reinterpret_cast<const char8_t*>(text.data()), text.size());
-#ifndef _WIN32
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && isUtf8(codeset)) return std::u8string(bytes);
-  if (const iconv_t cd = codeset != nullptr ? iconv_open("UTF-8", codeset) : kNoConverter;
-      cd != kNoConverter) {
-    std::string converted;
-    const bool ok = convert(cd, bytes, converted);
-    iconv_close(cd);
-    if (ok) return {converted.begin(), converted.end()};
-  }
-#endif
-  // ASCII, as the C locale gives it; anything else would be guessed.
-  std::u8string out;
-  for (char8_t c : bytes) out.push_back(c < 0x80 ? c : u8'?');
-  return out;
-}
-
 ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset) {
   if (sink == Sink::kPipeOrFile) return {Encoding::kCp866, {}, "\r\n"};
   return terminalFormat(sink, codeset);
@@ -127,18 +108,29 @@ ConsoleFormat errorFormat(Sink sink, std::string_view codeset) {
   return terminalFormat(sink, codeset);
 }
 
-ConsoleFormat formatFor(std::FILE* stream, bool forErrors) {
+Sink sinkOf(std::FILE* stream) {
 #ifdef _WIN32
   DWORD mode = 0;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  const Sink sink = GetConsoleMode(handle, &mode) ? Sink::kWindowsConsole : Sink::kPipeOrFile;
+  return GetConsoleMode(handle, &mode) ? Sink::kWindowsConsole : Sink::kPipeOrFile;
+#else
+  return isatty(fileno(stream)) == 1 ? Sink::kTerminal : Sink::kPipeOrFile;
+#endif
+}
+
+ConsoleFormat formatFor(std::FILE* stream, bool forErrors) {
+  const Sink sink = sinkOf(stream);
+#ifdef _WIN32
   const std::string_view name;
 #else
-  const Sink sink = isatty(fileno(stream)) == 1 ? Sink::kTerminal : Sink::kPipeOrFile;
   const char* codeset = nl_langinfo(CODESET);
   const std::string_view name = codeset != nullptr ? codeset : "";
 #endif
   return forErrors ? errorFormat(sink, name) : dialogueFormat(sink, name);
+}
+
+bool waitsBeforeTheWindowCloses(unsigned consoleProcesses, bool inputIsConsole) {
+  return consoleProcesses == 1 && inputIsConsole;
 }
 
 bool prepareStandardStreams() {

@@ -39,9 +39,14 @@ ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
 /// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
 
-/// Text the C library wrote in the current LC_CTYPE character set (a system's reason for
-/// a failure), as UTF-8. Where it cannot be converted, its non-ASCII bytes become '?'.
-std::u8string systemText(std::string_view text);
+/// What `stream` is attached to now.
+Sink sinkOf(std::FILE* stream);
+
+/// True where the program should ask for Enter before it ends: it alone uses its console
+/// window (`consoleProcesses` is 1, as when it was started by a double click, so the window
+/// closes with it) and reads from that window. Started from a shell, the shell shares the
+/// window; with input redirected, nobody may be there to press Enter.
+bool waitsBeforeTheWindowCloses(unsigned consoleProcesses, bool inputIsConsole);
 
 /// Puts the null device on whichever of standard input, output and error is closed, so
 /// that no file the program opens later takes its place; and makes a write to a pipe

@@ -19,6 +19,7 @@
 #include "console.h"
 #include "dialogue.h"
 #include "number_format.h"
+#include "platform.h"
 #include "report.h"
 #include "schedule.h"
 
@@ -28,13 +29,17 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+std::u8string_view utf8(const std::string& text) {
+  return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
+}
+
 void complain(std::u8string_view message, const std::string& detail = {}) {
   taper::Console errors(stderr, taper::formatFor(stderr, /*forErrors=*/true));
   std::u8string line = u8"taper: ";
   line += message;
   if (!detail.empty()) {
     line += u8": ";
-    line += taper::systemText(detail);
+    line += utf8(detail);
   }
   errors.writeLine(line);
 }
@@ -62,27 +67,46 @@ char* memoryForTheMessage = nullptr;
   std::exit(kExitFailure);
 }
 
-int run(int argc, char** argv) {
-  using namespace taper;
-  // Before any file is opened: a closed standard output must not become table.txt.
-  if (!prepareStandardStreams()) return kExitFailure;
-  // Only the character set and the system's messages follow the environment: numbers stay
-  // in the classic locale.
-  std::setlocale(LC_CTYPE, "");
-#ifdef LC_MESSAGES
-  std::setlocale(LC_MESSAGES, "");
-#endif
-#ifdef SIGXFSZ
-  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
-  // the run midway through the plan.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef _WIN32
-  // Line ends are written explicitly; a text-mode stream would add a second CR.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+// Opens table.txt and holds it (again, when it is called a second time: the held file
+// is let go as it is). kExitOk, or the failure, already reported.
+int holdThePlanFile(taper::Report& report) {
+  using taper::OpenStatus;
+  std::string error;
+  switch (report.openReport(taper::kReportFileName, error)) {
+    case OpenStatus::kOpened:
+      break;
+    case OpenStatus::kInUse:
+      complain(
+          u8"table.txt занят другой программой (возможно, другим запуском taper); "
+          u8"дождитесь её конца");
+      return kExitFailure;
+    case OpenStatus::kNotRegular:
+      complain(u8"table.txt - не обычный файл (канал или сокет); план в него не записать");
+      return kExitFailure;
+    case OpenStatus::kFailed:
+      complain(u8"не удалось открыть table.txt для записи", error);
+      return kExitFailure;
+  }
+  // The questions and messages must never land in the plan.
+  if (report.isWrittenBy(1) || report.isWrittenBy(2)) {
+    complain(u8"вывод программы направлен в сам table.txt; направьте его в другой файл");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
 
+// On a terminal, where the plan is and what it holds: the only sign that it was written.
+void tellWhereThePlanIs(const taper::PlanSummary& plan) {
+  using namespace taper;
+  if (sinkOf(stdout) == Sink::kPipeOrFile) return;
+  Console out(stdout, formatFor(stdout, /*forErrors=*/false));
+  out.writeLine(u8"План записан в " + std::u8string(utf8(platform::fullPath(kReportFileName))) +
+                u8" (половинок: " + decimalText(plan.halves) + u8", дней с приёмом: " +
+                decimalText(plan.daysWithAHalf) + u8").");
+}
+
+int run(int argc, char** argv, taper::AnswerReader& reader) {
+  using namespace taper;
   // Decided before table.txt is touched: a mistyped option must not empty the old plan.
   const CommandLine commandLine =
       parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
@@ -105,35 +129,28 @@ int run(int argc, char** argv) {
   // Opened before the first question, so that a file that cannot be written is refused at
   // once; emptied only after the last answer, so that a run given up keeps the old plan.
   Report report;
-  std::string error;
-  switch (report.openReport(kReportFileName, error)) {
-    case OpenStatus::kOpened:
-      break;
-    case OpenStatus::kInUse:
-      complain(u8"table.txt занят: с ним работает другой запуск taper; дождитесь его конца");
-      return kExitFailure;
-    case OpenStatus::kFailed:
-      complain(u8"не удалось открыть table.txt для записи", error);
-      return kExitFailure;
-  }
+  if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
 
-  AnswerReader reader(stdin);
   Console console(stdout, formatFor(stdout, /*forErrors=*/false));
   TaperInputs inputs;
   if (!askTaperInputs(reader, console, inputs)) {
-    report.closeReport(error);
     complain(u8"ввод закончился раньше, чем были даны все ответы; план не составлен");
     return kExitFailure;
   }
 
+  // The answers may have taken minutes, in which table.txt may have been moved, deleted or
+  // saved over by an editor: the plan goes to what is called table.txt now.
+  if (!report.isNamed(kReportFileName)) {
+    if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
+  }
   report.clearOldPlan();
   report.writeRateBlock(inputs.weeklyReduction);
-  const ScheduleEnd end = runSchedule(inputs, report);
-  if (!report.closeReport(error)) {
-    complain(u8"не удалось записать table.txt", error);
+  const PlanSummary plan = runSchedule(inputs, report);
+  if (std::string error; !report.closeReport(error)) {
+    complain(u8"не удалось записать table.txt", error + "; план не записан");
     return kExitFailure;
   }
-  switch (end) {
+  switch (plan.end) {
     case ScheduleEnd::kDoseUsedUp:
     case ScheduleEnd::kDaysUsedUp:
       break;
@@ -151,12 +168,47 @@ int run(int argc, char** argv) {
       complain(u8"неверное начальное время или день недели; план не составлен");
       return kExitFailure;
   }
+  tellWhereThePlanIs(plan);
   return kExitOk;
 }
+
+// Sets the process up before anything is opened. False if it cannot run at all.
+bool prepareProcess() {
+  // Before any file is opened: a closed standard output must not become table.txt.
+  if (!taper::prepareStandardStreams()) return false;
+  // Only the character set and the system's messages follow the environment: numbers stay
+  // in the classic locale.
+  std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
+  std::setlocale(LC_MESSAGES, "");
+#endif
+#ifdef SIGXFSZ
+  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
+  // the run midway through the plan.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef _WIN32
+  // Line ends are written explicitly; a text-mode stream would add a second CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   memoryForTheMessage = new (std::nothrow) char[1 << 16];
   std::set_new_handler(outOfMemory);
-  return run(argc, argv);
+  if (!prepareProcess()) return kExitFailure;
+  taper::AnswerReader reader(stdin);
+  const int status = run(argc, argv, reader);
+  // A window opened for this run alone closes with it: let its last message be read.
+  if (taper::waitsBeforeTheWindowCloses(taper::platform::consoleProcessCount(),
+                                        taper::platform::inputIsConsole())) {
+    taper::Console(stdout, taper::formatFor(stdout, /*forErrors=*/false))
+        .writeLine(u8"Нажмите Enter, чтобы закрыть окно.");
+    reader.waitForLine();
+  }
+  return status;
 }

@@ -3,27 +3,12 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "codepage.h"
 #include "number_format.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace taper {
 namespace {
@@ -80,94 +65,22 @@ Report::Report()
       end_(buffer_.get()) {}
 
 Report::~Report() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) platform::closeFile(fd_);
 }
-
-namespace {
-
-// Opened without truncating: a run that ends before its last answer leaves the old plan.
-// Binary mode: the line ends are written explicitly and must not be translated again.
-#ifdef _WIN32
-// The share mode keeps every other writer out while the handle is open; readers may look.
-int openHeld(const char* path, OpenStatus& status) {
-  int fd = -1;
-  if (_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-               _S_IREAD | _S_IWRITE) == 0) {
-    status = OpenStatus::kOpened;
-    return fd;
-  }
-  status = _doserrno == ERROR_SHARING_VIOLATION ? OpenStatus::kInUse : OpenStatus::kFailed;
-  return -1;
-}
-
-bool isRegularFile(int fd) {
-  struct _stat64 info;
-  return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFREG) != 0;
-}
-
-int truncateToEmpty(int fd) { return _chsize_s(fd, 0); }
-#else
-// An advisory lock on the open file: it goes with the process, however that ends.
-int openHeld(const char* path, OpenStatus& status) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    status = OpenStatus::kFailed;
-    return -1;
-  }
-  // Where the file system keeps no locks, the run goes on without one.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    status = OpenStatus::kInUse;
-    return -1;
-  }
-  status = OpenStatus::kOpened;
-  return fd;
-}
-
-bool isRegularFile(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-int truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0 ? 0 : errno; }
-#endif
-
-}  // namespace
 
 OpenStatus Report::openReport(const char* path, std::string& error) {
-  OpenStatus status;
-  const int fd = openHeld(path, status);
-  if (status == OpenStatus::kFailed) error = std::strerror(errno);
-  if (fd < 0) return status;
-#ifdef _WIN32
-  file_ = _fdopen(fd, "wb");
-#else
-  file_ = fdopen(fd, "wb");
-#endif
-  if (file_ == nullptr) {
-    error = std::strerror(errno);
-#ifdef _WIN32
-    _close(fd);
-#else
-    close(fd);
-#endif
-    return OpenStatus::kFailed;
-  }
-  // The buffer here is the only one the bytes need.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-  return OpenStatus::kOpened;
+  if (fd_ >= 0) platform::closeFile(fd_);
+  fd_ = -1;
+  const platform::OpenedFile opened = platform::openHeld(path);
+  if (opened.status == OpenStatus::kFailed) error = platform::describe(opened.error);
+  if (opened.status == OpenStatus::kOpened) fd_ = opened.fd;
+  return opened.status;
 }
 
 void Report::clearOldPlan() {
-  if (file_ == nullptr || errorNumber_ != 0) return;
-    // A device such as /dev/null has nothing to empty, and cannot be truncated.
-#ifdef _WIN32
-  const int fd = _fileno(file_);
-#else
-  const int fd = fileno(file_);
-#endif
-  if (!isRegularFile(fd)) return;
-  if (const int failure = truncateToEmpty(fd); failure != 0) errorNumber_ = failure;
+  // A device such as /dev/null has nothing to empty, and cannot be truncated.
+  if (fd_ < 0 || error_ || !platform::isRegularFile(fd_)) return;
+  error_ = platform::truncateToEmpty(fd_);
 }
 
 void Report::writeRateBlock(double weeklyReduction) {
@@ -205,14 +118,18 @@ void Report::writeWeekClose(int weekHalves) {
 }
 
 bool Report::closeReport(std::string& error) {
-  if (file_ != nullptr) {
+  if (fd_ >= 0) {
     emit(static_cast<std::size_t>(end_ - buffer_.get()));
     end_ = buffer_.get();
-    if (std::fclose(file_) != 0 && errorNumber_ == 0) errorNumber_ = errno;
-    file_ = nullptr;
+    // Part of a plan must not pass for the whole of it; the old plan is gone already.
+    if (error_ && platform::isRegularFile(fd_)) platform::truncateToEmpty(fd_);
+    if (const platform::SystemError closed = platform::closeFile(fd_); closed && !error_) {
+      error_ = closed;
+    }
+    fd_ = -1;
   }
-  if (errorNumber_ == 0) return true;
-  error = std::strerror(errorNumber_);
+  if (!error_) return true;
+  error = platform::describe(error_);
   return false;
 }
 
@@ -226,10 +143,9 @@ void Report::emitChunk() {
 void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
 void Report::emit(std::size_t size) {
-  assert(file_ != nullptr);
-  if (errorNumber_ != 0 || size == 0) return;
-  errno = 0;
-  if (std::fwrite(buffer_.get(), 1, size, file_) != size) errorNumber_ = errno != 0 ? errno : EIO;
+  assert(fd_ >= 0);
+  if (error_ || size == 0) return;
+  error_ = platform::writeAll(fd_, buffer_.get(), size);
 }
 
 }  // namespace taper

@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,18 +13,14 @@
 
 #include "codepage.h"
 #include "number_format.h"
+#include "platform.h"
 #include "taper.h"
 
 namespace taper {
 
 inline constexpr const char* kReportFileName = "table.txt";
 
-/// How opening the report went.
-enum class OpenStatus {
-  kOpened,
-  kInUse,   ///< another run holds the file
-  kFailed,  ///< the file cannot be opened for writing
-};
+using platform::OpenStatus;
 
 /// Writes the report front to back. Errors are sticky: after a failed write nothing more
 /// is written, and `closeReport` reports the first failure.
@@ -37,9 +32,14 @@ class Report {
   Report& operator=(const Report&) = delete;
 
   /// Opens `path` for writing, creating it empty if it is missing, and holds it against
-  /// other runs until closed; what it holds stays until `clearOldPlan`. kFailed comes with
-  /// the system's reason in `error`. Every write below expects an open report.
+  /// other runs until closed; what it holds stays until `clearOldPlan`. A file held before
+  /// is let go as it is. kFailed comes with the system's reason, as UTF-8, in `error`.
+  /// Every write below expects an open report.
   OpenStatus openReport(const char* path, std::string& error);
+  /// True while `path` still names the held file: not moved, deleted or replaced.
+  bool isNamed(const char* path) const { return platform::namesFile(path, fd_); }
+  /// True where standard stream `stream` (1 or 2) writes into the held file itself.
+  bool isWrittenBy(int stream) const { return platform::isSameRegularFile(fd_, stream); }
   /// Empties the file, right before the new plan is written. A failure is kept, as for a
   /// write, and reported by `closeReport`.
   void clearOldPlan();
@@ -52,12 +52,13 @@ class Report {
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
   void writeWeekClose(int weekHalves);
-  /// Flushes and closes the file. False, with the reason in `error`, if any write
-  /// or the close failed.
+  /// Writes out what is left and closes the file. False, with the reason as UTF-8 in
+  /// `error`, if any write or the close failed; what was written of the plan is then
+  /// emptied again, where the file can be, so that no part of a plan looks whole.
   bool closeReport(std::string& error);
 
   /// True once a write has failed: nothing more reaches the file.
-  bool failed() const { return errorNumber_ != 0; }
+  bool failed() const { return static_cast<bool>(error_); }
 
  private:
   /// The longest dose text, from the blanks after the time to the line end, that is kept.
@@ -89,11 +90,11 @@ class Report {
   /// Writes out the first `size` bytes of the buffer.
   void emit(std::size_t size);
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
-  char* const chunkEnd_;  // where a line may no longer start
-  char* end_;             // the end of the bytes in the buffer
-  int errorNumber_ = 0;   // first failure's errno; sticky
+  char* const chunkEnd_;         // where a line may no longer start
+  char* end_;                    // the end of the bytes in the buffer
+  platform::SystemError error_;  // the first failure; sticky
   // The last intake's dose and its text: doses repeat from line to line (without a
   // reduction, on every line), and the same bits give the same text.
   std::uint64_t doseBits_ = 0;

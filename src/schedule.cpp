@@ -26,12 +26,17 @@ struct ScheduleState {
 
 }  // namespace
 
-ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
+PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
+  PlanSummary summary;
+  const auto ended = [&summary](ScheduleEnd end) {
+    summary.end = end;
+    return summary;
+  };
   const long long startOffset =
       static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
   const bool validStart =
       isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= kLastClockMinute;
-  if (!validStart) return ScheduleEnd::kInvalidStart;
+  if (!validStart) return ended(ScheduleEnd::kInvalidStart);
 
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
   ScheduleState state{.dose = inputs.startDose,
@@ -47,12 +52,12 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   unsigned dayEnd = kMinutesPerDay;
 
   while (state.dose > 0.0) {
-    if (state.dose > kMaxDailyDose) return ScheduleEnd::kDoseLimit;
+    if (state.dose > kMaxDailyDose) return ended(ScheduleEnd::kDoseLimit);
 
     // The clock rounded to the nearest minute (half up: it is never negative).
     int minuteOfPlan;
     if (!clockMinute(startOffset, state.elapsedMinutes, minuteOfPlan)) {
-      return ScheduleEnd::kClockLimit;
+      return ended(ScheduleEnd::kClockLimit);
     }
     // The clock is never negative: unsigned division is the same, and cheaper.
     const auto clock = static_cast<unsigned>(minuteOfPlan);
@@ -73,7 +78,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
       if (week > state.prevWeek) {
         report.writeWeekClose(state.weekHalves);
         state.weekHalves = 0;
-        if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+        if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
         report.writeRateBlock(inputs.weeklyReduction);
         // Every calendar week gets its block, a week without a half too, so that counting
         // the blocks gives the week of each half. Such weeks use up none of the days.
@@ -82,12 +87,14 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
           report.writeRateBlock(inputs.weeklyReduction);
         }
       }
-      if (state.daysLeft < 1) return ScheduleEnd::kDaysUsedUp;
+      if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
       state.prevWeekday = weekday;
       state.prevWeek = week;
     }
     const unsigned minuteOfDay = clock - dayStart;
 
+    if (state.dayHalves == 0) ++summary.daysWithAHalf;
+    ++summary.halves;
     ++state.weekHalves;
     ++state.dayHalves;
 
@@ -95,7 +102,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.
       report.writeIntake(minuteOfDay, state.dose);
-      return report.failed() ? ScheduleEnd::kReportFailed : ScheduleEnd::kClockLimit;
+      return ended(report.failed() ? ScheduleEnd::kReportFailed : ScheduleEnd::kClockLimit);
     }
     // The next clock and dose, each rounded to double where it is stored. Worked out
     // before the intake's line is written, so that the formatting overlaps this chain of
@@ -105,7 +112,7 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
         doseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction) : state.dose;
 
     report.writeIntake(minuteOfDay, state.dose);
-    if (report.failed()) return ScheduleEnd::kReportFailed;
+    if (report.failed()) return ended(ScheduleEnd::kReportFailed);
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;
   }
@@ -114,9 +121,9 @@ ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report) {
   if (inputs.startDose > 0.0) {
     report.writeDayClose(state.prevWeekday, state.dayHalves);
     report.writeWeekClose(state.weekHalves);
-    if (report.failed()) return ScheduleEnd::kReportFailed;
+    if (report.failed()) return ended(ScheduleEnd::kReportFailed);
   }
-  return ScheduleEnd::kDoseUsedUp;
+  return ended(ScheduleEnd::kDoseUsedUp);
 }
 
 }  // namespace taper

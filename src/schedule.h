@@ -1,6 +1,8 @@
 // The taper schedule: when each half tablet is taken, and the dose in force then.
 #pragma once
 
+#include <cstdint>
+
 #include "report.h"
 #include "taper.h"
 
@@ -16,12 +18,19 @@ enum class ScheduleEnd {
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
+/// How a plan went: why it ended, and what it holds.
+struct PlanSummary {
+  ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
+  std::int64_t halves = 0;  ///< intake lines written
+  int daysWithAHalf = 0;    ///< calendar days with at least one intake
+};
+
 /// Writes every intake and every day and week close of the plan to `report`: a day closes
 /// when an intake falls on a later calendar day, a week when it falls in a later week
 /// (from Monday), and both when the dose runs out; a week with no half between two
 /// halves is written as a week of 0 halves.
 /// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= kLastClockMinute;
 /// otherwise writes nothing and returns kInvalidStart.
-ScheduleEnd runSchedule(const TaperInputs& inputs, Report& report);
+PlanSummary runSchedule(const TaperInputs& inputs, Report& report);
 
 }  // namespace taper

@@ -136,7 +136,7 @@ status=$?
 check "file-size limit: status 1" test "$status" = 1
 check "file-size limit: one line naming table.txt" test "$(grep -c 'table.txt' err)" = 1
 check "file-size limit: one line in all" test "$(wc -l <err)" = 1
-check "file-size limit: written up to it" test "$(stat -c %s table.txt)" = 102400
+check "file-size limit: no part of a plan left" test ! -s table.txt
 
 # An allocation that fails: one line and status 1, not an abort; the old plan stays.
 if [ -n "$failing_malloc" ] && [ ! -f "$failing_malloc" ]; then

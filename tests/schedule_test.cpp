@@ -17,13 +17,15 @@ namespace {
 
 struct Plan {
   ScheduleEnd end;
+  PlanSummary summary;
   std::vector<std::string> lines;  // code page 1251, without the CR LF
 };
 
 Plan plan(const TaperInputs& inputs) {
   Plan result{};
   const std::string bytes =
-      testing::reportBytes([&](Report& report) { result.end = runSchedule(inputs, report); });
+      testing::reportBytes([&](Report& report) { result.summary = runSchedule(inputs, report); });
+  result.end = result.summary.end;
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const auto end = rest.find("\r\n");
@@ -109,7 +111,7 @@ TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
   Report report;
   std::string error;
   ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
-  EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report), ScheduleEnd::kReportFailed);
+  EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report).end, ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
   EXPECT_FALSE(report.closeReport(error));
 }
@@ -122,6 +124,29 @@ TEST(ScheduleEnds, InvalidStartWritesNothing) {
     const Plan p = plan(in);
     EXPECT_EQ(p.end, ScheduleEnd::kInvalidStart);
     EXPECT_TRUE(p.lines.empty());
+  }
+}
+
+// What the run tells the user it wrote: the intake lines, and the days that have one.
+TEST(ScheduleEnds, CountsHalvesAndDaysWithAHalf) {
+  const struct {
+    TaperInputs in;
+    std::int64_t halves;
+    int days;
+  } cases[] = {
+      {inputs(1, 6, 22, 30, 0.5, 2), 3, 2},     // Sunday evening, then Monday
+      {inputs(1.0 / 16, 6, 8, 0, 0, 2), 2, 2},  // a gap over an empty week
+      {inputs(1, 6, 25, 0, 0.5, 1), 0, 0},      // the start day closed before any half
+      {inputs(0, 0, 8, 0, 0.5, 3), 0, 0},       // no dose
+      {inputs(1, 0, 8, 0, 14, 3), 2, 1},        // the dose used up on the first day
+  };
+  for (const auto& c : cases) {
+    const Plan p = plan(c.in);
+    EXPECT_EQ(p.summary.halves, c.halves) << c.in.startDose;
+    EXPECT_EQ(p.summary.daysWithAHalf, c.days) << c.in.startDose;
+    EXPECT_EQ(std::count_if(p.lines.begin(), p.lines.end(),
+                            [](const std::string& l) { return l.find(" : ") == 2; }),
+              c.halves);
   }
 }
 

@@ -146,6 +146,13 @@ fs::path workDir(const char* name) { return fs::path(TAPER_WORK_DIR) / name; }
 
 const fs::path kGoldenTable = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-line" / "table.txt";
 
+// The last line on a terminal: where the plan went and what it holds (the golden case:
+// 11 halves on 3 days).
+std::string planWritten(const char* dir) {
+  return "План записан в " + (workDir(dir) / "table.txt").string() +
+         " (половинок: 11, дней с приёмом: 3).\n";
+}
+
 TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
   TerminalSession s(workDir("utf8"), "C.UTF-8");
   ASSERT_TRUE(s.started());
@@ -157,7 +164,8 @@ TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
     s.type(answer);
   }
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+  EXPECT_EQ(s.screen(),
+            kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays + planWritten("utf8"));
   EXPECT_EQ(s.screen().find('\r'), std::string::npos);
   EXPECT_EQ(slurp(workDir("utf8") / "table.txt"), slurp(kGoldenTable));
 }
@@ -175,8 +183,8 @@ TEST(Terminal, DecimalCommaIsRefusedReadably) {
     s.type(answer);
   }
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.screen(),
-            kDose + refusal + kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+  EXPECT_EQ(s.screen(), kDose + refusal + kDose + kStart + kWeekday + kHour + kMinute + kReduction +
+                            kDays + planWritten("comma"));
   EXPECT_EQ(slurp(workDir("comma") / "table.txt"), slurp(kGoldenTable));
 }
 
@@ -189,7 +197,8 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
     ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
     s.type("2 1 8 0 0.25 3");
     EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays);
+    EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays +
+                              planWritten("no-russian"));
     EXPECT_EQ(slurp(workDir("no-russian") / "table.txt"), slurp(kGoldenTable));
   }
 }

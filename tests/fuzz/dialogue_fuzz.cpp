@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened) __builtin_trap();
     report.writeRateBlock(inputs.weeklyReduction);
-    if (taper::runSchedule(inputs, report) == taper::ScheduleEnd::kInvalidStart) __builtin_trap();
+    if (taper::runSchedule(inputs, report).end == taper::ScheduleEnd::kInvalidStart) __builtin_trap();
     report.closeReport(error);
   }
   std::fclose(in);
