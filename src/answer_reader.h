@@ -44,8 +44,8 @@ class AnswerReader {
   Answer<double> readReal();
   /// Drops everything up to and including the next line feed.
   void skipLine();
-  /// Waits for a fresh line: first drops what is left of the line already read into (the
-  /// line end after the last answer), then everything up to the next line feed.
+  /// Waits for the person's next line: drops the line end after the last answer where it
+  /// has been read already, then everything up to and including the next line feed.
   void waitForLine();
 
  private:

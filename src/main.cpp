@@ -60,10 +60,16 @@ char* memoryForTheMessage = nullptr;
 
 // Memory the program cannot do without: one line, and a failure like any other.
 [[noreturn]] void outOfMemory() {
-  delete[] memoryForTheMessage;
-  memoryForTheMessage = nullptr;
   std::set_new_handler(nullptr);  // should the message itself find none, no loop
-  complain(u8"недостаточно памяти");
+  if (memoryForTheMessage != nullptr) {
+    std::free(memoryForTheMessage);
+    memoryForTheMessage = nullptr;
+    complain(u8"недостаточно памяти");
+  } else {
+    // Nothing could be set aside: the line as it stands, which needs no memory (a failed
+    // allocation here could not even be thrown).
+    std::fputs("taper: недостаточно памяти\n", stderr);
+  }
   std::exit(kExitFailure);
 }
 
@@ -198,7 +204,9 @@ bool prepareProcess() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  memoryForTheMessage = new (std::nothrow) char[1 << 16];
+  // malloc, not a nothrow new: that one throws inside, and with no memory for the
+  // exception either it ends the program in std::terminate.
+  memoryForTheMessage = static_cast<char*>(std::malloc(1 << 16));
   std::set_new_handler(outOfMemory);
   if (!prepareProcess()) return kExitFailure;
   taper::AnswerReader reader(stdin);

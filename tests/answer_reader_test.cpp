@@ -48,6 +48,10 @@ TEST_P(ReaderTest, Reads) {
       reader.skipLine();
       continue;
     }
+    if (want.kind == 'w') {
+      reader.waitForLine();
+      continue;
+    }
     ReadStatus status;
     double value;
     int next;
@@ -129,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"SkipLineDropsAnswersTypedAhead",
                    "abc 1 2\n3\n",
                    {{'i', kNone, 0, 'a'}, {'s'}, {'i', kOk, 3, '\n'}, {'s'}, {'i', kEnd}}},
+        ReaderCase{"WaitForLineTakesTheLineAfterTheLastAnswers",
+                   "3\nx\n5 6\n\n7",
+                   {{'i', kOk, 3, '\n'}, {'w'}, {'i', kOk, 5, ' '}, {'w'}, {'i', kOk, 7, EOF}}},
+        ReaderCase{"WaitForLineAtTheEnd", "3", {{'i', kOk, 3, EOF}, {'w'}, {'i', kEnd}}},
         ReaderCase{
             "LongRunOfDigits",
             "0.000000000000000000000000000000000000000000000000000000000000000000000000000001",

@@ -151,4 +151,23 @@ elif [ -n "$failing_malloc" ]; then
   check "no memory: the old plan untouched" test "$(cat table.txt)" = "an old plan"
 fi
 
+# Address space for little more than the runtime's own start: whatever the limit, the run
+# ends with the memory line and status 1, or writes its plan, or (below the C library's
+# own needs) never starts; never in std::terminate. Not under the sanitizers, which need
+# far more address space than any of these.
+if [ -n "$failing_malloc" ]; then
+  fresh
+  aborted=""
+  for kb in $(seq 3000 20 5000); do
+    (ulimit -v "$kb"; "$program" <"$golden/answers.txt" >out 2>err)
+    status=$?
+    case $status in
+      0 | 127) ;;
+      1) grep -q 'памяти' err || aborted="$aborted $kb:1" ;;
+      *) aborted="$aborted $kb:$status" ;;
+    esac
+  done
+  check "address-space limits: never an abort (limit in KiB: status):$aborted" test -z "$aborted"
+fi
+
 report_checks

@@ -111,6 +111,12 @@ class TerminalSession {
 
   const std::string& screen() const { return screen_; }
 
+  /// True while the program has not ended.
+  bool running() {
+    int status = 0;
+    return waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
  private:
   bool endsWith(const std::string& tail) const {
     return screen_.size() >= tail.size() &&
@@ -227,8 +233,15 @@ TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
     ASSERT_TRUE(s.waitForNext(line(question))) << s.screen();
     s.type(answer, kEnter);
   }
-  EXPECT_EQ(s.finish(), 0);
+  // Wine's console is this program's alone, as a double-clicked program's window is: the
+  // plan is written, said where, and the window kept until Enter is pressed.
+  ASSERT_TRUE(s.waitForNext("План записан в ")) << s.screen();
+  ASSERT_TRUE(s.waitForNext("(половинок: 11, дней с приёмом: 3).")) << s.screen();  // wrapped
+  ASSERT_TRUE(s.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << s.screen();
   EXPECT_EQ(slurp(workDir("windows-console") / "table.txt"), slurp(kGoldenTable));
+  EXPECT_TRUE(s.running());
+  s.type("", kEnter);
+  EXPECT_EQ(s.finish(), 0);
 }
 
 // Two runs of taper.exe in one folder: the second, while the first waits at its first
@@ -258,13 +271,50 @@ TEST(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
   EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
 
+  // Nor can a Windows program rename or delete the held file.
+  const auto windowsCommand = [&](const char* command) {
+    const std::string line =
+        "cd '" + dir.string() + "' && '" + wine + "' cmd /c '" + command + "' >/dev/null 2>&1";
+    return std::system(line.c_str());
+  };
+  windowsCommand("ren table.txt kept.txt");
+  EXPECT_TRUE(fs::exists(dir / "table.txt"));
+  EXPECT_FALSE(fs::exists(dir / "kept.txt"));
+  windowsCommand("del table.txt");
+  EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
+
   first.type("2 1 8 0 0.25 3", "\r");
+  ASSERT_TRUE(first.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << first.screen();
+  first.type("", "\r");
   EXPECT_EQ(first.finish(), 0);
   EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
 
   // Input that ends before the last answer: the plan stays as it was.
   EXPECT_EQ(runPiped("2 1 8"), 1);
   EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+}
+
+// The reason for a failure is the system's own text for its error code, in the language
+// Wine takes from the environment, as Windows gives the user's.
+TEST(WindowsConsole, SystemReasonInTheUsersLanguage) {
+  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
+  const char* wine = std::getenv("TAPER_WINE");
+  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  const fs::path dir = workDir("windows-reason");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "table.txt");
+  const std::pair<const char*, const char*> cases[] = {{"ru_RU.UTF-8", "Доступ запрещён"},
+                                                       {"C.UTF-8", "Access denied"}};
+  for (const auto& [lang, reason] : cases) {
+    const std::string command = "cd '" + dir.string() +
+                                "' && printf '2 1 8 0 0.25 3\\n' | LANG=" + lang +
+                                " LC_ALL=" + lang + " '" + wine + "' '" + exe + "' >out 2>err";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << lang;
+    EXPECT_EQ(slurp(dir / "err"),
+              std::string("taper: не удалось открыть table.txt для записи: ") + reason + "\n")
+        << lang;
+  }
 }
 
 }  // namespace
