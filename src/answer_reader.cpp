@@ -8,9 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
+#include "platform.h"
 
 namespace taper {
 namespace {
@@ -58,15 +56,8 @@ bool isBeyondLargest(std::string_view text) {
 int AnswerReader::next() {
   for (;;) {
     const int c = std::getc(in_);
-#ifndef _WIN32
-    // An input a parent left non-blocking has not ended when it is empty: wait for it.
-    if (c == EOF && std::ferror(in_) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      std::clearerr(in_);
-      pollfd ready{fileno(in_), POLLIN, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
-#endif
+    // An input a parent left non-blocking has not ended when it is empty.
+    if (c == EOF && std::ferror(in_) && platform::waitForInput(in_)) continue;
     return c;
   }
 }

@@ -1,13 +1,13 @@
 #include "command_line.h"
 
+#include "platform.h"
+
 namespace taper {
 namespace {
 
 bool isHelp(std::string_view arg) {
-#ifdef _WIN32
-  if (arg == "/?") return true;
-#endif
-  return arg == "--help" || arg == "-h";
+  return arg == "--help" || arg == "-h" ||
+         (!platform::kHelpAlias.empty() && arg == platform::kHelpAlias);
 }
 
 // The length of the UTF-8 sequence at the start of `s` if it is a Russian letter
@@ -44,11 +44,6 @@ constexpr std::u8string_view kHelp[] = {
     u8"",
     u8"  -h, --help   показать эту справку и выйти",
     u8"  --version    показать версию и выйти",
-#ifdef _WIN32
-    u8"Подробно: README.txt рядом с taper.exe.",
-#else
-    u8"Подробно: man taper.",
-#endif
 };
 
 }  // namespace
@@ -94,6 +89,10 @@ std::u8string printableArgument(std::string_view argument) {
   return out;
 }
 
-std::span<const std::u8string_view> helpText() { return kHelp; }
+std::vector<std::u8string_view> helpText() {
+  std::vector<std::u8string_view> text(std::begin(kHelp), std::end(kHelp));
+  text.push_back(platform::kFullerHelp);
+  return text;
+}
 
 }  // namespace taper

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace taper {
 
@@ -29,6 +30,6 @@ CommandLine parseCommandLine(std::span<const char* const> args);
 std::u8string printableArgument(std::string_view argument);
 
 /// The usage text, one line per element.
-std::span<const std::u8string_view> helpText();
+std::vector<std::u8string_view> helpText();
 
 }  // namespace taper

@@ -4,17 +4,15 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 namespace taper {
 
-/// What an output stream is attached to.
-enum class Sink {
-  kPipeOrFile,
-  kTerminal,        ///< a terminal that takes bytes in its locale's character set
-  kWindowsConsole,  ///< a Windows console, which takes UTF-16 whatever its code page
-};
+using platform::Sink;
 
 /// How text becomes bytes on one output stream.
 struct ConsoleFormat {
@@ -39,28 +37,16 @@ ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
 /// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
 
-/// What `stream` is attached to now.
-Sink sinkOf(std::FILE* stream);
-
 /// True where the program should ask for Enter before it ends: it alone uses its console
 /// window (`consoleProcesses` is 1, as when it was started by a double click, so the window
 /// closes with it) and reads from that window. Started from a shell, the shell shares the
 /// window; with input redirected, nobody may be there to press Enter.
 bool waitsBeforeTheWindowCloses(unsigned consoleProcesses, bool inputIsConsole);
 
-/// Puts the null device on whichever of standard input, output and error is closed, so
-/// that no file the program opens later takes its place; and makes a write to a pipe
-/// nobody reads fail instead of ending the program. False if the null device cannot be
-/// opened.
-bool prepareStandardStreams();
-
 class Console {
  public:
   /// Writes to `out`, which must stay open while the console is used.
   Console(std::FILE* out, ConsoleFormat format);
-  ~Console();
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
 
   /// Writes one line and makes sure it is out before the program waits for input. A line
   /// that cannot be written (a closed pipe, a full device) is lost without complaint: what
@@ -70,7 +56,7 @@ class Console {
  private:
   std::FILE* out_;
   ConsoleFormat format_;
-  void* converter_ = nullptr;  // the C library's conversion state, for kCharset
+  std::unique_ptr<platform::CharsetEncoder> encoder_;  // for kCharset
 };
 
 }  // namespace taper

@@ -1,18 +1,11 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
 #include <bit>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "answer_reader.h"
 #include "command_line.h"
@@ -104,7 +97,7 @@ int holdThePlanFile(taper::Report& report) {
 // On a terminal, where the plan is and what it holds: the only sign that it was written.
 void tellWhereThePlanIs(const taper::PlanSummary& plan) {
   using namespace taper;
-  if (sinkOf(stdout) == Sink::kPipeOrFile) return;
+  if (platform::sinkOf(stdout) == Sink::kPipeOrFile) return;
   Console out(stdout, formatFor(stdout, /*forErrors=*/false));
   out.writeLine(u8"План записан в " + std::u8string(utf8(platform::fullPath(kReportFileName))) +
                 u8" (половинок: " + decimalText(plan.halves) + u8", дней с приёмом: " +
@@ -178,29 +171,6 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
   return kExitOk;
 }
 
-// Sets the process up before anything is opened. False if it cannot run at all.
-bool prepareProcess() {
-  // Before any file is opened: a closed standard output must not become table.txt.
-  if (!taper::prepareStandardStreams()) return false;
-  // Only the character set and the system's messages follow the environment: numbers stay
-  // in the classic locale.
-  std::setlocale(LC_CTYPE, "");
-#ifdef LC_MESSAGES
-  std::setlocale(LC_MESSAGES, "");
-#endif
-#ifdef SIGXFSZ
-  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
-  // the run midway through the plan.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef _WIN32
-  // Line ends are written explicitly; a text-mode stream would add a second CR.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +178,7 @@ int main(int argc, char** argv) {
   // exception either it ends the program in std::terminate.
   memoryForTheMessage = static_cast<char*>(std::malloc(1 << 16));
   std::set_new_handler(outOfMemory);
-  if (!prepareProcess()) return kExitFailure;
+  if (!taper::platform::prepareProcess()) return kExitFailure;
   taper::AnswerReader reader(stdin);
   const int status = run(argc, argv, reader);
   // A window opened for this run alone closes with it: let its last message be read.

@@ -3,9 +3,63 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace taper::platform {
+
+/// Readies the process before any file is opened: a closed standard stream is put on the
+/// null device (so that no file the program opens takes its place), the character set and
+/// the system's messages follow the environment while numbers stay in the classic locale,
+/// a write to a pipe nobody reads or past a file-size limit fails instead of ending the
+/// process, and standard output and error take bytes as they are. False if the null
+/// device cannot be opened.
+bool prepareProcess();
+
+/// What an output stream is attached to.
+enum class Sink {
+  kPipeOrFile,
+  kTerminal,        ///< a terminal that takes bytes in its locale's character set
+  kWindowsConsole,  ///< a Windows console, which takes UTF-16 whatever its code page
+};
+Sink sinkOf(std::FILE* stream);
+/// The character set of the current LC_CTYPE locale, as the C library names it; empty
+/// where terminals do not take one (Windows).
+std::string localeCharset();
+
+/// Converts UTF-8 text to a character set through the C library; where it has no such
+/// conversion (or none at all, as on Windows), the encoder does not open.
+class CharsetEncoder {
+ public:
+  explicit CharsetEncoder(const std::string& charset);
+  ~CharsetEncoder();
+  CharsetEncoder(const CharsetEncoder&) = delete;
+  CharsetEncoder& operator=(const CharsetEncoder&) = delete;
+
+  bool isOpen() const { return state_ != nullptr; }
+  /// Appends `text` in the set to `out`; false if a character has no counterpart there.
+  /// Expects an open encoder.
+  bool encode(std::u8string_view text, std::string& out);
+
+ private:
+  void* state_ = nullptr;
+};
+
+/// Writes `text` to a Windows console as UTF-16; false if it could not. Only for a stream
+/// whose sink is kWindowsConsole.
+bool writeToConsole(std::FILE* stream, std::u8string_view text);
+
+/// After a read from `in` failed: where the input was left non-blocking and is merely
+/// empty, waits until it has more and returns true (read again); false for a true end or
+/// error.
+bool waitForInput(std::FILE* in);
+
+/// The argument that asks for help besides --help and -h on this system ("/?" on Windows),
+/// or empty.
+extern const std::string_view kHelpAlias;
+/// The help's last line: where the fuller text that comes with the program is.
+extern const std::u8string_view kFullerHelp;
 
 /// A failure as the system reported it.
 struct SystemError {

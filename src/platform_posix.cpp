@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -22,26 +25,36 @@ bool isUtf8Name(std::string_view codeset) {
   return name == "utf8";
 }
 
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Converts `text` with `cd`, appending to `out`; false if a character has no counterpart.
+bool convert(iconv_t cd, std::string_view text, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buf[256];
+  while (inLeft > 0) {
+    char* next = buf;
+    std::size_t outLeft = sizeof buf;
+    const std::size_t done = iconv(cd, &in, &inLeft, &next, &outLeft);
+    out.append(buf, static_cast<std::size_t>(next - buf));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+  }
+  char* next = buf;
+  std::size_t outLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &next, &outLeft);  // a stateful set's closing shift
+  out.append(buf, static_cast<std::size_t>(next - buf));
+  return true;
+}
+
 // Text in the locale's character set (the C library's messages, a path) as UTF-8; where
 // it cannot be converted, its non-ASCII bytes become '?'.
 std::string localeToUtf8(std::string_view text) {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && isUtf8Name(codeset)) return std::string(text);
-  const iconv_t cd =
-      codeset != nullptr ? iconv_open("UTF-8", codeset) : reinterpret_cast<iconv_t>(-1);
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
+  const std::string codeset = localeCharset();
+  if (isUtf8Name(codeset)) return std::string(text);
+  if (const iconv_t cd = iconv_open("UTF-8", codeset.c_str()); cd != kNoConverter) {
     std::string out;
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    bool ok = true;
-    while (ok && inLeft > 0) {
-      char buf[256];
-      char* next = buf;
-      std::size_t outLeft = sizeof buf;
-      ok = iconv(cd, &in, &inLeft, &next, &outLeft) != static_cast<std::size_t>(-1) ||
-           errno == E2BIG;
-      out.append(buf, static_cast<std::size_t>(next - buf));
-    }
+    const bool ok = convert(cd, text, out);
     iconv_close(cd);
     if (ok) return out;
   }
@@ -56,6 +69,60 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
+
+const std::string_view kHelpAlias;
+const std::u8string_view kFullerHelp = u8"Подробно: man taper.";
+
+bool prepareProcess() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: the closed one itself.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null != fd) {
+      if (null >= 0) close(null);
+      return false;
+    }
+  }
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+  std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
+  // the run midway through the plan.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}
+
+Sink sinkOf(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1 ? Sink::kTerminal : Sink::kPipeOrFile;
+}
+
+std::string localeCharset() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr ? codeset : "";
+}
+
+CharsetEncoder::CharsetEncoder(const std::string& charset) {
+  if (const iconv_t cd = iconv_open(charset.c_str(), "UTF-8"); cd != kNoConverter) state_ = cd;
+}
+
+CharsetEncoder::~CharsetEncoder() {
+  if (state_ != nullptr) iconv_close(static_cast<iconv_t>(state_));
+}
+
+bool CharsetEncoder::encode(std::u8string_view text, std::string& out) {
+  return convert(static_cast<iconv_t>(state_),
+                 {reinterpret_cast<const char*>(text.data()), text.size()}, out);
+}
+
+bool writeToConsole(std::FILE*, std::u8string_view) { return false; }
+
+bool waitForInput(std::FILE* in) {
+  if (!(errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  std::clearerr(in);
+  pollfd ready{fileno(in), POLLIN, 0};
+  poll(&ready, 1, -1);
+  return true;
+}
 
 std::string describe(const SystemError& error) { return localeToUtf8(std::strerror(error.number)); }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,52 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 SystemError lastFailure() { return {errno, static_cast<unsigned long>(_doserrno)}; }
 
 }  // namespace
+
+const std::string_view kHelpAlias = "/?";
+const std::u8string_view kFullerHelp = u8"Подробно: README.txt рядом с taper.exe.";
+
+bool prepareProcess() {
+  std::FILE* const streams[] = {stdin, stdout, stderr};
+  const char* const modes[] = {"rb", "wb", "wb"};
+  for (int i = 0; i < 3; ++i) {
+    const int fd = _fileno(streams[i]);
+    if (fd >= 0 && _get_osfhandle(fd) != -1) continue;
+    if (std::freopen("NUL", modes[i], streams[i]) == nullptr) return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  // Line ends are written explicitly; a text-mode stream would add a second CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}
+
+Sink sinkOf(std::FILE* stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(handleOf(_fileno(stream)), &mode) ? Sink::kWindowsConsole
+                                                          : Sink::kPipeOrFile;
+}
+
+std::string localeCharset() { return {}; }
+
+// The console takes UTF-16 and needs no character set.
+CharsetEncoder::CharsetEncoder(const std::string&) {}
+CharsetEncoder::~CharsetEncoder() = default;
+bool CharsetEncoder::encode(std::u8string_view, std::string&) { return false; }
+
+bool writeToConsole(std::FILE* stream, std::u8string_view text) {
+  const char* bytes = reinterpret_cast<const char*>(text.data());
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
+  if (size > 0 && wideSize <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), wideSize);
+  std::fflush(stream);
+  DWORD written = 0;
+  return WriteConsoleW(handleOf(_fileno(stream)), wide.data(), static_cast<DWORD>(wide.size()),
+                       &written, nullptr) != 0;
+}
+
+bool waitForInput(std::FILE*) { return false; }
 
 std::string describe(const SystemError& error) {
   if (error.native != 0) {
