@@ -24,10 +24,6 @@
 #include "extended_float.h"
 #include "taper.h"
 
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-#define TAPER_DOUBLE_FAST_PATH 1
-#endif
-
 // The exact path is the rare one: kept out of the loops that call it, it leaves them short.
 #if defined(__GNUC__)
 #define TAPER_COLD [[gnu::noinline, gnu::cold]]
@@ -36,6 +32,10 @@
 #endif
 
 namespace taper {
+
+/// Whether a plain double operation is rounded once, to double, so that the fast paths
+/// may stand in front of the exact one.
+inline constexpr bool kDoubleFastPath = FLT_EVAL_METHOD == 0;
 
 /// The double nearest to 1/10080: the reduction per minute of a week is a product with it.
 inline constexpr double kPerMinuteOfWeek = 1.0 / 10080;
@@ -102,64 +102,64 @@ inline bool roundsOnceTo(double r, double offset) {
 
 /// exact::intervalFor, the same bits.
 inline double intervalFor(double dose) {
-#ifdef TAPER_DOUBLE_FAST_PATH
-  // From 2^-30 to 2^30: the bits of positive doubles grow with their values.
-  constexpr auto kLowest = std::bit_cast<std::uint64_t>(0x1p-30);
-  constexpr auto kHighest = std::bit_cast<std::uint64_t>(0x1p30);
-  const auto doseBits = std::bit_cast<std::uint64_t>(dose);
-  if (doseBits - kLowest <= kHighest - kLowest) {
-    // 1440 / (dose · 2) is 720 / dose.
-    const double quotient = 720 / dose;
-    // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
-    // quotient lies remainder / dose from `quotient`, remainder = 720 - Q · D · 2^(a + b).
-    // Q · D is about 2^105 and 2^(a + b) about 720 · 2^-105: 720 · 2^-(a + b) is a multiple
-    // of 2^64, and the remainder, scaled by the same, is below 2^52, so it is the low word
-    // of -Q · D. The midpoints to the quotient's neighbours lie 2^(a - 1) away (or, below
-    // a power of two, closer; but a value between that midpoint and the power rounds to
-    // the power, which is even, either way), and the 64-bit step matters only within
-    // 2^(a - 12) of a midpoint: an offset below 2^(a - 1) · (1 - 2^-9) is safe, which in
-    // scaled terms is D / 2 · (1 - 2^-9).
-    constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
-    constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 52;
-    const std::uint64_t q = (std::bit_cast<std::uint64_t>(quotient) & kFraction) | kLeadingBit;
-    const std::uint64_t d = (doseBits & kFraction) | kLeadingBit;
-    const std::uint64_t low = 0 - q * d;  // the scaled remainder, as a two's complement
-    const std::uint64_t magnitude = low >> 63 != 0 ? 0 - low : low;
-    if (magnitude < (d >> 1) - (d >> 10)) return quotient;
+  if constexpr (kDoubleFastPath) {
+    // From 2^-30 to 2^30: the bits of positive doubles grow with their values.
+    constexpr auto kLowest = std::bit_cast<std::uint64_t>(0x1p-30);
+    constexpr auto kHighest = std::bit_cast<std::uint64_t>(0x1p30);
+    const auto doseBits = std::bit_cast<std::uint64_t>(dose);
+    if (doseBits - kLowest <= kHighest - kLowest) {
+      // 1440 / (dose · 2) is 720 / dose.
+      const double quotient = 720 / dose;
+      // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
+      // quotient lies remainder / dose from `quotient`, remainder = 720 - Q · D · 2^(a + b).
+      // Q · D is about 2^105 and 2^(a + b) about 720 · 2^-105: 720 · 2^-(a + b) is a multiple
+      // of 2^64, and the remainder, scaled by the same, is below 2^52, so it is the low word
+      // of -Q · D. The midpoints to the quotient's neighbours lie 2^(a - 1) away (or, below
+      // a power of two, closer; but a value between that midpoint and the power rounds to
+      // the power, which is even, either way), and the 64-bit step matters only within
+      // 2^(a - 12) of a midpoint: an offset below 2^(a - 1) · (1 - 2^-9) is safe, which in
+      // scaled terms is D / 2 · (1 - 2^-9).
+      constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+      constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 52;
+      const std::uint64_t q = (std::bit_cast<std::uint64_t>(quotient) & kFraction) | kLeadingBit;
+      const std::uint64_t d = (doseBits & kFraction) | kLeadingBit;
+      const std::uint64_t low = 0 - q * d;  // the scaled remainder, as a two's complement
+      const std::uint64_t magnitude = low >> 63 != 0 ? 0 - low : low;
+      if (magnitude < (d >> 1) - (d >> 10)) return quotient;
+    }
   }
-#endif
   return exact::intervalFor(dose);
 }
 
 /// exact::roundedSum, the same bits.
 inline double roundedSum(double a, double b) {
-#ifdef TAPER_DOUBLE_FAST_PATH
-  const double sum = a + b;
-  if (double_detail::roundsOnceTo(sum, std::fabs(double_detail::sumError(a, b, sum)))) {
-    return sum;
+  if constexpr (kDoubleFastPath) {
+    const double sum = a + b;
+    if (double_detail::roundsOnceTo(sum, std::fabs(double_detail::sumError(a, b, sum)))) {
+      return sum;
+    }
   }
-#endif
   return exact::roundedSum(a, b);
 }
 
-/// exact::reducedDose, the same bits.
+/// exact::reducedDose, the same bits; for an interval and a reduction other than zero (the
+/// schedule keeps a dose that does not change as it is).
 inline double reducedDose(double dose, double interval, double reduction) {
-#ifdef TAPER_DOUBLE_FAST_PATH
-  const double taken = interval * reduction * kPerMinuteOfWeek;
-  // From 2^-960 on, neither product underflows (the second factor is below 1), and the
-  // bound below stays a normal number: subnormal operands cost a processor a hundred times
-  // an ordinary one. Two roundings to double put `taken` within 2^-52 + 2^-106 of the
-  // exact amount, relatively; two to 64 bits put the exact path's amount within 2^-63 of
-  // it. 2^-51 of `taken` covers them.
-  if (std::fabs(taken) >= 0x1p-960) {
-    const double next = dose - taken;
-    const double offset =
-        std::fabs(double_detail::sumError(dose, -taken, next)) + std::fabs(taken) * 0x1p-51;
-    if (double_detail::roundsOnceTo(next, offset)) return next;
+  assert(interval != 0 && reduction != 0);
+  if constexpr (kDoubleFastPath) {
+    const double taken = interval * reduction * kPerMinuteOfWeek;
+    // From 2^-960 on, neither product underflows (the second factor is below 1), and the
+    // bound below stays a normal number: subnormal operands cost a processor a hundred times
+    // an ordinary one. Two roundings to double put `taken` within 2^-52 + 2^-106 of the
+    // exact amount, relatively; two to 64 bits put the exact path's amount within 2^-63 of
+    // it. 2^-51 of `taken` covers them.
+    if (std::fabs(taken) >= 0x1p-960) {
+      const double next = dose - taken;
+      const double offset =
+          std::fabs(double_detail::sumError(dose, -taken, next)) + std::fabs(taken) * 0x1p-51;
+      if (double_detail::roundsOnceTo(next, offset)) return next;
+    }
   }
-#endif
-  // Nothing taken (a constant dose): the amount is an exact zero, and so is every rounding.
-  if (reduction == 0 || interval == 0) return dose - interval * reduction;
   return exact::reducedDose(dose, interval, reduction);
 }
 
@@ -168,20 +168,20 @@ inline double reducedDose(double dose, double interval, double reduction) {
 /// int.
 inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
   assert(startOffset >= 0 && startOffset <= kLastClockMinute && !(elapsed < 0));
-#ifdef TAPER_DOUBLE_FAST_PATH
-  // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
-  // is a double, so that rounding, like those of the two 64-bit sums, which move the value
-  // far less, keeps the sum on its side of each: they all have the same integer part,
-  // unless the rounded sum lands on a whole number, from either side.
-  const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
-  if (shifted < 0x1p31) {  // false for NaN
-    const auto whole = static_cast<std::int64_t>(shifted);
-    if (static_cast<double>(whole) != shifted) {
-      minute = static_cast<int>(whole);
-      return true;
+  if constexpr (kDoubleFastPath) {
+    // startOffset + 0.5 is exact, so the sum is rounded once. Every whole number below 2^31
+    // is a double, so that rounding, like those of the two 64-bit sums, which move the value
+    // far less, keeps the sum on its side of each: they all have the same integer part,
+    // unless the rounded sum lands on a whole number, from either side.
+    const double shifted = (static_cast<double>(startOffset) + 0.5) + elapsed;
+    if (shifted < 0x1p31) {  // false for NaN
+      const auto whole = static_cast<std::int64_t>(shifted);
+      if (static_cast<double>(whole) != shifted) {
+        minute = static_cast<int>(whole);
+        return true;
+      }
     }
   }
-#endif
   if (!(elapsed < 0x1p31)) return false;  // NaN and infinity included
   const std::uint64_t t = exact::truncatedHalfUpSum(static_cast<double>(startOffset), elapsed);
   if (t > kLastClockMinute) return false;
@@ -191,20 +191,20 @@ inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
 
 /// exact::roundedProduct, the same integer.
 inline std::uint64_t roundedProduct(double magnitude, double scale) {
-#ifdef TAPER_DOUBLE_FAST_PATH
-  const double product = magnitude * scale;  // not negative, as neither factor is
-  if (product < 0x1p51) {
-    // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
-    // to even, and taking 2^52 away again is exact.
-    const double nearest = (product + 0x1p52) - 0x1p52;
-    // Below 2^51 every integer and half is a double, so rounding the exact product, to
-    // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
-    // half may the two roundings have moved it there from different sides.
-    if (std::fabs(product - nearest) != 0.5) {
-      return static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));  // one instruction
+  if constexpr (kDoubleFastPath) {
+    const double product = magnitude * scale;  // not negative, as neither factor is
+    if (product < 0x1p51) {
+      // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
+      // to even, and taking 2^52 away again is exact.
+      const double nearest = (product + 0x1p52) - 0x1p52;
+      // Below 2^51 every integer and half is a double, so rounding the exact product, to
+      // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
+      // half may the two roundings have moved it there from different sides.
+      if (std::fabs(product - nearest) != 0.5) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));  // one instruction
+      }
     }
   }
-#endif
   return exact::roundedProduct(magnitude, scale);
 }
 

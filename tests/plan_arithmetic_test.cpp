@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <limits>
 #include <random>
 
 namespace taper {
@@ -17,10 +19,6 @@ namespace {
 
 // Bits, not values: -0 and +0 differ.
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-
-// Where doubles may be kept wider than double (i386), the exact path is the only one, and
-// a plain double operation may not be rounded once: nothing here to compare.
-#ifdef TAPER_DOUBLE_FAST_PATH
 
 class Draw {
  public:
@@ -44,6 +42,7 @@ constexpr int kCases = 400000;
 constexpr int kLeastHardCases = 20;
 
 TEST(PlanArithmetic, IntervalAsTheExactPathHasIt) {
+  if (!kDoubleFastPath) GTEST_SKIP() << "doubles kept wider than double: the exact path only";
   Draw draw(1);
   int hard = 0;
   for (int i = 0; i < kCases; ++i) {
@@ -59,6 +58,7 @@ TEST(PlanArithmetic, IntervalAsTheExactPathHasIt) {
 }
 
 TEST(PlanArithmetic, SumAsTheExactPathHasIt) {
+  if (!kDoubleFastPath) GTEST_SKIP() << "doubles kept wider than double: the exact path only";
   Draw draw(2);
   int hard = 0;
   for (int i = 0; i < kCases; ++i) {
@@ -82,16 +82,18 @@ TEST(PlanArithmetic, SumAsTheExactPathHasIt) {
 }
 
 TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
+  if (!kDoubleFastPath) GTEST_SKIP() << "doubles kept wider than double: the exact path only";
   Draw draw(3);
   int hard = 0;
   for (int i = 0; i < kCases; ++i) {
     double dose = i % 2 == 0 ? draw.uniform(0.1, 720) : draw.logUniform(-30, 10);
-    // Reductions as typed, and arbitrary ones of either sign, small and large; and, now
-    // and then, an interval of zero.
-    const double reduction = i % 3 == 0   ? draw.integer(-1000, 5000) / 1000.0
-                             : i % 3 == 1 ? draw.logUniform(-40, 4) * (i % 2 ? 1 : -1)
-                                          : draw.uniform(-2, 6);
-    double interval = i % 101 == 0 ? 0.0 : exact::intervalFor(dose);
+    // Reductions as typed, and arbitrary ones of either sign, small and large; never zero,
+    // which the schedule keeps from it.
+    double reduction = i % 3 == 0   ? draw.integer(-1000, 5000) / 1000.0
+                       : i % 3 == 1 ? draw.logUniform(-40, 4) * (i % 2 ? 1 : -1)
+                                    : draw.uniform(-2, 6);
+    if (reduction == 0) reduction = 0.001;
+    double interval = exact::intervalFor(dose);
     if (i % 5 == 4) {
       // Most of the dose taken, so that the plain difference lands on a power of two, of
       // either sign, while the exact one, a few places of the amount away, may lie nearer 0.
@@ -108,6 +110,7 @@ TEST(PlanArithmetic, ReducedDoseAsTheExactPathHasIt) {
 }
 
 TEST(PlanArithmetic, ScaledIntegerAsTheExactPathHasIt) {
+  if (!kDoubleFastPath) GTEST_SKIP() << "doubles kept wider than double: the exact path only";
   Draw draw(4);
   int hard = 0;
   for (int i = 0; i < kCases; ++i) {
@@ -133,7 +136,49 @@ TEST(PlanArithmetic, ScaledIntegerAsTheExactPathHasIt) {
   EXPECT_GE(hard, kLeastHardCases);
 }
 
-#endif  // TAPER_DOUBLE_FAST_PATH
+TEST(PlanArithmetic, ClockMinuteAsTheExactPathHasIt) {
+  if (!kDoubleFastPath) GTEST_SKIP() << "doubles kept wider than double: the exact path only";
+  Draw draw(5);
+  int hard = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const long long start = i % 3 == 0 ? draw.integer(0, 100000) : draw.integer(0, INT_MAX);
+    const double whole = i % 2 == 0 ? draw.integer(0, 1000000) : draw.integer(0, INT_MAX);
+    // Fractions next to one half, where a sum rounded to 64 bits can decide the minute;
+    // and fractions of a 1024th.
+    double elapsed = whole + 0.5;
+    for (int k = draw.integer(-64, 64); k != 0; k += k > 0 ? -1 : 1) {
+      elapsed = std::nextafter(elapsed, k > 0 ? INFINITY : 0.0);
+    }
+    if (i % 4 == 3) elapsed = whole + std::ldexp(draw.integer(0, 1023), -10);
+    const bool fits = elapsed < 0x1p31;
+    const std::uint64_t expected =
+        fits ? exact::truncatedHalfUpSum(static_cast<double>(start), elapsed) : 0;
+    if (fits &&
+        expected != static_cast<std::uint64_t>(static_cast<double>(start) + elapsed + 0.5)) {
+      ++hard;
+    }
+    int minute = -1;
+    const bool got = clockMinute(start, elapsed, minute);
+    ASSERT_EQ(got, fits && expected <= INT_MAX) << start << " + " << std::hexfloat << elapsed;
+    if (got) {
+      ASSERT_EQ(static_cast<std::uint64_t>(minute), expected) << start << " + " << elapsed;
+    }
+  }
+  EXPECT_GE(hard, kLeastHardCases);
+}
+
+TEST(PlanArithmetic, ClockMinuteAtTheEdgesOfTheIntRange) {
+  int minute = -1;
+  EXPECT_TRUE(clockMinute(INT_MAX, 0.0, minute));
+  EXPECT_EQ(minute, INT_MAX);
+  EXPECT_FALSE(clockMinute(INT_MAX, 0.5, minute));  // rounds up past the range
+  EXPECT_TRUE(clockMinute(INT_MAX - 1, 0.5, minute));
+  EXPECT_EQ(minute, INT_MAX);
+  EXPECT_FALSE(clockMinute(0, 0x1p31, minute));
+  EXPECT_FALSE(clockMinute(0, std::numeric_limits<double>::infinity(), minute));
+  EXPECT_TRUE(clockMinute(0, 0x1p31 - 0.75, minute));
+  EXPECT_EQ(minute, INT_MAX);
+}
 
 // Operands once found to part the paths or the exact path from MPFR, one line each, with
 // the bits MPFR gives (precision 64, then to double).
