@@ -94,6 +94,26 @@ int holdThePlanFile(taper::Report& report) {
   return kExitOk;
 }
 
+// What a plan written whole but cut short says on standard error; empty for one that ended
+// as planned.
+std::u8string cutShortNote(taper::ScheduleEnd end) {
+  using taper::ScheduleEnd;
+  switch (end) {
+    case ScheduleEnd::kDoseUsedUp:
+    case ScheduleEnd::kDaysUsedUp:
+    case ScheduleEnd::kReportFailed:  // not written whole: closing the report says so
+      return {};
+    case ScheduleEnd::kClockLimit:
+      return u8"план обрезан: следующий приём слишком далеко от начала (больше 2^" +
+             taper::decimalText(std::bit_width(static_cast<unsigned>(taper::kLastClockMinute))) +
+             u8" минут)";
+    case ScheduleEnd::kDoseLimit:
+      return u8"план обрезан: доза выросла больше " + taper::decimalText(taper::kMaxDailyDose) +
+             u8" таблеток в день";
+  }
+  return {};
+}
+
 // On a terminal, where the plan is and what it holds: the only sign that it was written.
 void tellWhereThePlanIs(const taper::PlanSummary& plan) {
   using namespace taper;
@@ -104,6 +124,8 @@ void tellWhereThePlanIs(const taper::PlanSummary& plan) {
                 decimalText(plan.daysWithAHalf) + u8").");
 }
 
+int askAndPlan(taper::AnswerReader& reader);
+
 int run(int argc, char** argv, taper::AnswerReader& reader) {
   using namespace taper;
   // Decided before table.txt is touched: a mistyped option must not empty the old plan.
@@ -111,7 +133,7 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
       parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
   switch (commandLine.request) {
     case Request::kRun:
-      break;
+      break;  // below
     case Request::kHelp:
     case Request::kVersion:
       answerRequest(commandLine.request);
@@ -125,6 +147,12 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
     }
   }
 
+  return askAndPlan(reader);
+}
+
+// The questions, then the plan in table.txt. An exit status.
+int askAndPlan(taper::AnswerReader& reader) {
+  using namespace taper;
   // Opened before the first question, so that a file that cannot be written is refused at
   // once; emptied only after the last answer, so that a run given up keeps the old plan.
   Report report;
@@ -143,30 +171,13 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
     if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
   }
   report.clearOldPlan();
-  report.writeRateBlock(inputs.weeklyReduction);
   const PlanSummary plan = runSchedule(inputs, report);
+  // Any failed write is reported here, so what follows is a plan written whole.
   if (std::string error; !report.closeReport(error)) {
     complain(u8"не удалось записать table.txt", error + "; план не записан");
     return kExitFailure;
   }
-  switch (plan.end) {
-    case ScheduleEnd::kDoseUsedUp:
-    case ScheduleEnd::kDaysUsedUp:
-      break;
-    case ScheduleEnd::kReportFailed:  // closeReport has reported it
-      return kExitFailure;
-    case ScheduleEnd::kClockLimit:
-      complain(u8"план обрезан: следующий приём слишком далеко от начала (больше 2^" +
-               decimalText(std::bit_width(static_cast<unsigned>(kLastClockMinute))) + u8" минут)");
-      break;
-    case ScheduleEnd::kDoseLimit:
-      complain(u8"план обрезан: доза выросла больше " + decimalText(kMaxDailyDose) +
-               u8" таблеток в день");
-      break;
-    case ScheduleEnd::kInvalidStart:
-      complain(u8"неверное начальное время или день недели; план не составлен");
-      return kExitFailure;
-  }
+  if (const std::u8string note = cutShortNote(plan.end); !note.empty()) complain(note);
   tellWhereThePlanIs(plan);
   return kExitOk;
 }

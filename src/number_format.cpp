@@ -3,18 +3,14 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace taper {
 
 namespace number_detail {
 
 char* writeFixedLarge(char* out, double value, int decimals) {
+  assert(std::isfinite(value));
   if (std::signbit(value)) *out++ = '-';
-  if (!std::isfinite(value)) {
-    std::memcpy(out, std::isnan(value) ? "nan" : "inf", 3);
-    return out + 3;
-  }
   // The standard library's fixed digits are the exact value's, correctly rounded, ties to
   // even, and never depend on the locale.
   const auto [end, error] = std::to_chars(out, out + kMaxNumberLength, std::fabs(value),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -36,8 +37,7 @@ inline char* writeTwoDigits(char* out, int value) {
 
 namespace number_detail {
 
-inline constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+inline constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 /// "000" ... "999", three characters each, in four bytes.
 inline constexpr auto kDigitTriples = [] {
@@ -55,7 +55,7 @@ inline constexpr auto kDigitTriples = [] {
 template <int Count>
 char* writeDecimals(char* out, std::uint32_t n) {
   constexpr int kLead = Count % 3;
-  std::uint32_t divisor = static_cast<std::uint32_t>(kPowersOfTen[Count - kLead]);
+  std::uint32_t divisor = kPowersOfTen[Count - kLead];
   if constexpr (kLead == 2) out = writeTwoDigits(out, static_cast<int>(n / divisor));
   if constexpr (kLead == 1) *out++ = static_cast<char>('0' + n / divisor);
   for (int i = kLead; i < Count; i += 3) {
@@ -78,36 +78,33 @@ inline char* writeUnsigned(char* out, std::uint64_t n) {
   return std::to_chars(out, out + kMaxNumberLength, n).ptr;
 }
 
-/// writeFixed for what its integer path leaves: the huge, infinity and NaN.
+/// writeFixed for what its integer path leaves: finite values from 10^13 on.
 char* writeFixedLarge(char* out, double value, int decimals);
 
 }  // namespace number_detail
 
-/// Writes `value` in fixed notation with `Decimals` (0 ... 9) digits after the point and
-/// returns the end; a negative value, negative zero included, gets a minus. Below 10^13
-/// (10^10 with more than six decimals) the digits are those of value · 10^Decimals rounded
-/// to a 64-bit significand and then to an integer, ties to even, so 0.0078125 gives 0.007812
-/// with six decimals. From there on, where that product would not fit 64 bits, they are the
-/// exact value's, correctly rounded, ties to even. Infinity and NaN: "inf" and "nan".
+/// Writes the finite `value` in fixed notation with `Decimals` digits after the point (1 for
+/// a week's tablets, 6 for a dose or a reduction) and returns the end; a negative value,
+/// negative zero included, gets a minus. Below 10^13 the digits are those of
+/// value · 10^Decimals rounded to a 64-bit significand and then to an integer, ties to even,
+/// so 0.0078125 gives 0.007812 with six decimals. From there on, where that product would
+/// not fit 64 bits, they are the exact value's, correctly rounded, ties to even.
 template <int Decimals>
 inline char* writeFixed(char* out, double value) {
-  static_assert(Decimals >= 0 && Decimals <= 9);
+  static_assert(Decimals == 1 || Decimals == 6, "the decimals the report writes");
+  assert(std::isfinite(value));  // the dialogue takes no infinity, the plan makes none
   constexpr std::uint64_t kScale = number_detail::kPowersOfTen[Decimals];
   // Below it, value · 10^Decimals stays under 10^19 < 2^64.
-  constexpr double kLimit = Decimals <= 6 ? 1e13 : 1e10;
+  constexpr double kLimit = 1e13;
   const double magnitude = std::fabs(value);
-  // Special values and the huge first.
   if (!(magnitude < kLimit)) return number_detail::writeFixedLarge(out, value, Decimals);
   if (std::signbit(value)) *out++ = '-';
 
   const std::uint64_t n = roundedProduct(magnitude, static_cast<double>(kScale));
   out = number_detail::writeUnsigned(out, n / kScale);
-  if constexpr (Decimals > 0) {
-    *out++ = '.';
-    // The decimals fit 32 bits, whose arithmetic is the cheaper.
-    out = number_detail::writeDecimals<Decimals>(out, static_cast<std::uint32_t>(n % kScale));
-  }
-  return out;
+  *out++ = '.';
+  // The decimals fit 32 bits, whose arithmetic is the cheaper.
+  return number_detail::writeDecimals<Decimals>(out, static_cast<std::uint32_t>(n % kScale));
 }
 
 }  // namespace taper

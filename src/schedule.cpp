@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cmath>
 
 #include "plan_arithmetic.h"
+#include "report.h"
 
 namespace taper {
 
@@ -27,25 +27,24 @@ struct ScheduleState {
 }  // namespace
 
 PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
+  const long long startOffset =
+      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
+  assert(isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= kLastClockMinute);
   PlanSummary summary;
   const auto ended = [&summary](ScheduleEnd end) {
     summary.end = end;
     return summary;
   };
-  const long long startOffset =
-      static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
-  const bool validStart =
-      isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= kLastClockMinute;
-  if (!validStart) return ended(ScheduleEnd::kInvalidStart);
 
+  report.writeRateBlock(inputs.weeklyReduction);
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
   ScheduleState state{.dose = inputs.startDose,
                       .prevWeekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
   // Without a reduction the dose stays as it is, exactly (it loses (interval · 0) · K), and
-  // so does its interval: worked out once, for a dose the loop takes on.
+  // so does its interval.
   const bool doseChanges = inputs.weeklyReduction != 0.0;
-  double interval = state.dose > 0.0 && state.dose <= kMaxDailyDose ? intervalFor(state.dose) : 0.0;
+  double interval = -1;  // the current dose's; below 0 until it is first worked out
   // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
   // start day: most intakes fall on it, and need no weekday worked out.
   unsigned dayStart = 0;
@@ -69,16 +68,18 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
       dayEnd = dayStart + kMinutesPerDay;  // at most kLastClockMinute + 1440: no wrap
       // Both terms are non-negative, so the index is 0 ... 6 by construction.
       const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
-      const Weekday weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
-      assert(isWeekday(weekday));
+      const auto weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
       const unsigned week = daysFromMonday / kDaysPerWeek;
+      const bool laterWeek = week > state.prevWeek;
       --state.daysLeft;
       report.writeDayClose(state.prevWeekday, state.dayHalves);
       state.dayHalves = 0;
-      if (week > state.prevWeek) {
+      if (laterWeek) {
         report.writeWeekClose(state.weekHalves);
         state.weekHalves = 0;
-        if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
+      }
+      if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
+      if (laterWeek) {
         report.writeRateBlock(inputs.weeklyReduction);
         // Every calendar week gets its block, a week without a half too, so that counting
         // the blocks gives the week of each half. Such weeks use up none of the days.
@@ -87,7 +88,6 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
           report.writeRateBlock(inputs.weeklyReduction);
         }
       }
-      if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
       state.prevWeekday = weekday;
       state.prevWeek = week;
     }
@@ -98,7 +98,7 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
     ++state.weekHalves;
     ++state.dayHalves;
 
-    if (doseChanges) interval = intervalFor(state.dose);
+    if (doseChanges || interval < 0) interval = intervalFor(state.dose);
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.
       report.writeIntake(minuteOfDay, state.dose);
@@ -118,7 +118,7 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
   }
   // The loop ends here only after an intake, unless it never ran: that intake's day and
   // week are over, and no half follows to close them.
-  if (inputs.startDose > 0.0) {
+  if (summary.halves > 0) {
     report.writeDayClose(state.prevWeekday, state.dayHalves);
     report.writeWeekClose(state.weekHalves);
     if (report.failed()) return ended(ScheduleEnd::kReportFailed);

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-#include "report.h"
 #include "taper.h"
 
 namespace taper {
+
+class Report;
 
 /// Why a run of the schedule ended.
 enum class ScheduleEnd {
@@ -14,7 +15,6 @@ enum class ScheduleEnd {
   kDaysUsedUp,    ///< the day budget is spent
   kClockLimit,    ///< the next intake would come after kLastClockMinute; cut short
   kDoseLimit,     ///< the dose grew above kMaxDailyDose; cut short
-  kInvalidStart,  ///< weekday outside 0 ... 6 or a start offset outside 0 ... kLastClockMinute
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
 
@@ -25,12 +25,12 @@ struct PlanSummary {
   int daysWithAHalf = 0;    ///< calendar days with at least one intake
 };
 
-/// Writes every intake and every day and week close of the plan to `report`: a day closes
-/// when an intake falls on a later calendar day, a week when it falls in a later week
-/// (from Monday), and both when the dose runs out; a week with no half between two
-/// halves is written as a week of 0 halves.
-/// Expects `startWeekday` 0 ... 6 and 0 <= startHour · 60 + startMinute <= kLastClockMinute;
-/// otherwise writes nothing and returns kInvalidStart.
+/// Writes the whole plan to `report`: the first rate block, every intake, and every day and
+/// week close. A day closes when an intake falls on a later calendar day, a week when it
+/// falls in a later week (from Monday), and both when the dose runs out; a week with no
+/// half between two halves is written as a week of 0 halves.
+/// Expects what the dialogue accepts: `startWeekday` 0 ... 6 and
+/// 0 <= startHour · 60 + startMinute <= kLastClockMinute.
 PlanSummary runSchedule(const TaperInputs& inputs, Report& report);
 
 }  // namespace taper

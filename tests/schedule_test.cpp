@@ -34,6 +34,11 @@ Plan plan(const TaperInputs& inputs) {
     result.lines.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end + 2);
   }
+  // Every plan opens with its rate block; the cases here are about what follows it.
+  const std::string header =
+      testing::reportBytes([&](Report& report) { report.writeRateBlock(inputs.weeklyReduction); });
+  EXPECT_EQ(bytes.substr(0, header.size()), header) << "the first rate block";
+  if (result.lines.size() >= 3) result.lines.erase(result.lines.begin(), result.lines.begin() + 3);
   return result;
 }
 
@@ -93,9 +98,12 @@ TEST(ScheduleEnds, GapOfWholeWeeksEndsByTheBudget) {
 }
 
 TEST(ScheduleEnds, GrowingDoseStopsAboveTheLimit) {
+  // 700 tablets: a half every 1.03 minutes, and 10^5 tablets more each week, about 10.3
+  // more at each half: the second dose is above 710, the third above 720 and not taken.
   const Plan p = plan(inputs(700, 0, 0, 0, -100000, 30));
   EXPECT_EQ(p.end, ScheduleEnd::kDoseLimit);
-  EXPECT_FALSE(p.lines.empty());
+  EXPECT_EQ(p.lines,
+            lines({u8"00 : 00  (V доза = 700.000000)", u8"00 : 01  (V доза = 710.204082)"}));
 }
 
 TEST(ScheduleEnds, DoseTooSmallForTheClock) {
@@ -116,16 +124,6 @@ TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
   EXPECT_FALSE(report.closeReport(error));
 }
 #endif
-
-TEST(ScheduleEnds, InvalidStartWritesNothing) {
-  for (const TaperInputs& in :
-       {inputs(1, -1, 8, 0, 0, 3), inputs(1, 7, 8, 0, 0, 3), inputs(1, 0, -1, 0, 0, 3),
-        inputs(1, 0, 0, -1, 0, 3), inputs(1, 0, INT_MAX / 60, 60, 0, 3)}) {
-    const Plan p = plan(in);
-    EXPECT_EQ(p.end, ScheduleEnd::kInvalidStart);
-    EXPECT_TRUE(p.lines.empty());
-  }
-}
 
 // What the run tells the user it wrote: the intake lines, and the days that have one.
 TEST(ScheduleEnds, CountsHalvesAndDaysWithAHalf) {
@@ -356,6 +354,7 @@ struct X87Arithmetic {
 // remembered from one pass to the next: the schedule's shortcuts must not change a byte.
 template <typename Arithmetic>
 void writePlainReport(const TaperInputs& in, Report& report) {
+  report.writeRateBlock(in.weeklyReduction);
   double dose = in.startDose;
   double elapsed = 0;
   Weekday prev = in.startWeekday;

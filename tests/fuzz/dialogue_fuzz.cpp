@@ -1,6 +1,7 @@
 // Arbitrary bytes as typed answers: the dialogue, then the plan they make, to /dev/null.
 // The first eight bytes also go to the number writer as a double of any kind.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,6 @@ void checkNumber(double value) {
   char* const end = taper::writeFixed<Decimals>(text, value);
   const auto length = end - text;
   if (length <= 0 || length > taper::kMaxNumberLength) __builtin_trap();
-  if (!(value - value == 0)) return;  // infinity or NaN: only the bounds above
   const char* point = static_cast<const char*>(std::memchr(text, '.', length));
   if (point == nullptr || end - point - 1 != Decimals) __builtin_trap();
   for (const char* p = text + (text[0] == '-'); p < end; ++p) {
@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= sizeof(double)) {
     double value;
     std::memcpy(&value, data, sizeof value);
-    checkNumber<1>(value);
-    checkNumber<6>(value);
+    if (value - value == 0) {  // finite: the dialogue takes no other
+      checkNumber<1>(value);
+      checkNumber<6>(value);
+    }
   }
 
   static std::FILE* const sink = std::fopen("/dev/null", "wb");
@@ -55,8 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taper::Report report;
     std::string error;
     if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened) __builtin_trap();
-    report.writeRateBlock(inputs.weeklyReduction);
-    if (taper::runSchedule(inputs, report).end == taper::ScheduleEnd::kInvalidStart) __builtin_trap();
+    // What the schedule expects of the dialogue's answers.
+    const long long start = static_cast<long long>(inputs.startHour) * 60 + inputs.startMinute;
+    if (!taper::isWeekday(inputs.startWeekday) || start < 0 || start > taper::kLastClockMinute ||
+        !(inputs.startDose <= taper::kMaxDailyDose) || !std::isfinite(inputs.weeklyReduction)) {
+      __builtin_trap();
+    }
+    taper::runSchedule(inputs, report);
     report.closeReport(error);
   }
   std::fclose(in);
