@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "number_format.h"
+#include "decimal_text.h"
 
 namespace taper {
 namespace {

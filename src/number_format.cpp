@@ -25,9 +25,4 @@ char* writeInt(char* out, long long value) {
   return std::to_chars(out, out + kMaxNumberLength, value).ptr;
 }
 
-std::u8string decimalText(long long value) {
-  char digits[kMaxNumberLength];
-  return std::u8string(digits, writeInt(digits, value));
-}
-
 }  // namespace taper

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "plan_arithmetic.h"
 
@@ -20,8 +19,6 @@ inline constexpr int kMaxNumberLength = 330;
 
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
 char* writeInt(char* out, long long value);
-/// writeInt's digits as text, for messages.
-std::u8string decimalText(long long value);
 
 /// "00" ... "99", two characters each.
 inline constexpr char kDigitPairs[] =

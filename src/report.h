@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "codepage.h"
-#include "number_format.h"
 #include "platform.h"
 #include "taper.h"
 
@@ -46,8 +43,9 @@ class Report {
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
   /// One intake line: the time of day ("HH : MM", `minuteOfDay` 0 ... 1439) and the dose
-  /// in force. Inline: a long plan is made of these lines.
-  void writeIntake(unsigned minuteOfDay, double dose);
+  /// in force. Inline, in report_intake.h: a long plan is made of these lines, and only
+  /// what writes them needs the number writer.
+  inline void writeIntake(unsigned minuteOfDay, double dose);
   /// Day summary for `weekday` (0 ... 6), then a separator.
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
@@ -101,37 +99,5 @@ class Report {
   char doseText_[kDoseTextRoom] = {};
   std::size_t doseTextLength_ = 0;  // 0: none kept
 };
-
-inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
-  assert(minuteOfDay < 24 * 60);
-  char* p = lineStart();
-  // "HH : MM" and a blank, eight bytes at once; the blank is the dose text's first byte.
-  std::memcpy(p, kClockTexts[minuteOfDay].data(), 8);
-  p += 7;
-  // A fixed-size copy is a few moves; the text's true length ends the line.
-  const auto bits = std::bit_cast<std::uint64_t>(dose);
-  const bool repeated = bits == doseBits_;
-  if (repeated && doseTextLength_ != 0) {
-    std::memcpy(p, doseText_, kDoseTextRoom);
-    end_ = p + doseTextLength_;
-    return;
-  }
-  static constexpr auto kDosePrefix = encode(u8"  (V доза = ", CodePage::kCp1251);
-  char* const text = p;
-  p = put(p, kDosePrefix);
-  p = writeFixed<6>(p, dose);
-  *p++ = ')';
-  endLine(p);
-  doseBits_ = bits;
-  doseTextLength_ = 0;
-  // Kept once a dose repeats, by value: 32 bytes whatever the length, as the line has room
-  // for them. Read back at once, the bytes just stored stall the processor a while: a
-  // falling dose, new on every line, would pay that for nothing.
-  const auto length = static_cast<std::size_t>(end_ - text);
-  if (repeated && length <= kDoseTextRoom) {  // a longer number is formatted every time
-    std::memcpy(doseText_, text, kDoseTextRoom);
-    doseTextLength_ = length;
-  }
-}
 
 }  // namespace taper

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "plan_arithmetic.h"
-#include "report.h"
+#include "report_intake.h"
 
 namespace taper {
 

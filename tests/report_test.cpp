@@ -8,6 +8,7 @@
 #include <string>
 
 #include "number_format.h"
+#include "report_intake.h"
 #include "test_util.h"
 
 namespace taper {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plan_arithmetic.h"
+#include "report_intake.h"
 #include "test_util.h"
 
 namespace taper {
