@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "platform.h"
 
@@ -111,44 +112,15 @@ void AnswerReader::waitForLine() {
   skipLine();
 }
 
-Answer<int> AnswerReader::readInt() {
-  Answer<int> answer;
-  skipWhiteSpace();
-  const std::size_t signLength = isSign(peek()) ? 1 : 0;
-  const std::size_t digits = countDigits(signLength);
-  if (digits == 0) {
-    answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
-    answer.next = peek();
-    return answer;
-  }
-  if (signLength + digits > kMaxAnswerLength) {
-    answer.status = ReadStatus::kTooLong;
-    answer.next = peek();
-    return answer;
-  }
-  const std::string text = take(signLength + digits);
-  const std::string_view number = withoutPlus(text);
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), answer.value);
-  answer.status = error == std::errc() ? ReadStatus::kOk : ReadStatus::kOutOfRange;
-  if (answer.status != ReadStatus::kOk) answer.value = 0;
-  answer.next = peek();
-  return answer;
-}
-
-Answer<double> AnswerReader::readReal() {
-  Answer<double> answer;
+std::size_t AnswerReader::scanNumber(bool real) {
   skipWhiteSpace();
   std::size_t length = isSign(peek()) ? 1 : 0;
   const std::size_t integerDigits = countDigits(length);
   length += integerDigits;
+  if (!real) return integerDigits == 0 ? 0 : length;
   const bool point = peek(length) == '.';
   const std::size_t fractionDigits = point ? countDigits(length + 1) : 0;
-  if (integerDigits + fractionDigits == 0) {
-    answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
-    answer.next = peek();
-    return answer;
-  }
+  if (integerDigits + fractionDigits == 0) return 0;
   if (point) length += 1 + fractionDigits;
   if (peek(length) == 'e' || peek(length) == 'E') {
     // The exponent belongs to the number only if it has digits; otherwise the letter stays.
@@ -157,24 +129,42 @@ Answer<double> AnswerReader::readReal() {
     const std::size_t exponentDigits = countDigits(digitsAt);
     if (exponentDigits > 0) length = digitsAt + exponentDigits;
   }
-  if (length > kMaxAnswerLength) {
-    answer.status = ReadStatus::kTooLong;
-    answer.next = peek();
-    return answer;
-  }
+  return length;
+}
 
-  const std::string text = take(length);
-  const std::string_view number = withoutPlus(text);
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), answer.value);
-  if (error == std::errc::result_out_of_range) {
-    // Beyond the double range a typed number rounds to infinity or to zero.
-    const double magnitude = isBeyondLargest(text) ? std::numeric_limits<double>::infinity() : 0.0;
-    answer.value = text.front() == '-' ? -magnitude : magnitude;
+template <typename T>
+Answer<T> AnswerReader::read() {
+  constexpr bool kReal = std::is_floating_point_v<T>;
+  Answer<T> answer;
+  const std::size_t length = scanNumber(kReal);
+  if (length == 0) {
+    answer.status = peek() == EOF ? ReadStatus::kEndOfInput : ReadStatus::kNoNumber;
+  } else if (length > kMaxAnswerLength) {
+    answer.status = ReadStatus::kTooLong;
+  } else {
+    const std::string text = take(length);
+    const std::string_view number = withoutPlus(text);
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), answer.value);
+    answer.status = ReadStatus::kOk;
+    if (error == std::errc::result_out_of_range) {
+      if constexpr (kReal) {
+        // Beyond the double range a typed number rounds to infinity or to zero.
+        const double magnitude =
+            isBeyondLargest(text) ? std::numeric_limits<double>::infinity() : 0.0;
+        answer.value = text.front() == '-' ? -magnitude : magnitude;
+      } else {
+        answer.status = ReadStatus::kOutOfRange;
+        answer.value = 0;
+      }
+    }
   }
-  answer.status = ReadStatus::kOk;
   answer.next = peek();
   return answer;
 }
+
+Answer<int> AnswerReader::readInt() { return read<int>(); }
+
+Answer<double> AnswerReader::readReal() { return read<double>(); }
 
 }  // namespace taper

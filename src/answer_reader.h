@@ -54,6 +54,12 @@ class AnswerReader {
   /// The character `ahead` places past the read position, or EOF.
   int peek(std::size_t ahead = 0);
   void skipWhiteSpace();
+  /// The length of the number at the read position, after white space, as the grammar of
+  /// a whole (`real` false) or a real number has it; 0 where no number begins.
+  std::size_t scanNumber(bool real);
+  /// Reads a whole or a real number: the scan, then the standard library's conversion.
+  template <typename T>
+  Answer<T> read();
   /// Takes `count` characters off the read position.
   std::string take(std::size_t count);
   /// Counts the digits starting `from` characters ahead, looking no further than one
