@@ -14,16 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "slurp.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kCase = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-line";
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using taper::testing::slurp;
 
 // What to put on one standard stream of the program.
 struct Stream {

@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "slurp.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using taper::testing::slurp;
 
 // The program started on a terminal in `workDir` with the environment's locale set to `lang`.
 // `command` runs it (by default the program itself; for taper.exe, Wine with the program).

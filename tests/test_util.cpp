@@ -8,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "slurp.h"
+
 namespace taper::testing {
 
 FilePtr fileWith(std::string_view bytes) {
@@ -40,9 +42,7 @@ std::string reportBytes(const std::function<void(Report&)>& write) {
     write(report);
     report.closeReport(error);
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  in.close();
+  std::string bytes = slurp(path);
   std::filesystem::remove(path);
   return bytes;
 }
