@@ -20,3 +20,20 @@ report_checks() {  # the closing line, and the script's status
   echo "$passes passed, $failures failed"
   test "$failures" = 0
 }
+
+# same_bytes ACTUAL EXPECTED CODEPAGE: passes when the files hold the same bytes; otherwise
+# shows the first lines where they differ, both converted from CODEPAGE to UTF-8.
+same_bytes() {
+  cmp -s "$1" "$2" && return 0
+  diff -u --label expected --label actual <(iconv -f "$3" -t UTF-8 "$2") \
+    <(iconv -f "$3" -t UTF-8 "$1") | head -n 20
+  return 1
+}
+
+# cp866_of FILE: the expected console bytes, code page 866, of a console text kept in UTF-8.
+cp866_of() {
+  local out
+  out=$work/expected-console.$RANDOM
+  iconv -f UTF-8 -t CP866 "$1" >"$out" || echo "cannot convert $1 to code page 866" >&2
+  echo "$out"
+}

@@ -26,8 +26,8 @@ for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LC_MESSAGES=ru_RU.
   rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 1
   env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$case_dir/answers.txt" >console 2>err
   check "$setting: status 0" test $? = 0
-  check "$setting: table.txt" cmp -s table.txt "$case_dir/table.txt"
-  check "$setting: console" cmp -s console "$case_dir/console.txt"
+  check "$setting: table.txt" same_bytes table.txt "$case_dir/table.txt" CP1251
+  check "$setting: console" same_bytes console "$(cp866_of "$case_dir/console.txt")" CP866
   check "$setting: nothing on standard error" test ! -s err
 done
 # The system's reason for a failure in the locale's language (Debian's libc-l10n has it).

@@ -26,7 +26,14 @@ struct FixedCase {
   int decimals;
   const char* expected;
   friend void PrintTo(const FixedCase& c, std::ostream* os) {
-    *os << c.expected << " with " << c.decimals << " decimals";
+    // Short enough for a test's name: a number of hundreds of digits is cut.
+    const std::string_view text = c.expected;
+    if (text.size() > 24) {
+      *os << text.substr(0, 12) << "..." << text.size() << "chars";
+    } else {
+      *os << text;
+    }
+    *os << " with " << c.decimals << " decimals";
   }
 };
 

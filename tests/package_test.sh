@@ -15,8 +15,8 @@ run_golden() {
   rm -rf "$work/run" && mkdir "$work/run"
   (cd "$work/run" && "$@" <"$golden/answers.txt" >console 2>err)
   check "$name: status 0" test $? = 0
-  check "$name: table.txt" cmp -s "$work/run/table.txt" "$golden/table.txt"
-  check "$name: console" cmp -s "$work/run/console" "$golden/console.txt"
+  check "$name: table.txt" same_bytes "$work/run/table.txt" "$golden/table.txt" CP1251
+  check "$name: console" same_bytes "$work/run/console" "$(cp866_of "$golden/console.txt")" CP866
 }
 
 case $kind in
@@ -63,12 +63,17 @@ case $kind in
   windows)
     (cd "$build" && cpack -G ZIP -B "$work/packages" >"$work/cpack.log" 2>&1) ||
       { cat "$work/cpack.log"; exit 1; }
-    mkdir "$work/zip-root"
-    (cd "$work/zip-root" && cmake -E tar xf "$(ls "$work"/packages/taper-*.zip)")
+    mkdir "$work/unpacked"
+    zip=$(ls "$work"/packages/taper-*.zip)
+    (cd "$work/unpacked" && cmake -E tar xf "$zip")
+    # One folder, named as the zip is, so that nothing spills where it is unpacked.
+    folder=$(basename "$zip" .zip)
+    check "zip: one folder, $folder" test "$(ls "$work/unpacked")" = "$folder"
+    ln -s "$work/unpacked/$folder" "$work/zip-root"
     check "zip: taper.exe" test -s "$work/zip-root/taper.exe"
     check "zip: README.txt" test -s "$work/zip-root/README.txt"
     check "zip: LICENSE.txt" grep -q 'MIT License' "$work/zip-root/LICENSE.txt"
-    check "zip: nothing else" test "$(ls "$work/zip-root" | wc -l)" = 3
+    check "zip: nothing else" test "$(ls "$work/zip-root/" | wc -l)" = 3
     wine=(env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64)
     run_golden "zip" "${wine[@]}" "$work/zip-root/taper.exe"
     # The options never touch table.txt, and /? is help as Windows users expect.

@@ -2,7 +2,9 @@
 # table.txt, standard output and standard error with the case's files, and the exit status.
 #   PROGRAM   the built program
 #   EMULATOR  what runs it when it is built for another system, words separated by |
-#   CASE_DIR  answers.txt, table.txt, console.txt; optional stderr.txt and status.txt
+#   CASE_DIR  answers.txt, table.txt (code page 1251), console.txt (kept in UTF-8 to be read
+#             and searched; the program's bytes are code page 866); optional stderr.txt and
+#             status.txt
 #   WORK_DIR  scratch directory, emptied first
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -30,25 +32,52 @@ if(NOT EXISTS "${CASE_DIR}/stderr.txt")
 else()
   set(stderr_expected "${CASE_DIR}/stderr.txt")
 endif()
+execute_process(COMMAND iconv -f UTF-8 -t CP866 "${CASE_DIR}/console.txt"
+                OUTPUT_FILE "${WORK_DIR}/console.expected" RESULT_VARIABLE unconverted)
+if(unconverted)
+  message(FATAL_ERROR "cannot convert ${CASE_DIR}/console.txt to code page 866 (iconv)")
+endif()
 
+# Each output as bytes against what is expected; where they differ, the first lines that
+# differ, both in UTF-8.
 set(failed "")
-foreach(pair "table.txt;table.txt" "console.out;console.txt" "stderr.out;${stderr_expected}")
-  list(GET pair 0 actual)
-  list(GET pair 1 expected)
-  if(NOT IS_ABSOLUTE "${expected}")
-    set(expected "${CASE_DIR}/${expected}")
-  endif()
+set(differences "")
+foreach(triple "table.txt|${CASE_DIR}/table.txt|CP1251"
+               "console.out|${WORK_DIR}/console.expected|CP866"
+               "stderr.out|${stderr_expected}|UTF-8")
+  string(REPLACE "|" ";" triple "${triple}")
+  list(GET triple 0 actual)
+  list(GET triple 1 expected)
+  list(GET triple 2 codepage)
   if(NOT EXISTS "${WORK_DIR}/${actual}")
     list(APPEND failed "${actual} (missing)")
     continue()
   endif()
-  # compare_files compares bytes; line ends included.
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK_DIR}/${actual}" "${expected}"
                   RESULT_VARIABLE differs)
   if(differs)
     list(APPEND failed "${actual}")
+    foreach(side "expected|${expected}" "actual|${WORK_DIR}/${actual}")
+      string(REPLACE "|" ";" side "${side}")
+      list(GET side 0 name)
+      list(GET side 1 path)
+      execute_process(COMMAND iconv -f ${codepage} -t UTF-8 "${path}"
+                      OUTPUT_FILE "${WORK_DIR}/${actual}.${name}.utf8")
+    endforeach()
+    execute_process(COMMAND diff -u --label expected --label actual
+                            "${WORK_DIR}/${actual}.expected.utf8" "${WORK_DIR}/${actual}.actual.utf8"
+                    OUTPUT_VARIABLE diff_text)
+    string(REGEX MATCHALL "[^\n]*\n" diff_lines "${diff_text}")
+    list(LENGTH diff_lines count)
+    if(count GREATER 24)
+      list(SUBLIST diff_lines 0 24 diff_lines)
+    endif()
+    string(JOIN "" diff_text ${diff_lines})
+    string(APPEND differences "\n${actual}, in UTF-8:\n${diff_text}")
   endif()
 endforeach()
 if(failed)
+  # NOTICE keeps the lines as they are; an error's text would be reflowed.
+  message(NOTICE "${differences}")
   message(FATAL_ERROR "differs from ${CASE_DIR}: ${failed} (output kept in ${WORK_DIR})")
 endif()
