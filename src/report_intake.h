@@ -14,6 +14,7 @@ namespace taper {
 
 inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
   assert(minuteOfDay < 24 * 60);
+  assert(dose > 0 && dose <= kMaxDailyDose);  // the schedule takes no other
   char* p = lineStart();
   // "HH : MM" and a blank, eight bytes at once; the blank is the dose text's first byte.
   std::memcpy(p, kClockTexts[minuteOfDay].data(), 8);
@@ -37,8 +38,10 @@ inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
   // Kept once a dose repeats, by value: 32 bytes whatever the length, as the line has room
   // for them. Read back at once, the bytes just stored stall the processor a while: a
   // falling dose, new on every line, would pay that for nothing.
-  const auto length = static_cast<std::size_t>(end_ - text);
-  if (repeated && length <= kDoseTextRoom) {  // a longer number is formatted every time
+  if (repeated) {
+    // At most "  (V доза = 720.000000)" and CR LF: 25 bytes.
+    const auto length = static_cast<std::size_t>(end_ - text);
+    assert(length <= kDoseTextRoom);
     std::memcpy(doseText_, text, kDoseTextRoom);
     doseTextLength_ = length;
   }

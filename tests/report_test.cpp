@@ -58,10 +58,10 @@ TEST(ReportIntake, DoseBytesByHand) {
 }
 
 TEST(ReportIntake, EachLineShowsItsOwnDose) {
-  // Repeated doses are formatted once; a change of any bit, or a number too long to keep,
-  // must still show the dose of that line.
-  const double doses[] = {2.0,  2.0, 0.927249, 2.0,   0.0, -0.0,
-                          -0.0, 0.0, 1e300,    1e300, 2.0, std::nextafter(2.0, 3.0),
+  // Repeated doses are formatted once; a change of any bit must still show the dose of
+  // that line, whatever its length.
+  const double doses[] = {2.0,    2.0,    0.927249, 2.0, 720.0, 720.0,
+                          1e-300, 1e-300, 600.5,    2.0, 2.0,   std::nextafter(2.0, 3.0),
                           2.0};
   std::string expected;
   unsigned minute = 8 * 60;
