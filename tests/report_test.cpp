@@ -130,8 +130,8 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
   std::string expected;
   // Enough lines to pass through the buffer several times.
   for (unsigned i = 0; i < 5000; ++i) {
-    report.writeIntake(i % 1440, i / 1000.0);
-    expected += intakeLine(i % 1440, i / 1000.0);
+    report.writeIntake(i % 1440, (i + 1) / 1000.0);
+    expected += intakeLine(i % 1440, (i + 1) / 1000.0);
   }
   ASSERT_TRUE(report.closeReport(error)) << error;
   auto in = std::fopen(path.c_str(), "rb");
