@@ -233,6 +233,29 @@ TEST_F(ReportFile, HeldAgainstASecondWriterUntilClosed) {
   EXPECT_EQ(third.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
 }
 
+// Whether table.txt still names the held file: after the answers, a plan for a file that
+// was moved or replaced must go to what is called table.txt instead.
+TEST_F(ReportFile, KnowsWhetherTheNameStillPointsToIt) {
+  const auto path = (dir_ / "table.txt").string();
+  const auto other = (dir_ / "other.txt").string();
+  std::fclose(std::fopen(other.c_str(), "wb"));
+  std::string error;
+  Report report;
+  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
+  EXPECT_TRUE(report.isNamed(path.c_str()));
+  EXPECT_FALSE(report.isNamed(other.c_str()));
+  EXPECT_FALSE(report.isNamed((dir_ / "missing.txt").string().c_str()));
+#ifndef _WIN32  // Windows keeps a held file from being renamed or deleted
+  std::filesystem::rename(path, dir_ / "kept.txt");
+  EXPECT_FALSE(report.isNamed(path.c_str()));
+  std::filesystem::rename(dir_ / "kept.txt", path);
+  EXPECT_TRUE(report.isNamed(path.c_str()));
+  std::filesystem::remove(path);
+  EXPECT_FALSE(report.isNamed(path.c_str()));
+#endif
+  EXPECT_TRUE(report.closeReport(error)) << error;
+}
+
 #ifdef __linux__
 TEST(ReportFullDisk, WriteFailureIsReportedAtClose) {
   Report report;
