@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
-
-#ifndef _WIN32
-#include <iconv.h>
-#endif
+#include "platform.h"
 
 namespace taper {
 namespace {
 
-#ifndef _WIN32
 // Whether the C library can convert to `charset`: a C library for another processor, run
-// under emulation, may come without its converters.
-bool canConvertTo(const char* charset) {
-  const iconv_t cd = iconv_open(charset, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
-  return true;
-}
-#endif
+// under emulation, may come without its converters, and Windows has none.
+bool canConvertTo(const char* charset) { return platform::CharsetEncoder(charset).isOpen(); }
 
 using Encoding = ConsoleFormat::Encoding;
 
@@ -37,7 +27,6 @@ TEST(ConsoleFormat, Choice) {
        "\r\n"},  // a pipe or a file: always the same bytes
       {Sink::kPipeOrFile, "ANSI_X3.4-1968", Encoding::kCp866, "\r\n"},
       {Sink::kWindowsConsole, "", Encoding::kWideConsole, "\r\n"},
-#ifndef _WIN32  // character sets come from the C library's converter
       {Sink::kTerminal, "UTF-8", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "utf8", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "KOI8-R", Encoding::kCharset, "\n"},
@@ -49,12 +38,9 @@ TEST(ConsoleFormat, Choice) {
       {Sink::kTerminal, "ISO-8859-1", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "no-such-charset", Encoding::kUtf8, "\n"},
-#endif
   };
   for (const auto& c : cases) {
-#ifndef _WIN32
     if (c.dialogue == Encoding::kCharset && !canConvertTo(c.codeset)) continue;
-#endif
     const ConsoleFormat f = dialogueFormat(c.sink, c.codeset);
     EXPECT_EQ(f.encoding, c.dialogue) << static_cast<int>(c.sink) << ' ' << c.codeset;
     EXPECT_EQ(f.lineEnd, c.lineEnd) << static_cast<int>(c.sink) << ' ' << c.codeset;
@@ -70,11 +56,9 @@ TEST(ConsoleFormat, ErrorsAreUtf8UnlessOnATerminal) {
   EXPECT_EQ(piped.lineEnd, "\n");
   EXPECT_EQ(errorFormat(Sink::kWindowsConsole).encoding, Encoding::kWideConsole);
   EXPECT_EQ(errorFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
-#ifndef _WIN32
   if (canConvertTo("KOI8-R")) {
     EXPECT_EQ(errorFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
   }
-#endif
 }
 
 std::string written(const ConsoleFormat& format, std::u8string_view text) {
@@ -92,7 +76,6 @@ TEST(Console, PipedBytes) {
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
 }
 
-#ifndef _WIN32
 TEST(Console, BytesInEachCharacterSet) {
   for (const char* charset : {"KOI8-R", "CP1251", "IBM866", "ISO-8859-5"}) {
     if (!canConvertTo(charset)) GTEST_SKIP() << "the C library cannot convert to " << charset;
@@ -113,7 +96,6 @@ TEST(Console, YoAndCapitalsSurviveConversion) {
   if (!canConvertTo("KOI8-R")) GTEST_SKIP() << "the C library cannot convert to KOI8-R";
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), u8"Ёё Я"), "\xB3\xA3 \xF1\n");
 }
-#endif
 
 // A double-clicked taper.exe has its window to itself, and the window closes with it.
 TEST(Console, WaitsBeforeTheWindowClosesOnlyWhenTheWindowIsItsOwn) {
