@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
 #include "platform.h"
+#include "test_util.h"
 
 namespace taper {
 namespace {
