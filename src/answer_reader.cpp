@@ -1,7 +1,6 @@
 #include "answer_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>

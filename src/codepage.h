@@ -12,6 +12,16 @@ namespace taper {
 
 enum class CodePage { kCp866, kCp1251 };
 
+/// True where `charset`, as the C library names a locale's character set, is UTF-8
+/// ("UTF-8", "utf8", "UTF_8" ...).
+inline bool isUtf8Charset(std::string_view charset) {
+  std::string name;
+  for (char c : charset) {
+    if (c != '-' && c != '_') name.push_back(static_cast<char>(c | 0x20));
+  }
+  return name == "utf8";
+}
+
 namespace detail {
 
 /// Byte of `cp` for code point `c`, or -1 if the page cannot hold it.

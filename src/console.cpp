@@ -9,14 +9,6 @@ namespace {
 
 using Encoding = ConsoleFormat::Encoding;
 
-bool isUtf8(std::string_view codeset) {
-  std::string name;
-  for (char c : codeset) {
-    if (c != '-' && c != '_') name.push_back(static_cast<char>(c | 0x20));
-  }
-  return name == "utf8";
-}
-
 // Every Russian letter: a character set that takes these shows the whole dialogue.
 constexpr std::u8string_view kRussianAlphabet =
     u8"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
@@ -29,7 +21,7 @@ bool holdsRussian(const std::string& charset) {
 
 ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
   if (sink == Sink::kWindowsConsole) return {Encoding::kWideConsole, {}, "\r\n"};
-  if (isUtf8(codeset)) return {Encoding::kUtf8, {}, "\n"};
+  if (isUtf8Charset(codeset)) return {Encoding::kUtf8, {}, "\n"};
   std::string charset(codeset);
   if (!charset.empty() && holdsRussian(charset)) return {Encoding::kCharset, charset, "\n"};
   // No locale (LANG unset, the C locale): today's terminals are UTF-8 almost without exception.

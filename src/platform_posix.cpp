@@ -12,18 +12,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "codepage.h"
 #include "platform.h"
 
 namespace taper::platform {
 namespace {
-
-bool isUtf8Name(std::string_view codeset) {
-  std::string name;
-  for (char c : codeset) {
-    if (c != '-' && c != '_') name.push_back(static_cast<char>(c | 0x20));
-  }
-  return name == "utf8";
-}
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -51,7 +44,7 @@ bool convert(iconv_t cd, std::string_view text, std::string& out) {
 // it cannot be converted, its non-ASCII bytes become '?'.
 std::string localeToUtf8(std::string_view text) {
   const std::string codeset = localeCharset();
-  if (isUtf8Name(codeset)) return std::string(text);
+  if (isUtf8Charset(codeset)) return std::string(text);
   if (const iconv_t cd = iconv_open("UTF-8", codeset.c_str()); cd != kNoConverter) {
     std::string out;
     const bool ok = convert(cd, text, out);

@@ -77,10 +77,15 @@ OpenStatus Report::openReport(const char* path, std::string& error) {
   return opened.status;
 }
 
-void Report::clearOldPlan() {
+platform::SystemError Report::emptyFile() {
   // A device such as /dev/null has nothing to empty, and cannot be truncated.
-  if (fd_ < 0 || error_ || !platform::isRegularFile(fd_)) return;
-  error_ = platform::truncateToEmpty(fd_);
+  if (!platform::isRegularFile(fd_)) return {};
+  return platform::truncateToEmpty(fd_);
+}
+
+void Report::clearOldPlan() {
+  if (fd_ < 0 || error_) return;
+  error_ = emptyFile();
 }
 
 void Report::writeRateBlock(double weeklyReduction) {
@@ -122,7 +127,7 @@ bool Report::closeReport(std::string& error) {
     emit(static_cast<std::size_t>(end_ - buffer_.get()));
     end_ = buffer_.get();
     // Part of a plan must not pass for the whole of it; the old plan is gone already.
-    if (error_ && platform::isRegularFile(fd_)) platform::truncateToEmpty(fd_);
+    if (error_) emptyFile();
     if (const platform::SystemError closed = platform::closeFile(fd_); closed && !error_) {
       error_ = closed;
     }

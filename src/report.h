@@ -84,6 +84,8 @@ class Report {
   /// Writes out one chunk and moves the line that ran past it to the front.
   void emitChunk();
 
+  /// Truncates the file to nothing where it is a regular file.
+  platform::SystemError emptyFile();
   void writeSeparator();
   /// Writes out the first `size` bytes of the buffer.
   void emit(std::size_t size);
