@@ -15,9 +15,6 @@ namespace {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isSign(int c) { return c == '+' || c == '-'; }
-bool isWhiteSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // from_chars takes a minus but not a plus.
 std::string_view withoutPlus(std::string_view text) {
@@ -104,13 +101,6 @@ void AnswerReader::skipLine() {
   }
 }
 
-void AnswerReader::waitForLine() {
-  if (const auto newline = lookahead_.find('\n'); newline != std::string::npos) {
-    lookahead_.erase(0, newline + 1);
-  }
-  skipLine();
-}
-
 std::size_t AnswerReader::scanNumber(bool real) {
   skipWhiteSpace();
   std::size_t length = isSign(peek()) ? 1 : 0;
@@ -154,7 +144,8 @@ Answer<T> AnswerReader::read() {
         answer.value = text.front() == '-' ? -magnitude : magnitude;
       } else {
         answer.status = ReadStatus::kOutOfRange;
-        answer.value = 0;
+        answer.value =
+            text.front() == '-' ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
       }
     }
   }

@@ -11,7 +11,7 @@ namespace taper {
 enum class ReadStatus {
   kOk,          ///< a number was read
   kNoNumber,    ///< nothing at the read position can begin a number; nothing consumed
-  kOutOfRange,  ///< a whole number that does not fit an int; its characters are consumed
+  kOutOfRange,  ///< a whole number beyond the int range; consumed, and the nearest int kept
   kEndOfInput,  ///< the input ended before any number
   kTooLong,     ///< a number longer than kMaxAnswerLength; nothing consumed
 };
@@ -19,6 +19,12 @@ enum class ReadStatus {
 /// The most characters one number may take. Far more than anyone types, and the bound on
 /// what the reader holds in memory, whatever arrives on the input.
 inline constexpr std::size_t kMaxAnswerLength = 400;
+
+/// True for what separates answers: blank, tab, line feed, vertical tab, form feed,
+/// carriage return.
+constexpr bool isWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 template <typename T>
 struct Answer {
@@ -44,9 +50,6 @@ class AnswerReader {
   Answer<double> readReal();
   /// Drops everything up to and including the next line feed.
   void skipLine();
-  /// Waits for the person's next line: drops the line end after the last answer where it
-  /// has been read already, then everything up to and including the next line feed.
-  void waitForLine();
 
  private:
   /// The next character from `in_`, or EOF once it has ended.

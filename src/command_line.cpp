@@ -21,29 +21,28 @@ std::size_t russianLetterLength(std::string_view s) {
   return 0;
 }
 
-constexpr std::u8string_view kHelp[] = {
-    u8"Использование: taper [--help | -h | --version]",
+// Between the usage line and the options, around the system's own line on where the plan
+// goes; each line within 80 columns.
+constexpr std::u8string_view kWhatItDoes[] = {
+    u8"Составляет план постепенного снижения дозы лекарства, принимаемого половинками",
+    u8"таблетки. Без параметров задаёт шесть вопросов: начальная доза (таблеток",
+    u8"в день, дробная часть через точку), день недели начала (от 1 до 7), часы",
+    u8"и минуты начала, на какую часть таблетки доза уменьшается за неделю, на сколько",
+    u8"дней считать.",
     u8"",
-    u8"Составляет план постепенного снижения дозы лекарства, принимаемого",
-    std::u8string_view(
-        u8"половинками таблетки. Без параметров задаёт шесть вопросов: начальная доза"),
-    u8"(таблеток в день, дробная часть через точку), день недели начала (1-7),",
-    std::u8string_view(
-        u8"часы и минуты начала, на какую часть таблетки доза уменьшается за неделю,"),
-    u8"на сколько дней считать.",
+};
+constexpr std::u8string_view kAboutThePlan[] = {
+    u8"Прежний table.txt остаётся как был, пока не дан последний ответ; пока идёт",
+    u8"один запуск, второй в том же каталоге не начнётся.",
     u8"",
-    u8"План записывается в файл table.txt в текущем каталоге (CP1251, строки",
-    u8"оканчиваются CR LF). Прежний table.txt остаётся как был, пока не дан",
-    std::u8string_view(
-        u8"последний ответ; пока идёт один запуск, второй в том же каталоге не начнётся."),
+    u8"Строка со временем — одна половинка таблетки в это время; «V доза» — суточная",
+    u8"доза в этот момент. Доза снижается равномерно, каждую минуту, поэтому",
+    u8"промежутки растут и время приёма смещается по суткам, ночью тоже. Неделя без",
+    u8"половинки показана с итогом 0.",
     u8"",
-    u8"Строка со временем - одна половинка таблетки в это время; \"V доза\" -",
-    u8"суточная доза в этот момент. Доза снижается равномерно, каждую минуту,",
-    u8"поэтому промежутки растут и время приёма смещается по суткам, ночью тоже.",
-    u8"Неделя без половинки показана с итогом 0.",
+    u8"План только рассчитывает время приёма по вашим ответам и не заменяет совета",
+    u8"врача: темп снижения согласуйте с врачом и сообщайте ему, если станет хуже.",
     u8"",
-    u8"  -h, --help   показать эту справку и выйти",
-    u8"  --version    показать версию и выйти",
 };
 
 }  // namespace
@@ -89,9 +88,20 @@ std::u8string printableArgument(std::string_view argument) {
   return out;
 }
 
-std::vector<std::u8string_view> helpText() {
-  std::vector<std::u8string_view> text(std::begin(kHelp), std::end(kHelp));
-  text.push_back(platform::kFullerHelp);
+std::vector<std::u8string> helpText() {
+  const bool alias = !platform::kHelpAlias.empty();
+  const std::u8string aliasText(platform::kHelpAlias.begin(), platform::kHelpAlias.end());
+  std::vector<std::u8string> text;
+  text.push_back(u8"Использование: taper [--help | -h" + (alias ? u8" | " + aliasText : u8"") +
+                 u8" | --version]");
+  text.emplace_back();
+  text.insert(text.end(), std::begin(kWhatItDoes), std::end(kWhatItDoes));
+  text.emplace_back(platform::kPlanFileHelp);
+  text.insert(text.end(), std::begin(kAboutThePlan), std::end(kAboutThePlan));
+  text.push_back(u8"  -h, --help" + (alias ? u8", " + aliasText : u8"") +
+                 u8"   показать эту справку и выйти");
+  text.emplace_back(u8"  --version    показать версию и выйти");
+  text.emplace_back(platform::fullerHelp());
   return text;
 }
 

@@ -30,6 +30,6 @@ CommandLine parseCommandLine(std::span<const char* const> args);
 std::u8string printableArgument(std::string_view argument);
 
 /// The usage text, one line per element.
-std::vector<std::u8string_view> helpText();
+std::vector<std::u8string> helpText();
 
 }  // namespace taper

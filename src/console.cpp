@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <cassert>
+#include <utility>
 
 #include "codepage.h"
 
@@ -26,6 +27,30 @@ ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
   if (!charset.empty() && holdsRussian(charset)) return {Encoding::kCharset, charset, "\n"};
   // No locale (LANG unset, the C locale): today's terminals are UTF-8 almost without exception.
   return {Encoding::kUtf8, {}, "\n"};
+}
+
+// Typographic dashes and quotes as plain ones, for a character set that lacks them (code
+// page 866, KOI8-R).
+std::u8string plainPunctuation(std::u8string_view text) {
+  constexpr std::pair<std::u8string_view, std::u8string_view> kPlain[] = {
+      {u8"—", u8"-"}, {u8"–", u8"-"}, {u8"«", u8"\""}, {u8"»", u8"\""}};
+  std::u8string out;
+  while (!text.empty()) {
+    bool replaced = false;
+    for (const auto& [fancy, plain] : kPlain) {
+      if (text.starts_with(fancy)) {
+        out += plain;
+        text.remove_prefix(fancy.size());
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      out += text.front();
+      text.remove_prefix(1);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -57,18 +82,22 @@ Console::Console(std::FILE* out, ConsoleFormat format) : out_(out), format_(std:
   }
 }
 
+bool Console::encode(std::u8string_view text, std::string& bytes) {
+  bytes.clear();
+  if (format_.encoding == Encoding::kCp866) return appendEncoded(bytes, text, CodePage::kCp866);
+  return encoder_->encode(text, bytes);
+}
+
 void Console::writeLine(std::u8string_view text) {
   std::string bytes;
   bool complete = true;
   switch (format_.encoding) {
     case Encoding::kCp866:
-      complete = appendEncoded(bytes, text, CodePage::kCp866);
+    case Encoding::kCharset:
+      complete = encode(text, bytes) || encode(plainPunctuation(text), bytes);
       break;
     case Encoding::kUtf8:
       bytes.assign(reinterpret_cast<const char*>(text.data()), text.size());
-      break;
-    case Encoding::kCharset:
-      complete = encoder_->encode(text, bytes);
       break;
     case Encoding::kWideConsole: {
       std::u8string line(text);

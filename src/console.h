@@ -54,6 +54,9 @@ class Console {
   void writeLine(std::u8string_view text);
 
  private:
+  /// `text` in a single-byte encoding, into `bytes`; false if a character has no byte.
+  bool encode(std::u8string_view text, std::string& bytes);
+
   std::FILE* out_;
   ConsoleFormat format_;
   std::unique_ptr<platform::CharsetEncoder> encoder_;  // for kCharset

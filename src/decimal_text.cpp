@@ -1,12 +1,22 @@
 #include "decimal_text.h"
 
 #include <charconv>
+#include <system_error>
 
 namespace taper {
 
 std::u8string decimalText(long long value) {
   char digits[24];  // a sign and 19 digits
   return std::u8string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+std::u8string realText(double value) {
+  char digits[32];
+  // Without an exponent where that stays short (100000, 0.0000001), as typed.
+  auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  if (error != std::errc{}) end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::u8string(digits, end);
 }
 
 }  // namespace taper

@@ -1,6 +1,7 @@
 #include "dialogue.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,36 +21,50 @@ constexpr std::u8string_view kAskDays = u8"На сколько дней счит
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
 constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
-constexpr std::u8string_view kOutOfRange = u8"Число вне допустимого диапазона.";
-constexpr std::u8string_view kTooLong = u8"Слишком длинный ответ.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
-constexpr std::u8string_view kTooLate = u8"Слишком позднее время начала.";
 
 // Why an answer is refused, or nullopt when it can be used.
-using Refusal = std::optional<std::u8string_view>;
-constexpr Refusal kAccept = std::nullopt;
+using Refusal = std::optional<std::u8string>;
+const Refusal kAccept = std::nullopt;
 
-bool endsCleanly(int next) {
-  return next == EOF || next == ' ' || next == '\t' || next == '\n' || next == '\v' ||
-         next == '\f' || next == '\r';
+Refusal tooLong() {
+  return u8"Слишком длинный ответ: допустимо не больше " + decimalText(kMaxAnswerLength) +
+         u8" знаков.";
 }
 
+// Beyond what the number's type holds, where the question itself sets no nearer limit.
+Refusal outOfRange(int) {
+  return u8"Нужно целое число от " + decimalText(std::numeric_limits<int>::min()) + u8" до " +
+         decimalText(std::numeric_limits<int>::max()) + u8".";
+}
+Refusal outOfRange(double) {
+  return u8"Слишком большое по модулю число: допустимо не больше " +
+         realText(std::numeric_limits<double>::max()) + u8".";
+}
+
+bool endsTheNumber(int next) { return next == EOF || isWhiteSpace(next); }
+
+// Whether the number ends where it should; its value is for the question to judge.
 Refusal refusalOf(const Answer<int>& answer) {
-  if (answer.status == ReadStatus::kTooLong) return kTooLong;
-  if (answer.status == ReadStatus::kOutOfRange) return kOutOfRange;
-  if (answer.status != ReadStatus::kOk || !endsCleanly(answer.next)) return kWantWhole;
+  if (answer.status == ReadStatus::kTooLong) return tooLong();
+  const bool read = answer.status == ReadStatus::kOk || answer.status == ReadStatus::kOutOfRange;
+  if (!read || !endsTheNumber(answer.next)) return std::u8string(kWantWhole);
   return kAccept;
 }
 
 Refusal refusalOf(const Answer<double>& answer) {
-  if (answer.status == ReadStatus::kTooLong) return kTooLong;
-  if (answer.next == ',') return kWantPoint;
-  if (answer.status != ReadStatus::kOk || !endsCleanly(answer.next)) return kWantReal;
-  if (!std::isfinite(answer.value)) return kOutOfRange;
+  if (answer.status == ReadStatus::kTooLong) return tooLong();
+  if (answer.next == ',') return std::u8string(kWantPoint);
+  if (answer.status != ReadStatus::kOk || !endsTheNumber(answer.next)) {
+    return std::u8string(kWantReal);
+  }
   return kAccept;
 }
+
+bool fits(const Answer<int>& answer) { return answer.status != ReadStatus::kOutOfRange; }
+bool fits(const Answer<double>& answer) { return std::isfinite(answer.value); }
 
 class Questioner {
  public:
@@ -64,7 +79,9 @@ class Questioner {
       const Answer<T> answer = read<T>();
       if (answer.status == ReadStatus::kEndOfInput) return std::nullopt;
       Refusal refusal = refusalOf(answer);
+      // A value beyond the type comes as the nearest it holds, for the question's own limit.
       if (!refusal) refusal = check(answer.value);
+      if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
       if (!refusal) return answer.value;
       console_.writeLine(*refusal);
       reader_.skipLine();  // answers typed ahead on a refused line go with it
@@ -88,10 +105,15 @@ class Questioner {
   Console& console_;
 };
 
-std::u8string_view doseTooLarge() {
-  static const std::u8string text = u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
-                                    u8" таблеток в день: приёмы были бы чаще раза в минуту.";
-  return text;
+Refusal doseTooLarge() {
+  return u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
+         u8" таблеток в день: приёмы были бы чаще раза в минуту.";
+}
+
+// The start lies at most kLastClockMinute minutes after midnight of the start day.
+Refusal tooLate(std::u8string_view unit, long long most) {
+  return u8"Слишком позднее время начала: " + std::u8string(unit) + u8" может быть не больше " +
+         decimalText(most) + u8".";
 }
 
 Refusal anyValue(double) { return kAccept; }
@@ -103,7 +125,7 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
   Questioner q(reader, console);
 
   const auto dose = q.ask<double>(kAskDose, [](double value) -> Refusal {
-    return value > kMaxDailyDose ? Refusal(doseTooLarge()) : kAccept;
+    return value > kMaxDailyDose ? doseTooLarge() : kAccept;
   });
   if (!dose) return false;
   inputs.startDose = *dose;
@@ -116,15 +138,16 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
   inputs.startWeekday = *weekday - 1;
 
   const auto hour = q.ask<int>(kAskHour, [](int value) -> Refusal {
-    if (value < 0) return kNegativeHour;
-    return value > kLastClockMinute / 60 ? Refusal(kTooLate) : kAccept;
+    if (value < 0) return Refusal(kNegativeHour);
+    return value > kLastClockMinute / 60 ? tooLate(u8"часов", kLastClockMinute / 60) : kAccept;
   });
   if (!hour) return false;
   inputs.startHour = *hour;
 
   const auto minute = q.ask<int>(kAskMinute, [&](int value) -> Refusal {
-    if (value < 0) return kNegativeMinute;
-    return value > kLastClockMinute - *hour * 60 ? Refusal(kTooLate) : kAccept;
+    if (value < 0) return Refusal(kNegativeMinute);
+    const int most = kLastClockMinute - *hour * 60;
+    return value > most ? tooLate(u8"при этих часах минут", most) : kAccept;
   });
   if (!minute) return false;
   inputs.startMinute = *minute;

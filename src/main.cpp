@@ -1,6 +1,5 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -10,8 +9,8 @@
 #include "answer_reader.h"
 #include "command_line.h"
 #include "console.h"
-#include "decimal_text.h"
 #include "dialogue.h"
+#include "plan_notes.h"
 #include "platform.h"
 #include "report.h"
 #include "schedule.h"
@@ -26,8 +25,13 @@ std::u8string_view utf8(const std::string& text) {
   return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
 }
 
+// Where messages go: standard error, unless that is table.txt itself, whose old plan must
+// stay byte for byte; then standard output, unless that is too; then nowhere.
+std::FILE* messages = stderr;
+
 void complain(std::u8string_view message, const std::string& detail = {}) {
-  taper::Console errors(stderr, taper::formatFor(stderr, /*forErrors=*/true));
+  if (messages == nullptr) return;
+  taper::Console errors(messages, taper::formatFor(messages, /*forErrors=*/true));
   std::u8string line = u8"taper: ";
   line += message;
   if (!detail.empty()) {
@@ -44,32 +48,51 @@ void answerRequest(taper::Request request) {
     out.writeLine(u8"taper " TAPER_VERSION);
     return;
   }
-  for (std::u8string_view line : taper::helpText()) out.writeLine(line);
+  for (const std::u8string& line : taper::helpText()) out.writeLine(line);
 }
 
-// Set aside at the start and given back when memory runs out, so that the message about
-// it can still be put together.
+// What running out of memory must leave right: set aside at the start and given back then,
+// so that the message about it can still be put together; the plan file held, so that a
+// run without a plan leaves none; and once the plan is written whole, a note on it short
+// enough to need no memory.
 char* memoryForTheMessage = nullptr;
+taper::Report* heldPlan = nullptr;
+bool planWritten = false;
+const char* shortNote = nullptr;  // UTF-8 with its line end; none where nothing needs saying
 
-// Memory the program cannot do without: one line, and a failure like any other.
+// Memory the program cannot do without: one line, and a failure like any other, unless the
+// plan is written whole already: it stands, and nothing may say otherwise.
 [[noreturn]] void outOfMemory() {
   std::set_new_handler(nullptr);  // should the message itself find none, no loop
+  if (planWritten) {
+    if (shortNote != nullptr && messages != nullptr) std::fputs(shortNote, messages);
+    std::exit(kExitOk);
+  }
+  if (heldPlan != nullptr) heldPlan->abandon();
   if (memoryForTheMessage != nullptr) {
     std::free(memoryForTheMessage);
     memoryForTheMessage = nullptr;
     complain(u8"недостаточно памяти");
-  } else {
+  } else if (messages != nullptr) {
     // Nothing could be set aside: the line as it stands, which needs no memory (a failed
     // allocation here could not even be thrown).
-    std::fputs("taper: недостаточно памяти\n", stderr);
+    std::fputs("taper: недостаточно памяти\n", messages);
   }
   std::exit(kExitFailure);
+}
+
+// Messages go to standard error, unless that is `name`'s file itself.
+std::FILE* messagesBeside(const char* name) {
+  using taper::platform::namesRegularFile;
+  if (!namesRegularFile(name, 2)) return stderr;
+  return namesRegularFile(name, 1) ? nullptr : stdout;
 }
 
 // Opens table.txt and holds it (again, when it is called a second time: the held file
 // is let go as it is). kExitOk, or the failure, already reported.
 int holdThePlanFile(taper::Report& report) {
   using taper::OpenStatus;
+  messages = messagesBeside(taper::kReportFileName);
   std::string error;
   switch (report.openReport(taper::kReportFileName, error)) {
     case OpenStatus::kOpened:
@@ -77,51 +100,43 @@ int holdThePlanFile(taper::Report& report) {
     case OpenStatus::kInUse:
       complain(
           u8"table.txt занят другой программой (возможно, другим запуском taper); "
-          u8"дождитесь её конца");
+          u8"дождитесь её завершения");
       return kExitFailure;
     case OpenStatus::kNotRegular:
-      complain(u8"table.txt - не обычный файл (канал или сокет); план в него не записать");
+      complain(u8"table.txt — не обычный файл (канал или сокет); план в него не записать");
       return kExitFailure;
     case OpenStatus::kFailed:
       complain(u8"не удалось открыть table.txt для записи", error);
       return kExitFailure;
   }
-  // The questions and messages must never land in the plan.
-  if (report.isWrittenBy(1) || report.isWrittenBy(2)) {
+  // The questions, the answers and the messages must never be the plan.
+  if (report.isStream(2)) messages = report.isStream(1) ? nullptr : stdout;
+  if (report.isStream(0)) {
+    complain(u8"ответы читаются из самого table.txt; дайте их из другого файла");
+    return kExitFailure;
+  }
+  if (report.isStream(1) || report.isStream(2)) {
     complain(u8"вывод программы направлен в сам table.txt; направьте его в другой файл");
     return kExitFailure;
   }
   return kExitOk;
 }
 
-// What a plan written whole but cut short says on standard error; empty for one that ended
-// as planned.
-std::u8string cutShortNote(taper::ScheduleEnd end) {
-  using taper::ScheduleEnd;
-  switch (end) {
-    case ScheduleEnd::kDoseUsedUp:
-    case ScheduleEnd::kDaysUsedUp:
-    case ScheduleEnd::kReportFailed:  // not written whole: closing the report says so
-      return {};
-    case ScheduleEnd::kClockLimit:
-      return u8"план обрезан: следующий приём слишком далеко от начала (больше 2^" +
-             taper::decimalText(std::bit_width(static_cast<unsigned>(taper::kLastClockMinute))) +
-             u8" минут)";
-    case ScheduleEnd::kDoseLimit:
-      return u8"план обрезан: доза выросла больше " + taper::decimalText(taper::kMaxDailyDose) +
-             u8" таблеток в день";
-  }
-  return {};
+// The lines on standard error about a plan written whole; should memory be too short to
+// build them, their short form.
+void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
+  shortNote = taper::shortPlanWarning(inputs, plan);
+  planWritten = true;
+  for (const std::u8string& line : taper::planWarnings(inputs, plan)) complain(line);
 }
 
-// On a terminal, where the plan is and what it holds: the only sign that it was written.
-void tellWhereThePlanIs(const taper::PlanSummary& plan) {
+// On a terminal, where the plan is, what it holds and how it ended: the only sign that it
+// was written.
+void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
   using namespace taper;
   if (platform::sinkOf(stdout) == Sink::kPipeOrFile) return;
-  Console out(stdout, formatFor(stdout, /*forErrors=*/false));
-  out.writeLine(u8"План записан в " + std::u8string(utf8(platform::fullPath(kReportFileName))) +
-                u8" (половинок: " + decimalText(plan.halves) + u8", дней с приёмом: " +
-                decimalText(plan.daysWithAHalf) + u8").");
+  Console(stdout, formatFor(stdout, /*forErrors=*/false))
+      .writeLine(closingLine(utf8(platform::fullPath(kReportFileName)), inputs, plan));
 }
 
 int askAndPlan(taper::AnswerReader& reader);
@@ -155,8 +170,18 @@ int askAndPlan(taper::AnswerReader& reader) {
   using namespace taper;
   // Opened before the first question, so that a file that cannot be written is refused at
   // once; emptied only after the last answer, so that a run given up keeps the old plan.
+  // A run that ends without a plan lets it go as it was, and removes it if it made it.
   Report report;
+  heldPlan = &report;
+  struct LetGo {
+    ~LetGo() { heldPlan = nullptr; }
+  } letGo;
   if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
+  // One run per directory, whatever becomes of the name table.txt while it waits.
+  if (!platform::holdCurrentDirectory()) {
+    complain(u8"в этом каталоге уже идёт другой запуск taper; дождитесь его завершения");
+    return kExitFailure;
+  }
 
   Console console(stdout, formatFor(stdout, /*forErrors=*/false));
   TaperInputs inputs;
@@ -172,13 +197,21 @@ int askAndPlan(taper::AnswerReader& reader) {
   }
   report.clearOldPlan();
   const PlanSummary plan = runSchedule(inputs, report);
-  // Any failed write is reported here, so what follows is a plan written whole.
-  if (std::string error; !report.closeReport(error)) {
-    complain(u8"не удалось записать table.txt", error + "; план не записан");
-    return kExitFailure;
+  std::string error;
+  switch (report.closeReport(error)) {
+    case CloseStatus::kWritten:
+      break;
+    case CloseStatus::kFailed:
+      complain(u8"не удалось записать table.txt", error + "; план не записан");
+      return kExitFailure;
+    case CloseStatus::kRenamed:
+      complain(
+          u8"table.txt переименовали или заменили, пока в него записывался план; под этим "
+          u8"именем плана нет");
+      return kExitFailure;
   }
-  if (const std::u8string note = cutShortNote(plan.end); !note.empty()) complain(note);
-  tellWhereThePlanIs(plan);
+  tellWhatThePlanIs(inputs, plan);
+  tellWhereThePlanIs(inputs, plan);
   return kExitOk;
 }
 
@@ -197,7 +230,7 @@ int main(int argc, char** argv) {
                                         taper::platform::inputIsConsole())) {
     taper::Console(stdout, taper::formatFor(stdout, /*forErrors=*/false))
         .writeLine(u8"Нажмите Enter, чтобы закрыть окно.");
-    reader.waitForLine();
+    taper::platform::waitForEnter();
   }
   return status;
 }

@@ -58,8 +58,11 @@ bool waitForInput(std::FILE* in);
 /// The argument that asks for help besides --help and -h on this system ("/?" on Windows),
 /// or empty.
 extern const std::string_view kHelpAlias;
-/// The help's last line: where the fuller text that comes with the program is.
-extern const std::u8string_view kFullerHelp;
+/// The help's sentence on where the plan's file goes and how it is read on this system.
+extern const std::u8string_view kPlanFileHelp;
+/// The help's last line: where the fuller text that comes with the program is (the manual
+/// page where it is installed beside the program).
+std::u8string_view fullerHelp();
 
 /// A failure as the system reported it.
 struct SystemError {
@@ -82,10 +85,16 @@ enum class OpenStatus {
 
 struct OpenedFile {
   OpenStatus status = OpenStatus::kFailed;
-  int fd = -1;  ///< with kOpened
+  int fd = -1;           ///< with kOpened
+  bool created = false;  ///< with kOpened: the file did not exist before
   SystemError error;
 };
 
+/// Holds the current directory against other runs of the program for as long as the
+/// process lives, whatever becomes of the names in it. False if another run holds it; true
+/// where it is held, and where the system cannot hold a directory or needs not (Windows
+/// keeps a held file from being renamed or deleted).
+bool holdCurrentDirectory();
 /// Opens `path` for writing without truncating it (created empty if missing) and holds it
 /// against other writers until it is closed. Never waits, not even for a FIFO's reader.
 OpenedFile openHeld(const char* path);
@@ -93,12 +102,25 @@ OpenedFile openHeld(const char* path);
 bool isRegularFile(int fd);
 /// True while `path` names the file open as `fd` and that file is still linked.
 bool namesFile(const char* path, int fd);
+/// True where `path` names the regular file open as `fd`.
+bool namesRegularFile(const char* path, int fd);
 /// True where `fd` and `stream` (0 ... 2) are one and the same regular file.
 bool isSameRegularFile(int fd, int stream);
 SystemError truncateToEmpty(int fd);
 /// Writes all `size` bytes, or fails.
 SystemError writeAll(int fd, const char* bytes, std::size_t size);
+/// A second descriptor of the file open as `fd`, or -1.
+int duplicate(int fd);
 SystemError closeFile(int fd);
+/// Closes `fd`, and removes the file where `path` still names it and it is empty.
+void closeAndRemoveIfEmpty(int fd, const char* path);
+
+/// Until `keepOnInterrupt`, an interrupt, a termination request or a closed terminal
+/// empties the regular file open as `fd` and then ends the process as it would have
+/// without: a plan cut off midway must not pass for a whole one. A signal the process
+/// was started to ignore stays ignored.
+void emptyOnInterrupt(int fd);
+void keepOnInterrupt();
 
 /// The full path of `name` in the current directory, as UTF-8; `name` alone where the
 /// current directory cannot be told.
@@ -109,5 +131,7 @@ std::string fullPath(const char* name);
 unsigned consoleProcessCount();
 /// True where standard input is the console window itself.
 bool inputIsConsole();
+/// Waits until Enter is pressed in the console window, whatever became of standard input.
+void waitForEnter();
 
 }  // namespace taper::platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -61,10 +62,43 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The signals that end a run from outside, and what they did before the plan was written.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction beforeTheWrite[std::size(kInterrupts)];
+// The file a signal empties; -1 while none is being written.
+volatile sig_atomic_t fileBeingWritten = -1;
+
+void emptyAndEnd(int signal) {
+  // Only async-signal-safe calls: the plan is cut off wherever the write was.
+  if (const int fd = fileBeingWritten; fd >= 0 && ftruncate(fd, 0) != 0) {
+    // Nothing more can be done here: the process ends all the same.
+  }
+  // The handler was reset to the default on entry; the signal, blocked until the handler
+  // returns, then ends the process as it would have.
+  raise(signal);
+}
+
+// The file beside the program where it is installed: <prefix>/bin/taper and
+// <prefix>/share/man/man1/taper.1.gz.
+bool manualInstalled() {
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return false;
+  std::string path(program, static_cast<std::size_t>(length));
+  for (int up = 0; up < 2; ++up) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    path.resize(slash);
+  }
+  path += "/share/man/man1/taper.1.gz";
+  return access(path.c_str(), R_OK) == 0;
+}
+
 }  // namespace
 
 const std::string_view kHelpAlias;
-const std::u8string_view kFullerHelp = u8"Подробно: man taper.";
+const std::u8string_view kPlanFileHelp =
+    u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
 
 bool prepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -119,38 +153,54 @@ bool waitForInput(std::FILE* in) {
 
 std::string describe(const SystemError& error) { return localeToUtf8(std::strerror(error.number)); }
 
+bool holdCurrentDirectory() {
+  // Open for the rest of the run: the lock goes with the process, however it ends.
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // a directory that cannot be read cannot be locked either
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return !held;  // where the file system keeps no locks, the run goes on without one
+  }
+  return true;
+}
+
 OpenedFile openHeld(const char* path) {
   // Non-blocking, so that a FIFO is refused rather than waited on until a reader comes.
-  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // Created here, or there already: a run that ends without a plan removes only the former.
+  int fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST) fd = open(path, kFlags | O_CREAT, 0666);
   if (fd < 0) {
     const int number = errno;
     struct stat info;
     // A FIFO without a reader, or a socket, which open() cannot take.
     if (number == ENXIO && stat(path, &info) == 0 &&
         (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-      return {OpenStatus::kNotRegular, -1, {}};
+      return {OpenStatus::kNotRegular, -1, false, {}};
     }
-    return {OpenStatus::kFailed, -1, {number}};
+    return {OpenStatus::kFailed, -1, false, {number}};
   }
   struct stat info;
   if (fstat(fd, &info) != 0 ||
       !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
     close(fd);
-    return {OpenStatus::kNotRegular, -1, {}};
+    return {OpenStatus::kNotRegular, -1, false, {}};
   }
   if (const int flags = fcntl(fd, F_GETFL);
       flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int number = errno;
     close(fd);
-    return {OpenStatus::kFailed, -1, {number}};
+    return {OpenStatus::kFailed, -1, false, {number}};
   }
   // An advisory lock on the open file: it goes with the process, however that ends. Where
   // the file system keeps no locks, the run goes on without one.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);
-    return {OpenStatus::kInUse, -1, {}};
+    return {OpenStatus::kInUse, -1, false, {}};
   }
-  return {OpenStatus::kOpened, fd, {}};
+  return {OpenStatus::kOpened, fd, created, {}};
 }
 
 bool isRegularFile(int fd) {
@@ -162,6 +212,12 @@ bool namesFile(const char* path, int fd) {
   struct stat held, named;
   return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path, &named) == 0 &&
          sameFile(held, named);
+}
+
+bool namesRegularFile(const char* path, int fd) {
+  struct stat named, open;
+  return stat(path, &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &open) == 0 &&
+         sameFile(named, open);
 }
 
 bool isSameRegularFile(int fd, int stream) {
@@ -188,9 +244,43 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
+int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 SystemError closeFile(int fd) {
   if (close(fd) == 0) return {};
   return {errno};
+}
+
+void closeAndRemoveIfEmpty(int fd, const char* path) {
+  struct stat held;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 && namesFile(path, fd)) {
+    unlink(path);
+  }
+  close(fd);
+}
+
+void emptyOnInterrupt(int fd) {
+  if (!isRegularFile(fd)) return;  // a device has nothing to empty
+  fileBeingWritten = fd;
+  struct sigaction action {};
+  action.sa_handler = emptyAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+    sigaction(kInterrupts[i], nullptr, &beforeTheWrite[i]);
+    // nohup, or a shell that runs the program in the background, meant it to go on.
+    if (beforeTheWrite[i].sa_handler == SIG_IGN) continue;
+    sigaction(kInterrupts[i], &action, nullptr);
+  }
+}
+
+void keepOnInterrupt() {
+  if (fileBeingWritten < 0) return;
+  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+    sigaction(kInterrupts[i], &beforeTheWrite[i], nullptr);
+  }
+  fileBeingWritten = -1;
 }
 
 std::string fullPath(const char* name) {
@@ -204,8 +294,16 @@ std::string fullPath(const char* name) {
   return localeToUtf8(directory + name);
 }
 
+std::u8string_view fullerHelp() {
+  return manualInstalled() ? u8"Подробно: man taper."
+                           : u8"Подробно: README.md в исходных текстах taper.";
+}
+
 unsigned consoleProcessCount() { return 0; }
 
 bool inputIsConsole() { return false; }
+
+// A terminal is no window that closes with the program: never asked for.
+void waitForEnter() {}
 
 }  // namespace taper::platform

@@ -33,13 +33,31 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// While a plan is written: its file, and the thread that writes it.
+HANDLE volatile fileBeingWritten = INVALID_HANDLE_VALUE;
+HANDLE volatile writingThread = nullptr;
+
+// Ctrl+C, Ctrl+Break or a closed window, on a thread of the console's own: the writer is
+// stopped first, so that nothing lands after the file is emptied, and the process ends as
+// the console would have ended it.
+BOOL WINAPI emptyAndEnd(DWORD) {
+  const HANDLE file = fileBeingWritten;
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  SuspendThread(writingThread);
+  FILE_END_OF_FILE_INFO empty{};
+  SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 // The failure of the C runtime call just made: its errno, and the system's code behind it.
 SystemError lastFailure() { return {errno, static_cast<unsigned long>(_doserrno)}; }
 
 }  // namespace
 
 const std::string_view kHelpAlias = "/?";
-const std::u8string_view kFullerHelp = u8"Подробно: README.txt рядом с taper.exe.";
+const std::u8string_view kPlanFileHelp = u8"План записывается в файл table.txt в текущей папке.";
+
+std::u8string_view fullerHelp() { return u8"Подробно: README.txt рядом с taper.exe."; }
 
 bool prepareProcess() {
   std::FILE* const streams[] = {stdin, stdout, stderr};
@@ -107,24 +125,33 @@ std::string describe(const SystemError& error) {
   return std::strerror(error.number);
 }
 
+// The held file's name cannot change while it is open (see openHeld): the file is the place.
+bool holdCurrentDirectory() { return true; }
+
 OpenedFile openHeld(const char* path) {
   // Binary: the line ends are written explicitly. The share mode keeps every other writer
   // out while the file is open, and the name from being renamed or deleted; readers may
   // look at the old plan.
+  constexpr int kFlags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT;
+  const auto open = [path](int flags, int& fd) {
+    _doserrno = 0;
+    return _sopen_s(&fd, path, flags, _SH_DENYWR, _S_IREAD | _S_IWRITE) == 0;
+  };
   int fd = -1;
-  _doserrno = 0;
-  if (_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-               _S_IREAD | _S_IWRITE) != 0) {
+  // Created here, or there already: a run that ends without a plan removes only the former.
+  bool created = open(kFlags | _O_EXCL, fd);
+  if (!created && errno == EEXIST && !open(kFlags, fd)) fd = -1;
+  if (fd < 0) {
     if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION) {
-      return {OpenStatus::kInUse, -1, {}};
+      return {OpenStatus::kInUse, -1, false, {}};
     }
-    return {OpenStatus::kFailed, -1, lastFailure()};
+    return {OpenStatus::kFailed, -1, false, lastFailure()};
   }
   if (GetFileType(handleOf(fd)) == FILE_TYPE_PIPE) {
     _close(fd);
-    return {OpenStatus::kNotRegular, -1, {}};
+    return {OpenStatus::kNotRegular, -1, false, {}};
   }
-  return {OpenStatus::kOpened, fd, {}};
+  return {OpenStatus::kOpened, fd, created, {}};
 }
 
 bool isRegularFile(int fd) { return GetFileType(handleOf(fd)) == FILE_TYPE_DISK; }
@@ -139,6 +166,8 @@ bool namesFile(const char* path, int fd) {
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   return found && sameFile(held, named);
 }
+
+bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
 
 bool isSameRegularFile(int fd, int stream) {
   BY_HANDLE_FILE_INFORMATION a, b;
@@ -167,10 +196,49 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
+int duplicate(int fd) { return _dup(fd); }
+
 SystemError closeFile(int fd) {
   _doserrno = 0;
   if (_close(fd) == 0) return {};
   return lastFailure();
+}
+
+void closeAndRemoveIfEmpty(int fd, const char* path) {
+  BY_HANDLE_FILE_INFORMATION held, named;
+  const bool known = isRegularFile(fd) && identify(handleOf(fd), held);
+  // The held file shares no deletion: it is let go first, then found again by its name.
+  _close(fd);
+  if (!known) return;
+  const HANDLE handle = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (identify(handle, named) && sameFile(held, named) && named.nFileSizeHigh == 0 &&
+      named.nFileSizeLow == 0) {
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+  }
+  CloseHandle(handle);
+}
+
+void emptyOnInterrupt(int fd) {
+  if (!isRegularFile(fd)) return;  // a device has nothing to empty
+  HANDLE writer = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &writer,
+                      THREAD_SUSPEND_RESUME, FALSE, 0) == 0) {
+    return;
+  }
+  fileBeingWritten = handleOf(fd);
+  writingThread = writer;
+  SetConsoleCtrlHandler(emptyAndEnd, TRUE);
+}
+
+void keepOnInterrupt() {
+  if (writingThread == nullptr) return;
+  SetConsoleCtrlHandler(emptyAndEnd, FALSE);
+  fileBeingWritten = INVALID_HANDLE_VALUE;
+  CloseHandle(writingThread);
+  writingThread = nullptr;
 }
 
 std::string fullPath(const char* name) {
@@ -192,6 +260,22 @@ unsigned consoleProcessCount() {
 bool inputIsConsole() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+void waitForEnter() {
+  // The console itself, not standard input: that may have ended (Ctrl+Z) and would not wait.
+  const HANDLE console =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  SetConsoleMode(console, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  wchar_t line[64];
+  DWORD read = 0;
+  // A line longer than the buffer comes in pieces; the last one ends with the line feed.
+  while (ReadConsoleW(console, line, 64, &read, nullptr) != 0 && read > 0 &&
+         line[read - 1] != L'\n') {
+  }
+  CloseHandle(console);
 }
 
 }  // namespace taper::platform

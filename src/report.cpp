@@ -65,15 +65,19 @@ Report::Report()
       end_(buffer_.get()) {}
 
 Report::~Report() {
-  if (fd_ >= 0) platform::closeFile(fd_);
+  if (fd_ >= 0) abandon();
 }
 
 OpenStatus Report::openReport(const char* path, std::string& error) {
-  if (fd_ >= 0) platform::closeFile(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) abandon();
   const platform::OpenedFile opened = platform::openHeld(path);
   if (opened.status == OpenStatus::kFailed) error = platform::describe(opened.error);
-  if (opened.status == OpenStatus::kOpened) fd_ = opened.fd;
+  if (opened.status == OpenStatus::kOpened) {
+    fd_ = opened.fd;
+    path_ = path;
+    created_ = opened.created;
+    planStarted_ = false;
+  }
   return opened.status;
 }
 
@@ -85,6 +89,8 @@ platform::SystemError Report::emptyFile() {
 
 void Report::clearOldPlan() {
   if (fd_ < 0 || error_) return;
+  planStarted_ = true;
+  platform::emptyOnInterrupt(fd_);
   error_ = emptyFile();
 }
 
@@ -122,20 +128,43 @@ void Report::writeWeekClose(int weekHalves) {
   writeSeparator();
 }
 
-bool Report::closeReport(std::string& error) {
-  if (fd_ >= 0) {
-    emit(static_cast<std::size_t>(end_ - buffer_.get()));
-    end_ = buffer_.get();
-    // Part of a plan must not pass for the whole of it; the old plan is gone already.
-    if (error_) emptyFile();
-    if (const platform::SystemError closed = platform::closeFile(fd_); closed && !error_) {
-      error_ = closed;
+CloseStatus Report::closeReport(std::string& error) {
+  assert(fd_ >= 0);
+  emit(static_cast<std::size_t>(end_ - buffer_.get()));
+  end_ = buffer_.get();
+  if (!error_) {
+    // Written whole: from here an interrupt leaves the plan as it is.
+    platform::keepOnInterrupt();
+    // Moved or saved over while it was written, the plan is no longer where it is looked for.
+    const bool renamed = !isNamed(path_);
+    // Some file systems report a failed write only when the file is closed, and then the
+    // descriptor is gone: a second one is kept to empty the file by.
+    const int spare = renamed ? -1 : platform::duplicate(fd_);
+    const platform::SystemError closed = platform::closeFile(fd_);
+    fd_ = spare;
+    if (!closed) {
+      if (fd_ >= 0) platform::closeFile(fd_);
+      fd_ = -1;
+      return renamed ? CloseStatus::kRenamed : CloseStatus::kWritten;
     }
-    fd_ = -1;
+    error_ = closed;
   }
-  if (!error_) return true;
+  // Part of a plan must not pass for the whole of it; the old plan is gone already.
   error = platform::describe(error_);
-  return false;
+  if (fd_ >= 0) abandon();
+  return CloseStatus::kFailed;
+}
+
+void Report::abandon() {
+  if (fd_ < 0) return;
+  platform::keepOnInterrupt();
+  if (planStarted_) emptyFile();
+  if (created_) {
+    platform::closeAndRemoveIfEmpty(fd_, path_);
+  } else {
+    platform::closeFile(fd_);
+  }
+  fd_ = -1;
 }
 
 void Report::emitChunk() {

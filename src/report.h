@@ -19,11 +19,19 @@ inline constexpr const char* kReportFileName = "table.txt";
 
 using platform::OpenStatus;
 
+/// How closing a written plan went.
+enum class CloseStatus {
+  kWritten,  ///< the whole plan is in the file, under its name
+  kFailed,   ///< a write or the close failed; what was written is emptied again
+  kRenamed,  ///< written whole, but the name no longer leads to it (moved, replaced)
+};
+
 /// Writes the report front to back. Errors are sticky: after a failed write nothing more
 /// is written, and `closeReport` reports the first failure.
 class Report {
  public:
   Report();
+  /// A report still open holds no plan: it is abandoned.
   ~Report();
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
@@ -31,14 +39,15 @@ class Report {
   /// Opens `path` for writing, creating it empty if it is missing, and holds it against
   /// other runs until closed; what it holds stays until `clearOldPlan`. A file held before
   /// is let go as it is. kFailed comes with the system's reason, as UTF-8, in `error`.
-  /// Every write below expects an open report.
+  /// Every write below expects an open report. `path` must outlive the report.
   OpenStatus openReport(const char* path, std::string& error);
   /// True while `path` still names the held file: not moved, deleted or replaced.
   bool isNamed(const char* path) const { return platform::namesFile(path, fd_); }
-  /// True where standard stream `stream` (1 or 2) writes into the held file itself.
-  bool isWrittenBy(int stream) const { return platform::isSameRegularFile(fd_, stream); }
-  /// Empties the file, right before the new plan is written. A failure is kept, as for a
-  /// write, and reported by `closeReport`.
+  /// True where standard stream `stream` (0 ... 2) is the held file itself.
+  bool isStream(int stream) const { return platform::isSameRegularFile(fd_, stream); }
+  /// Empties the file, right before the new plan is written; from then on until the close,
+  /// an interrupt empties it and ends the process. A failure is kept, as for a write, and
+  /// reported by `closeReport`.
   void clearOldPlan();
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
@@ -50,10 +59,15 @@ class Report {
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
   void writeWeekClose(int weekHalves);
-  /// Writes out what is left and closes the file. False, with the reason as UTF-8 in
+  /// Writes out what is left and closes the file. kFailed, with the reason as UTF-8 in
   /// `error`, if any write or the close failed; what was written of the plan is then
-  /// emptied again, where the file can be, so that no part of a plan looks whole.
-  bool closeReport(std::string& error);
+  /// emptied again, where the file can be, so that no part of a plan looks whole, and the
+  /// report is abandoned.
+  CloseStatus closeReport(std::string& error);
+  /// Lets the file go without a plan: what this run wrote of one is emptied, and a file
+  /// this run created is removed while it is empty and still named so. Allocates nothing;
+  /// does nothing where no file is held.
+  void abandon();
 
   /// True once a write has failed: nothing more reaches the file.
   bool failed() const { return static_cast<bool>(error_); }
@@ -91,6 +105,9 @@ class Report {
   void emit(std::size_t size);
 
   int fd_ = -1;
+  const char* path_ = nullptr;
+  bool created_ = false;      // by this run
+  bool planStarted_ = false;  // the old plan is gone
   std::unique_ptr<char[]> buffer_;
   char* const chunkEnd_;         // where a line may no longer start
   char* end_;                    // the end of the bytes in the buffer

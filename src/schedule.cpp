@@ -93,7 +93,10 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
     }
     const unsigned minuteOfDay = clock - dayStart;
 
-    if (state.dayHalves == 0) ++summary.daysWithAHalf;
+    if (state.dayHalves == 0) {
+      ++summary.daysWithAHalf;
+      summary.lastDay = dayStart / kMinutesPerDay + 1;
+    }
     ++summary.halves;
     ++state.weekHalves;
     ++state.dayHalves;

@@ -23,6 +23,8 @@ struct PlanSummary {
   ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
   std::int64_t halves = 0;  ///< intake lines written
   int daysWithAHalf = 0;    ///< calendar days with at least one intake
+  /// The calendar day of the last intake, the start day being day 1; 0 without one.
+  unsigned lastDay = 0;
 };
 
 /// Writes the whole plan to `report`: the first rate block, every intake, and every day and

@@ -48,10 +48,6 @@ TEST_P(ReaderTest, Reads) {
       reader.skipLine();
       continue;
     }
-    if (want.kind == 'w') {
-      reader.waitForLine();
-      continue;
-    }
     ReadStatus status;
     double value;
     int next;
@@ -110,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"IntRange",
                    "2147483647 2147483648 -2147483648 -2147483649 99999999999999999999999",
                    {{'i', kOk, 2147483647, ' '},
-                    {'i', kRange, 0, ' '},
+                    {'i', kRange, 2147483647, ' '},  // the nearest int
                     {'i', kOk, -2147483648.0, ' '},
-                    {'i', kRange, 0, ' '},
-                    {'i', kRange, 0, EOF}}},
+                    {'i', kRange, -2147483648.0, ' '},
+                    {'i', kRange, 2147483647, EOF}}},
         ReaderCase{"RealBeyondDoubleRange",
                    "1e999 -1e999 1e-999 -0.0001e-400 123456789e99999999999999999999",
                    {{'r', kOk, kInf, ' '},
@@ -133,10 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"SkipLineDropsAnswersTypedAhead",
                    "abc 1 2\n3\n",
                    {{'i', kNone, 0, 'a'}, {'s'}, {'i', kOk, 3, '\n'}, {'s'}, {'i', kEnd}}},
-        ReaderCase{"WaitForLineTakesTheLineAfterTheLastAnswers",
-                   "3\nx\n5 6\n\n7",
-                   {{'i', kOk, 3, '\n'}, {'w'}, {'i', kOk, 5, ' '}, {'w'}, {'i', kOk, 7, EOF}}},
-        ReaderCase{"WaitForLineAtTheEnd", "3", {{'i', kOk, 3, EOF}, {'w'}, {'i', kEnd}}},
         ReaderCase{
             "LongRunOfDigits",
             "0.000000000000000000000000000000000000000000000000000000000000000000000000000001",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace taper {
@@ -68,21 +69,48 @@ TEST(CommandLine, PrintableArgument) {
   EXPECT_EQ(shown("\xE0\xEA"), "\\xE0\\xEA");  // "ак" in code page 1251
 }
 
-// The help ends by pointing to the fuller text that comes with the program on this system.
+std::string bytesOf(std::u8string_view text) { return {text.begin(), text.end()}; }
+
+// The help ends by pointing to the fuller text that comes with the program on this system:
+// the manual page only where it is installed beside the program, which a test is not.
 TEST(CommandLine, HelpPointsToThisSystemsText) {
-  const std::u8string_view last = helpText().back();
-  const std::string text(last.begin(), last.end());
+  const std::string last = bytesOf(helpText().back());
 #ifdef _WIN32
-  EXPECT_NE(text.find("README.txt"), std::string::npos) << text;
+  EXPECT_EQ(last, "Подробно: README.txt рядом с taper.exe.");
 #else
-  EXPECT_NE(text.find("man taper"), std::string::npos) << text;
+  EXPECT_EQ(last, "Подробно: README.md в исходных текстах taper.");
 #endif
-  for (std::u8string_view line : helpText()) {
-    const std::string bytes(line.begin(), line.end());
+}
+
+// What a user of each system types and reads: its own help argument in the usage line, and
+// no encoding jargon to a Windows user, whose Notepad shows the plan as it is.
+TEST(CommandLine, HelpSpeaksToThisSystemsUser) {
+  const std::vector<std::u8string> help = helpText();
+  std::string text;
+  for (const std::u8string& line : help) text += bytesOf(line) + "\n";
+#ifdef _WIN32
+  EXPECT_EQ(bytesOf(help.front()), "Использование: taper [--help | -h | /? | --version]");
+  EXPECT_EQ(text.find("CP1251"), std::string::npos) << text;
+  EXPECT_NE(text.find("  -h, --help, /?"), std::string::npos) << text;
+#else
+  EXPECT_EQ(bytesOf(help.front()), "Использование: taper [--help | -h | --version]");
+  EXPECT_NE(text.find("table.txt в текущем каталоге, в CP1251 с CR LF"), std::string::npos);
+#endif
+  // What the plan is not, as every planner of the field says.
+  EXPECT_NE(text.find("не заменяет совета\nврача"), std::string::npos) << text;
+}
+
+// Lines for a terminal of 80 columns, short of the last one (where some terminals wrap),
+// with one kind of dash and of quotes.
+TEST(CommandLine, HelpLinesFitAndPunctuationIsOneKind) {
+  for (const std::u8string& line : helpText()) {
+    const std::string bytes = bytesOf(line);
     const auto letters = std::count_if(bytes.begin(), bytes.end(), [](char c) {
       return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     });
-    EXPECT_LE(letters, 79) << bytes;  // fits a terminal of 80 columns
+    EXPECT_LE(letters, 79) << bytes;
+    EXPECT_EQ(bytes.find(" - "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('"'), std::string::npos) << bytes;  // quotes are « »
   }
 }
 

@@ -22,9 +22,15 @@ constexpr std::u8string_view kDays = u8"На сколько дней счита�
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
 constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
-constexpr std::u8string_view kOutOfRange = u8"Число вне допустимого диапазона.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
-constexpr std::u8string_view kTooLate = u8"Слишком позднее время начала.";
+constexpr std::u8string_view kBeyondDouble =
+    u8"Слишком большое по модулю число: допустимо не больше 1.7976931348623157e+308.";
+constexpr std::u8string_view kBeyondInt = u8"Нужно целое число от -2147483648 до 2147483647.";
+constexpr std::u8string_view kTooManyHours =
+    u8"Слишком позднее время начала: часов может быть не больше 35791394.";
+constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
+constexpr std::u8string_view kDoseTooLarge =
+    u8"Доза не может быть больше 720 таблеток в день: приёмы были бы чаще раза в минуту.";
 
 struct Outcome {
   bool answered;
@@ -128,39 +134,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "inf\n2 1 8 0 0.25 3",
                     std::vector<std::u8string_view>{kDose, kWantReal, kDose} + kRest,
                     {2, 0, 8, 0, 0.25, 3}},
-        RefusalCase{"DoseBeyondDoubleRange",
-                    "1e999\n2 1 8 0 0.25 3",
-                    std::vector<std::u8string_view>{kDose, kOutOfRange, kDose} + kRest,
-                    {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{
+            "DoseBeyondDoubleRange",
+            "1e999\n-1e999\n2 1 8 0 0.25 3",
+            std::vector<std::u8string_view>{kDose, kDoseTooLarge, kDose, kBeyondDouble, kDose} +
+                kRest,
+            {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{
+            "ReductionBeyondDoubleRange",
+            "2 1 8 0 -1e999\n0.25 3",
+            {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kBeyondDouble, kReduction, kDays},
+            {2, 0, 8, 0, 0.25, 3}},
         RefusalCase{"DoseAboveOneHalfAMinute",
                     "720.5\n720 1 8 0 0.25 3",
-                    std::vector<std::u8string_view>{
-                        kDose,
-                        u8"Доза не может быть больше 720 таблеток в день: приёмы были бы чаще "
-                        u8"раза в минуту.",
-                        kDose} +
-                        kRest,
+                    std::vector<std::u8string_view>{kDose, kDoseTooLarge, kDose} + kRest,
                     {720, 0, 8, 0, 0.25, 3}},
         RefusalCase{
             "FractionForWeekday",
             "2\n1.5\n1\n8\n0\n0.25\n3\n",
             {kDose, kStart, kWeekday, kWantWhole, kWeekday, kHour, kMinute, kReduction, kDays},
             {2, 0, 8, 0, 0.25, 3}},
-        RefusalCase{"WeekdayOutsideOneToSeven",
-                    "2\n0\n8\n-1\n7\n8 0 0.25 3\n",
-                    {kDose, kStart, kWeekday, kWantWeekday, kWeekday, kWantWeekday, kWeekday,
-                     kWantWeekday, kWeekday, kHour, kMinute, kReduction, kDays},
-                    {2, 6, 8, 0, 0.25, 3}},
+        RefusalCase{
+            "WeekdayOutsideOneToSeven",
+            "2\n0\n8\n-1\n99999999999\n7\n8 0 0.25 3\n",
+            {kDose, kStart, kWeekday, kWantWeekday, kWeekday, kWantWeekday, kWeekday, kWantWeekday,
+             kWeekday, kWantWeekday, kWeekday, kHour, kMinute, kReduction, kDays},
+            {2, 6, 8, 0, 0.25, 3}},
         RefusalCase{"NegativeTime",
                     "2 1 -8\n8 -1\n0 0.25 3\n",
-                    {kDose, kStart, kWeekday, kHour, u8"Часы не могут быть отрицательными.", kHour,
-                     kMinute, u8"Минуты не могут быть отрицательными.", kMinute, kReduction, kDays},
+                    {kDose, kStart, kWeekday, kHour, kNegativeHour, kHour, kMinute,
+                     u8"Минуты не могут быть отрицательными.", kMinute, kReduction, kDays},
                     {2, 0, 8, 0, 0.25, 3}},
         RefusalCase{"HourBeyondInt",
-                    "2 1 99999999999\n35791395\n35791394 8\n7 0.25 3\n",
-                    {kDose, kStart, kWeekday, kHour, kOutOfRange, kHour, kTooLate, kHour, kMinute,
-                     kTooLate, kMinute, kReduction, kDays},
+                    "2 1 99999999999\n-99999999999\n35791395\n35791394 8\n7 0.25 3\n",
+                    {kDose, kStart, kWeekday, kHour, kTooManyHours, kHour, kNegativeHour, kHour,
+                     kTooManyHours, kHour, kMinute,
+                     u8"Слишком позднее время начала: при этих часах минут может быть не больше "
+                     u8"7.",
+                     kMinute, kReduction, kDays},
                     {2, 0, 35791394, 7, 0.25, 3}},
+        RefusalCase{"DaysBeyondInt",
+                    "2 1 8 0 0.25 99999999999\n3\n",
+                    {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kBeyondInt, kDays},
+                    {2, 0, 8, 0, 0.25, 3}},
         RefusalCase{"TrailingLettersOnDays",
                     "2 1 8 0 0.25 12abc\n3\n",
                     {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kWantWhole, kDays},
@@ -169,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stuck key or a pasted file: refused on its own terms, its line dropped, the next used.
 TEST(Dialogue, EndlessAnswerIsRefused) {
-  constexpr std::u8string_view kTooLong = u8"Слишком длинный ответ.";
+  constexpr std::u8string_view kTooLong =
+      u8"Слишком длинный ответ: допустимо не больше 400 знаков.";
   const std::string endless(100'000, '3');
   const Outcome dose = converse(endless + " 1 8\n2 1 8 0 0.25 3");
   ASSERT_TRUE(dose.answered);

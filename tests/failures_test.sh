@@ -92,18 +92,29 @@ for ending in eof INT TERM HUP; do
   check "$ending: the old plan unchanged" cmp -s table.txt "$old_plan"
 done
 
-# A missing table.txt is created before the first question and left empty.
+# A missing table.txt is created before the first question, and removed again by a run that
+# ends without a plan: by the end of its input, by a failure.
 fresh
 printf '2 1 8' | "$program" >out 2>err
-check "no old plan: empty table.txt" test -f table.txt -a ! -s table.txt
-
-# Answers read from table.txt itself: all are read before it is emptied.
-golden=$tests/golden/two-tablets-one-line
+check "no old plan, end of input: no table.txt left" test ! -e table.txt
 fresh
-cp "$golden/answers.txt" table.txt
-"$program" <table.txt >out 2>err
-check "answers from table.txt: status 0" test $? = 0
-check "answers from table.txt: the plan" cmp -s table.txt "$golden/table.txt"
+(ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
+check "no old plan, failed write: status 1" test $? = 1
+check "no old plan, failed write: no table.txt left" test ! -e table.txt
+# A table.txt filled by another program meanwhile is not this run's to remove.
+fresh
+mkfifo in
+"$program" <in >out 2>err &
+pid=$!
+exec 3>in
+for _ in $(seq 100); do [ -s out ] && break; sleep 0.05; done
+echo "another program's text" >>table.txt
+exec 3>&-
+wait "$pid"
+check "no old plan, written to meanwhile: status 1" test $? = 1
+check "no old plan, written to meanwhile: kept" test "$(cat table.txt)" = "another program's text"
+
+golden=$tests/golden/two-tablets-one-line
 
 # A second run while the first waits at a question: refused before any question, and the
 # file left alone; the first then writes its plan as if alone.

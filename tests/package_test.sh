@@ -47,6 +47,11 @@ case $kind in
     cmake --install "$build" --prefix "$work/installed" >/dev/null
     check "cmake --install: program" test -x "$work/installed/bin/taper"
     check "cmake --install: manual page" test -s "$work/installed/share/man/man1/taper.1.gz"
+    # Installed beside its manual page, the program's help points to it.
+    for root in "$work/deb-root/usr" "$work/installed"; do
+      check "help of $root/bin/taper names the manual" sh -c \
+        "'$root/bin/taper' --help | tail -1 | grep -q '^Подробно: man taper.$'"
+    done
     ;;
   cross)
     # The target's .deb, unpacked and run under the emulator the build names.
@@ -88,6 +93,11 @@ case $kind in
       check "zip $args: text on standard $stream" test -s "$work/run/$stream"
       check "zip $args: table.txt untouched" test "$(cat "$work/run/table.txt")" = $'an old plan\r'
     done
+    # A Windows user's help: /? in the usage line, no code pages.
+    (cd "$work/run" && "${wine[@]}" "$work/zip-root/taper.exe" /? >out 2>&1)
+    check "zip /?: the usage line lists /?" \
+      grep -q '^Использование: taper \[--help | -h | /? | --version\]' "$work/run/out"
+    check "zip /?: no code page named" test "$(grep -c 'CP1251' "$work/run/out")" = 0
     ;;
   *) echo "usage: $0 linux|windows BUILD_DIR"; exit 2 ;;
 esac

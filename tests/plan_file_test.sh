@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Whole-program tests of where the plan lands: table.txt changed under a run that waits at a
-# question, a failed write, standard output into table.txt itself, a table.txt that is no
-# file, and a table.txt another program holds.
-# Usage: plan_file_test.sh PROGRAM
+# question or while the plan is written, a second run in the same directory, a failed write
+# or close, an interrupted write, the standard streams on table.txt itself, a table.txt that
+# is no file, and a table.txt another program holds.
+# Usage: plan_file_test.sh PROGRAM [SHIM]
+# SHIM: plan_file_shim, preloaded to pause the program while it writes or fail its close.
 set -u
 program=$(realpath "$1")
+shim=${2:+$(realpath -m "$2")}
 tests=$(cd "$(dirname "$0")" && pwd)
 source "$tests/check.sh"
 
@@ -69,37 +72,28 @@ check "directory: one line naming table.txt" grep -q 'table.txt' err
 check "directory: one line in all" one_line err
 check "directory: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
 
-# table.txt removed under a waiting run and taken by a second run that waits too: the first
-# cannot have it and says so; the second writes its plan. No plan is lost unannounced.
-fresh
-echo "$old_plan" >table.txt
-start_waiting
-first=$pid
-rm table.txt
-mv in in.first && exec 4>&3 && exec 3>&-
-mv out out.first && mv err err.first
-start_waiting
-second=$pid
-exec 5>&3 && exec 3>&-
-cat "$golden/answers.txt" >&4 && exec 4>&-
-wait "$first"
-check "two runs: the first refused" test $? = 1
-check "two runs: the first says table.txt is held" grep -q 'table.txt занят' err.first
-cat "$golden/answers.txt" >&5 && exec 5>&-
-wait "$second"
-check "two runs: the second writes its plan" test $? = 0
-check "two runs: the plan in table.txt" cmp -s table.txt "$plan"
-
-# The same, the second run done before the first has its answers: each run's plan lands in
-# table.txt in turn, as for two runs one after the other.
-fresh
-start_waiting
-rm table.txt
-printf '1 7 22 30 0.5 2\n' | "$program" >/dev/null 2>err2
-check "second run while the first waits: status 0" test $? = 0
-answer_and_wait
-check "first run after it: status 0" test "$status" = 0
-check "first run after it: its plan in table.txt" cmp -s table.txt "$plan"
+# table.txt moved or removed under a waiting run: a second run in the same directory is
+# refused before its first question all the same, since the directory itself is held, and
+# creates nothing; the first writes its plan. No plan is lost unannounced.
+for change in mv rm; do
+  fresh
+  echo "$old_plan" >table.txt
+  start_waiting
+  case $change in
+    mv) mv table.txt kept.txt ;;
+    rm) rm table.txt ;;
+  esac
+  "$program" <"$golden/answers.txt" >out2 2>err2
+  check "$change, second run: status 1" test $? = 1
+  check "$change, second run: nothing asked" test ! -s out2
+  check "$change, second run: one line" one_line err2
+  check "$change, second run: says another run works here" \
+    grep -q 'в этом каталоге уже идёт другой запуск taper; дождитесь его завершения' err2
+  check "$change, second run: no table.txt made" test ! -e table.txt
+  answer_and_wait
+  check "$change, first run: status 0" test "$status" = 0
+  check "$change, first run: its plan in table.txt" cmp -s table.txt "$plan"
+done
 
 # A write that fails leaves no part of a plan: the file-size limit and a full device.
 fresh
@@ -110,6 +104,7 @@ check "file-size limit: status 1" test "$status" = 1
 check "file-size limit: one line" one_line err
 check "file-size limit: the line says no plan was written" grep -q 'table.txt: .*; план не записан$' err
 check "file-size limit: table.txt empty" test ! -s table.txt
+check "file-size limit: the old plan's file stays" test -f table.txt
 
 fresh
 ln -s /dev/full table.txt
@@ -130,11 +125,34 @@ echo "$old_plan" >table.txt
 check "output appended to table.txt: status 1" test $? = 1
 check "output appended to table.txt: the old plan untouched" test "$(cat table.txt)" = "$old_plan"
 
+# Standard error into table.txt: the refusal goes to standard output instead, or nowhere
+# when that goes there too; the old plan stays byte for byte.
+for streams in errors both; do
+  fresh
+  printf 'an old plan\r\n' >table.txt
+  cp table.txt before
+  case $streams in
+    errors) "$program" <"$golden/answers.txt" >out 2>>table.txt ;;
+    both) "$program" <"$golden/answers.txt" >>table.txt 2>&1 ;;
+  esac
+  check "$streams into table.txt: status 1" test $? = 1
+  check "$streams into table.txt: the old plan byte for byte" same_bytes table.txt before UTF-8
+  if [ "$streams" = errors ]; then
+    check "errors into table.txt: the refusal on standard output, one line" test "$(cat out)" = \
+      "taper: вывод программы направлен в сам table.txt; направьте его в другой файл"
+  fi
+done
+
+# Answers read from table.txt itself: refused before any question, nothing read from it.
 fresh
-echo "$old_plan" >table.txt
-"$program" <"$golden/answers.txt" >out 2>>table.txt
-check "errors into table.txt: status 1" test $? = 1
-check "errors into table.txt: nothing asked" test ! -s out
+cp "$golden/answers.txt" table.txt
+"$program" <table.txt >out 2>err
+check "input from table.txt: status 1" test $? = 1
+check "input from table.txt: nothing asked" test ! -s out
+check "input from table.txt: one line" one_line err
+check "input from table.txt: says so" \
+  grep -q '^taper: ответы читаются из самого table.txt; дайте их из другого файла$' err
+check "input from table.txt: untouched" cmp -s table.txt "$golden/answers.txt"
 
 # A FIFO: refused at once, never waited on (the timeout only catches a hang).
 fresh
@@ -157,5 +175,90 @@ check "foreign lock: one line" one_line err
 check "foreign lock: says another program holds it" grep -q 'занят другой программой (возможно, другим запуском taper)' err
 exec 6>&-
 check "foreign lock: the old plan untouched" test "$(cat table.txt)" = "$old_plan"
+
+# What only a preloaded shim can bring about on cue: the program paused right after its
+# first write of a large plan, a failing close, memory gone once the plan is whole.
+if [ -z "$shim" ]; then
+  report_checks
+  exit
+elif [ ! -f "$shim" ]; then
+  echo "skipped: the plan being written (the preloaded shim is not built: only the program was)"
+  report_checks
+  exit
+fi
+large='720 1 0 0 0 200'  # 9 MB, and so written in many pieces
+
+# Starts a large plan that pauses itself after its first write, and waits until it has.
+start_paused() {
+  TAPER_SHIM=pause LD_PRELOAD=$shim "$program" <<<"$large" >out 2>err &
+  pid=$!
+  for _ in $(seq 600); do
+    [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2>/dev/null)" = T ] && return
+    sleep 0.05
+  done
+  echo "the program never paused in its write"
+}
+
+# table.txt moved or saved over while the plan is written: the plan is not where it is
+# looked for, and the run says so.
+for change in mv saved-over; do
+  fresh
+  start_paused
+  case $change in
+    mv) mv table.txt moved.txt ;;
+    saved-over) echo "$old_plan" >new.txt && mv new.txt table.txt ;;
+  esac
+  kill -CONT "$pid"
+  wait "$pid"
+  check "$change during the write: status 1" test $? = 1
+  check "$change during the write: one line" one_line err
+  check "$change during the write: says the plan is not under the name" grep -q \
+    '^taper: table.txt переименовали или заменили, пока в него записывался план; под этим именем плана нет$' err
+done
+check "saved over during the write: the new file untouched" test "$(cat table.txt)" = "$old_plan"
+
+# A signal while the plan is written: what was written is emptied, and the run ends as the
+# signal ends it.
+for signal in INT TERM HUP; do
+  fresh
+  echo "$old_plan" >table.txt
+  set -m  # a background job of a script otherwise ignores SIGINT
+  start_paused
+  set +m
+  kill -"$signal" "$pid"
+  kill -CONT "$pid"
+  wait "$pid"
+  status=$?
+  # A job started under job control is first reported stopped; then how it ended.
+  [ "$status" = $((128 + $(kill -l STOP))) ] && { wait "$pid"; status=$?; }
+  check "$signal during the write: ended by it ($status)" test "$status" = $((128 + $(kill -l "$signal")))
+  check "$signal during the write: no part of a plan left" test ! -s table.txt
+done
+
+# A close that fails, as on some network file systems: no plan is claimed and none left; a
+# table.txt the run created is gone, one that was there stays, empty.
+for before in none old; do
+  fresh
+  [ "$before" = old ] && echo "$old_plan" >table.txt
+  TAPER_SHIM=close LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+  check "failing close ($before): status 1" test $? = 1
+  check "failing close ($before): one line" one_line err
+  check "failing close ($before): says no plan was written" grep -q '; план не записан$' err
+  if [ "$before" = old ]; then
+    check "failing close: the file there before stays, emptied" test -f table.txt -a ! -s table.txt
+  else
+    check "failing close: the file it made is gone" test ! -e table.txt
+  fi
+done
+
+# Memory gone once the plan is whole: the plan stands, with status 0, and the note on it is
+# shortened, not turned into a failure.
+for case in two-tablets-one-line dose-grows-past-limit; do
+  fresh
+  TAPER_SHIM=memory LD_PRELOAD=$shim "$program" <"$tests/golden/$case/answers.txt" >out 2>err
+  check "no memory after the plan ($case): status 0" test $? = 0
+  check "no memory after the plan ($case): the plan" cmp -s table.txt "$tests/golden/$case/table.txt"
+done
+check "no memory after the plan: the short note" test "$(cat err)" = "taper: план обрезан"
 
 report_checks

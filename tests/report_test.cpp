@@ -133,7 +133,7 @@ TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
     report.writeIntake(i % 1440, (i + 1) / 1000.0);
     expected += intakeLine(i % 1440, (i + 1) / 1000.0);
   }
-  ASSERT_TRUE(report.closeReport(error)) << error;
+  ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
   auto in = std::fopen(path.c_str(), "rb");
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(testing::readAll(in), expected);
@@ -156,7 +156,7 @@ TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
       report.writeIntake(minute, dose);
       expected += intakeLine(minute, dose);
     }
-    ASSERT_TRUE(report.closeReport(error)) << error;
+    ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
     auto in = std::fopen(path.c_str(), "rb");
     ASSERT_NE(in, nullptr);
     const std::string written = testing::readAll(in);
@@ -197,7 +197,7 @@ TEST_F(ReportFile, OldPlanStaysUntilCleared) {
   {
     Report report;
     ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_TRUE(report.closeReport(error)) << error;
+    EXPECT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
   }
   EXPECT_EQ(contents(), oldPlan) << "opened and closed without a plan";
 
@@ -206,7 +206,7 @@ TEST_F(ReportFile, OldPlanStaysUntilCleared) {
   ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
   report.clearOldPlan();
   report.writeRateBlock(0.5);
-  ASSERT_TRUE(report.closeReport(error)) << error;
+  ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
   EXPECT_EQ(contents(), reportBytes([](Report& r) { r.writeRateBlock(0.5); }));
 
   // A missing file is created empty.
@@ -214,7 +214,7 @@ TEST_F(ReportFile, OldPlanStaysUntilCleared) {
   {
     Report created;
     ASSERT_EQ(created.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_TRUE(created.closeReport(error)) << error;
+    EXPECT_EQ(created.closeReport(error), CloseStatus::kWritten) << error;
   }
   EXPECT_EQ(contents(), "");
 }
@@ -228,7 +228,7 @@ TEST_F(ReportFile, HeldAgainstASecondWriterUntilClosed) {
     Report second;
     EXPECT_EQ(second.openReport(path.c_str(), error), OpenStatus::kInUse);
   }
-  ASSERT_TRUE(first.closeReport(error)) << error;
+  ASSERT_EQ(first.closeReport(error), CloseStatus::kWritten) << error;
   Report third;
   EXPECT_EQ(third.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
 }
@@ -252,8 +252,11 @@ TEST_F(ReportFile, KnowsWhetherTheNameStillPointsToIt) {
   EXPECT_TRUE(report.isNamed(path.c_str()));
   std::filesystem::remove(path);
   EXPECT_FALSE(report.isNamed(path.c_str()));
+  // A plan written into a file no longer so named is not where it is looked for.
+  EXPECT_EQ(report.closeReport(error), CloseStatus::kRenamed) << error;
+#else
+  EXPECT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
 #endif
-  EXPECT_TRUE(report.closeReport(error)) << error;
 }
 
 #ifdef __linux__
@@ -262,7 +265,7 @@ TEST(ReportFullDisk, WriteFailureIsReportedAtClose) {
   std::string error;
   ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
   report.writeRateBlock(0.5);
-  EXPECT_FALSE(report.closeReport(error));
+  EXPECT_EQ(report.closeReport(error), CloseStatus::kFailed);
   EXPECT_NE(error.find("space"), std::string::npos) << error;
 }
 #endif

@@ -2,9 +2,9 @@
 # table.txt, standard output and standard error with the case's files, and the exit status.
 #   PROGRAM   the built program
 #   EMULATOR  what runs it when it is built for another system, words separated by |
-#   CASE_DIR  answers.txt, table.txt (code page 1251), console.txt (kept in UTF-8 to be read
-#             and searched; the program's bytes are code page 866); optional stderr.txt and
-#             status.txt
+#   CASE_DIR  answers.txt, table.txt (code page 1251; without it, the run must leave none),
+#             console.txt (kept in UTF-8 to be read and searched; the program's bytes are code
+#             page 866); optional stderr.txt and status.txt
 #   WORK_DIR  scratch directory, emptied first
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -42,9 +42,13 @@ endif()
 # differ, both in UTF-8.
 set(failed "")
 set(differences "")
-foreach(triple "table.txt|${CASE_DIR}/table.txt|CP1251"
-               "console.out|${WORK_DIR}/console.expected|CP866"
-               "stderr.out|${stderr_expected}|UTF-8")
+set(outputs "console.out|${WORK_DIR}/console.expected|CP866" "stderr.out|${stderr_expected}|UTF-8")
+if(EXISTS "${CASE_DIR}/table.txt")
+  list(PREPEND outputs "table.txt|${CASE_DIR}/table.txt|CP1251")
+elseif(EXISTS "${WORK_DIR}/table.txt")
+  list(APPEND failed "table.txt (left behind by a run without a plan)")
+endif()
+foreach(triple IN LISTS outputs)
   string(REPLACE "|" ";" triple "${triple}")
   list(GET triple 0 actual)
   list(GET triple 1 expected)

@@ -122,7 +122,7 @@ TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
   ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
   EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report).end, ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
-  EXPECT_FALSE(report.closeReport(error));
+  EXPECT_EQ(report.closeReport(error), CloseStatus::kFailed);
 }
 #endif
 

@@ -151,11 +151,13 @@ fs::path workDir(const char* name) { return fs::path(TAPER_WORK_DIR) / name; }
 
 const fs::path kGoldenTable = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-line" / "table.txt";
 
-// The last line on a terminal: where the plan went and what it holds (the golden case:
-// 11 halves on 3 days).
-std::string planWritten(const char* dir) {
-  return "План записан в " + (workDir(dir) / "table.txt").string() +
-         " (половинок: 11, дней с приёмом: 3).\n";
+// The last line on a terminal: where the plan went, what it holds and how it ended (the
+// golden case: 11 halves on 3 days, all 3 days asked for).
+std::string planWritten(const char* dir,
+                        const std::string& holds = "половинок: 11, дней с приёмом: 3",
+                        const std::string& ending = "рассчитаны все заданные дни (3)") {
+  return "План записан в " + (workDir(dir) / "table.txt").string() + " (" + holds + "); " + ending +
+         ".\n";
 }
 
 TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
@@ -205,6 +207,58 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
     EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays +
                               planWritten("no-russian"));
     EXPECT_EQ(slurp(workDir("no-russian") / "table.txt"), slurp(kGoldenTable));
+  }
+}
+
+// How the plan ended, said on the terminal: the same file may come of a plan whose dose ran
+// out and of one whose days were all used; a growing or empty plan is flagged on standard
+// error (the terminal too) and in the closing line.
+TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
+  struct Case {
+    const char* answers;
+    std::string errors;  // the lines on standard error before it
+    std::string holds;
+    std::string ending;
+  };
+  const std::string growing =
+      "taper: внимание: убавка за неделю отрицательная (-0.5), поэтому доза не снижается, а "
+      "растёт на 0.5 табл. в неделю\n";
+  const Case cases[] = {
+      {"2 1 8 0 0.25 3", "", "половинок: 11, дней с приёмом: 3", "рассчитаны все заданные дни (3)"},
+      {"2 1 8 0 0.25 0", "", "половинок: 3, дней с приёмом: 1", "рассчитаны все заданные дни (1)"},
+      {"2 1 8 0 2 14", "", "половинок: 16, дней с приёмом: 7",
+       "доза дошла до нуля, последняя половинка приходится на 7-й день"},
+      {"1 1 8 0 -0.5 2", growing, "половинок: 4, дней с приёмом: 2",
+       "рассчитаны все заданные дни (2); внимание: доза растёт на 0.5 табл. в неделю"},
+      {"700 1 0 0 -100000 30",
+       "taper: внимание: убавка за неделю отрицательная (-100000), поэтому доза не снижается, "
+       "а растёт на 100000 табл. в неделю\n"
+       "taper: план обрезан: доза превысила 720 таблеток в день\n",
+       "половинок: 2, дней с приёмом: 1",
+       "план обрезан: доза превысила 720 таблеток в день; внимание: доза растёт на 100000 табл. "
+       "в неделю"},
+      {"0.000001 1 0 0 0 5",
+       "taper: план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)\n",
+       "половинок: 3, дней с приёмом: 3",
+       "план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)"},
+      {"-3 1 8 0 0.5 3",
+       "taper: в плане нет ни одной половинки: начальная доза (-3) не больше нуля\n",
+       "половинок: 0, дней с приёмом: 0",
+       "в плане нет ни одной половинки: начальная доза (-3) не больше нуля"},
+      {"1 7 25 0 0.5 1",
+       "taper: в плане нет ни одной половинки: заданные дни кончились раньше первого приёма\n",
+       "половинок: 0, дней с приёмом: 0",
+       "в плане нет ни одной половинки: заданные дни кончились раньше первого приёма"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    TerminalSession s(workDir("endings"), "C.UTF-8");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
+    s.type(c.answers);
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays +
+                              c.errors + planWritten("endings", c.holds, c.ending));
   }
 }
 

@@ -1,0 +1,84 @@
+#include "plan_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace taper {
+namespace {
+
+std::string text(std::u8string_view utf8) { return {utf8.begin(), utf8.end()}; }
+
+// Every note on a finished plan, by what the plan was asked for and how it went: one table
+// of the texts a person reads.
+TEST(PlanNotes, WhatThePersonIsTold) {
+  struct Case {
+    TaperInputs inputs;
+    PlanSummary plan;
+    std::vector<std::string> warnings;
+    std::string closing;  // after "План записан в table.txt (половинок: N, дней с приёмом: M); "
+    const char* shortWarning;
+  };
+  const Case cases[] = {
+      {{2, 0, 8, 0, 0.25, 3},
+       {ScheduleEnd::kDaysUsedUp, 11, 3, 3},
+       {},
+       "рассчитаны все заданные дни (3).",
+       nullptr},
+      {{2, 0, 8, 0, 0.25, -5},  // a day count of 0 or less plans one day
+       {ScheduleEnd::kDaysUsedUp, 3, 1, 1},
+       {},
+       "рассчитаны все заданные дни (1).",
+       nullptr},
+      {{2, 0, 8, 0, 2, 14},
+       {ScheduleEnd::kDoseUsedUp, 16, 7, 7},
+       {},
+       "доза дошла до нуля, последняя половинка приходится на 7-й день.",
+       nullptr},
+      {{1, 0, 8, 0, -0.5, 2},
+       {ScheduleEnd::kDaysUsedUp, 4, 2, 2},
+       {"внимание: убавка за неделю отрицательная (-0.5), поэтому доза не снижается, а растёт "
+        "на 0.5 табл. в неделю"},
+       "рассчитаны все заданные дни (2); внимание: доза растёт на 0.5 табл. в неделю.",
+       "taper: внимание: доза в плане растёт\n"},
+      {{700, 0, 0, 0, -100000, 30},
+       {ScheduleEnd::kDoseLimit, 2, 1, 1},
+       {"внимание: убавка за неделю отрицательная (-100000), поэтому доза не снижается, а "
+        "растёт на 100000 табл. в неделю",
+        "план обрезан: доза превысила 720 таблеток в день"},
+       "план обрезан: доза превысила 720 таблеток в день; внимание: доза растёт на 100000 "
+       "табл. в неделю.",
+       "taper: план обрезан\n"},
+      {{0.000001, 0, 0, 0, 0, 5},
+       {ScheduleEnd::kClockLimit, 3, 3, 2737},
+       {"план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)"},
+       "план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут).",
+       "taper: план обрезан\n"},
+      {{-3, 0, 8, 0, -0.5, 3},  // nothing grows in a plan without a half
+       {ScheduleEnd::kDoseUsedUp, 0, 0, 0},
+       {"в плане нет ни одной половинки: начальная доза (-3) не больше нуля"},
+       "в плане нет ни одной половинки: начальная доза (-3) не больше нуля.",
+       "taper: в плане нет ни одной половинки\n"},
+      {{1, 6, 25, 0, 0.5, 1},
+       {ScheduleEnd::kDaysUsedUp, 0, 0, 0},
+       {"в плане нет ни одной половинки: заданные дни кончились раньше первого приёма"},
+       "в плане нет ни одной половинки: заданные дни кончились раньше первого приёма.",
+       "taper: в плане нет ни одной половинки\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    std::vector<std::string> warnings;
+    for (const std::u8string& line : planWarnings(c.inputs, c.plan)) warnings.push_back(text(line));
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(text(closingLine(u8"table.txt", c.inputs, c.plan)),
+              "План записан в table.txt (половинок: " + std::to_string(c.plan.halves) +
+                  ", дней с приёмом: " + std::to_string(c.plan.daysWithAHalf) + "); " + c.closing);
+    const char* const shortWarning = shortPlanWarning(c.inputs, c.plan);
+    EXPECT_EQ(shortWarning == nullptr ? "" : shortWarning,
+              std::string(c.shortWarning == nullptr ? "" : c.shortWarning));
+  }
+}
+
+}  // namespace
+}  // namespace taper
