@@ -77,6 +77,11 @@ case $kind in
     ln -s "$work/unpacked/$folder" "$work/zip-root"
     check "zip: taper.exe" test -s "$work/zip-root/taper.exe"
     check "zip: README.txt" test -s "$work/zip-root/README.txt"
+    # UTF-8 that every Notepad reads as such: with a byte-order mark, and CR LF.
+    check "zip: README.txt begins with a byte-order mark" \
+      test "$(head -c 3 "$work/zip-root/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf
+    check "zip: README.txt has CR LF line ends" \
+      test "$(grep -c $'\r$' "$work/zip-root/README.txt")" = "$(wc -l <"$work/zip-root/README.txt")"
     check "zip: LICENSE.txt" grep -q 'MIT License' "$work/zip-root/LICENSE.txt"
     check "zip: nothing else" test "$(ls "$work/zip-root/" | wc -l)" = 3
     wine=(env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64)

@@ -40,7 +40,9 @@ answer_and_wait() {
 one_line() { test "$(wc -l <"$1")" = 1; }
 
 # table.txt changed while the run waits: the plan goes to what is called table.txt when the
-# answers are done, and a file moved aside keeps what it held.
+# answers are done, and a file moved aside keeps what it held. Meanwhile a second run in the
+# same directory is refused before its first question all the same, since the directory
+# itself is held, and creates nothing: no plan is lost unannounced.
 for change in mv rm rename-over symlink; do
   fresh
   echo "$old_plan" >table.txt
@@ -51,6 +53,18 @@ for change in mv rm rename-over symlink; do
     rename-over) sed -i 's/old/old/' table.txt ;;  # an editor's save: a new file renamed over
     symlink) mv table.txt kept.txt && echo "another file" >other.txt && ln -s other.txt table.txt ;;
   esac
+  [ -e table.txt ] && cp table.txt before-second || rm -f before-second
+  "$program" <"$golden/answers.txt" >out2 2>err2
+  check "$change, second run: status 1" test $? = 1
+  check "$change, second run: nothing asked" test ! -s out2
+  check "$change, second run: one line" one_line err2
+  check "$change, second run: says another run works here" \
+    grep -q 'в этом каталоге уже идёт другой запуск taper; дождитесь его завершения' err2
+  if [ -e before-second ]; then
+    check "$change, second run: table.txt untouched" cmp -s table.txt before-second
+  else
+    check "$change, second run: no table.txt made" test ! -e table.txt
+  fi
   answer_and_wait
   check "$change: status 0" test "$status" = 0
   check "$change: nothing on standard error" test ! -s err
@@ -71,29 +85,6 @@ check "directory: status 1" test "$status" = 1
 check "directory: one line naming table.txt" grep -q 'table.txt' err
 check "directory: one line in all" one_line err
 check "directory: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
-
-# table.txt moved or removed under a waiting run: a second run in the same directory is
-# refused before its first question all the same, since the directory itself is held, and
-# creates nothing; the first writes its plan. No plan is lost unannounced.
-for change in mv rm; do
-  fresh
-  echo "$old_plan" >table.txt
-  start_waiting
-  case $change in
-    mv) mv table.txt kept.txt ;;
-    rm) rm table.txt ;;
-  esac
-  "$program" <"$golden/answers.txt" >out2 2>err2
-  check "$change, second run: status 1" test $? = 1
-  check "$change, second run: nothing asked" test ! -s out2
-  check "$change, second run: one line" one_line err2
-  check "$change, second run: says another run works here" \
-    grep -q 'в этом каталоге уже идёт другой запуск taper; дождитесь его завершения' err2
-  check "$change, second run: no table.txt made" test ! -e table.txt
-  answer_and_wait
-  check "$change, first run: status 0" test "$status" = 0
-  check "$change, first run: its plan in table.txt" cmp -s table.txt "$plan"
-done
 
 # A write that fails leaves no part of a plan: the file-size limit and a full device.
 fresh

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,13 +34,18 @@ class TerminalSession {
                   std::vector<std::string> command = {TAPER_PROGRAM}) {
     fs::remove_all(workDir);
     fs::create_directories(workDir);
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    // Wide enough that no line of the program's wraps, as a console would wrap it.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 400;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       // What the program writes reaches the screen unchanged (no CR added) and typing
-      // is not echoed, so the screen holds the program's bytes only.
+      // is not echoed, so the screen holds the program's bytes only. Control keys reach
+      // the program as keys (Ctrl+Z ends a console's input), not as signals.
       termios t{};
       tcgetattr(STDIN_FILENO, &t);
-      t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ISIG);
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reaches a console as typed
       tcsetattr(STDIN_FILENO, TCSANOW, &t);
@@ -289,12 +295,37 @@ TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   // Wine's console is this program's alone, as a double-clicked program's window is: the
   // plan is written, said where, and the window kept until Enter is pressed.
   ASSERT_TRUE(s.waitForNext("План записан в ")) << s.screen();
-  ASSERT_TRUE(s.waitForNext("(половинок: 11, дней с приёмом: 3).")) << s.screen();  // wrapped
+  ASSERT_TRUE(s.waitForNext("(половинок: 11, дней с приёмом: 3); рассчитаны все заданные дни (3)."))
+      << s.screen();
   ASSERT_TRUE(s.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << s.screen();
   EXPECT_EQ(slurp(workDir("windows-console") / "table.txt"), slurp(kGoldenTable));
   EXPECT_TRUE(s.running());
   s.type("", kEnter);
   EXPECT_EQ(s.finish(), 0);
+}
+
+// A double-clicked taper.exe whose input ends at a question (Ctrl+Z and Enter): the line
+// that says so stays readable, since the wait for Enter reads the console itself, not the
+// input that has ended. The table.txt the run made is gone again.
+TEST(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
+  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
+  const char* wine = std::getenv("TAPER_WINE");
+  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  const fs::path dir = workDir("windows-ended-input");
+  TerminalSession s(dir, "C.UTF-8", {wine, exe});
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.waitForNext(kDose.substr(0, kDose.size() - 1))) << s.screen();
+  s.type("2 1 8", "\r");
+  ASSERT_TRUE(s.waitForNext(kMinute.substr(0, kMinute.size() - 1))) << s.screen();
+  s.type("\x1a", "\r");
+  ASSERT_TRUE(s.waitForNext("ввод закончился раньше, чем были даны все ответы")) << s.screen();
+  ASSERT_TRUE(s.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << s.screen();
+  // Still there a while later: a wait that read the ended input would be gone at once.
+  for (int i = 0; i < 20 && s.running(); ++i) usleep(50'000);
+  EXPECT_TRUE(s.running());
+  s.type("", "\r");
+  EXPECT_EQ(s.finish(), 1);
+  EXPECT_FALSE(fs::exists(dir / "table.txt"));
 }
 
 // Two runs of taper.exe in one folder: the second, while the first waits at its first
