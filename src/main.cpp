@@ -154,9 +154,9 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
       answerRequest(commandLine.request);
       return kExitOk;
     case Request::kUnknown: {
-      std::u8string line = u8"неизвестный параметр \"";
+      std::u8string line = u8"неизвестный параметр «";
       line += printableArgument(commandLine.unknown);
-      line += u8"\"; справка: taper --help";
+      line += u8"»; справка: taper --help";
       complain(line);
       return kExitUsage;
     }

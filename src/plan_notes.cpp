@@ -1,3 +1,4 @@
+// What a person reads about a finished plan besides its lines: warnings and the closing line.
 #include "plan_notes.h"
 
 #include <algorithm>

@@ -39,7 +39,7 @@ run_option "--version" 0 out --version
 check "--version: name and version" test "$(cat out)" = "taper $version"
 run_option "unknown option" 2 err --frobnicate
 check "unknown option: one line" test "$(wc -l <err)" = 1
-check "unknown option: names it" grep -q -- '--frobnicate' err
+check "unknown option: names it" test "$(cat err)" = "taper: неизвестный параметр «--frobnicate»; справка: taper --help"
 check "unknown option: points to --help" grep -q -- 'taper --help' err
 run_option "an answer as an argument" 2 err 2
 run_option "--help and junk" 2 err --help junk

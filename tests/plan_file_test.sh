@@ -181,7 +181,9 @@ large='720 1 0 0 0 200'  # 9 MB, and so written in many pieces
 
 # Starts a large plan that pauses itself after its first write, and waits until it has.
 start_paused() {
-  TAPER_SHIM=pause LD_PRELOAD=$shim "$program" <<<"$large" >out 2>err &
+  # With the signals at their defaults, which a script's background job would ignore.
+  TAPER_SHIM=pause LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP \
+    "$program" <<<"$large" >out 2>err &
   pid=$!
   for _ in $(seq 600); do
     [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2>/dev/null)" = T ] && return
@@ -213,15 +215,11 @@ check "saved over during the write: the new file untouched" test "$(cat table.tx
 for signal in INT TERM HUP; do
   fresh
   echo "$old_plan" >table.txt
-  set -m  # a background job of a script otherwise ignores SIGINT
   start_paused
-  set +m
   kill -"$signal" "$pid"
   kill -CONT "$pid"
   wait "$pid"
   status=$?
-  # A job started under job control is first reported stopped; then how it ended.
-  [ "$status" = $((128 + $(kill -l STOP))) ] && { wait "$pid"; status=$?; }
   check "$signal during the write: ended by it ($status)" test "$status" = $((128 + $(kill -l "$signal")))
   check "$signal during the write: no part of a plan left" test ! -s table.txt
 done
