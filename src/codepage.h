@@ -63,6 +63,15 @@ constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
 
 }  // namespace detail
 
+/// True where `text` decodes as UTF-8 throughout.
+inline bool isValidUtf8(std::string_view text) {
+  const std::u8string_view utf8(reinterpret_cast<const char8_t*>(text.data()), text.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (detail::nextCodePoint(utf8, i) < 0) return false;
+  }
+  return true;
+}
+
 /// Appends `utf8` in code page `cp`; false if it holds a character the page lacks.
 inline bool appendEncoded(std::string& out, std::u8string_view utf8, CodePage cp) {
   for (std::size_t i = 0; i < utf8.size();) {

@@ -30,7 +30,7 @@ using Refusal = std::optional<std::u8string>;
 const Refusal kAccept = std::nullopt;
 
 Refusal tooLong() {
-  return u8"Слишком длинный ответ: допустимо не больше " + decimalText(kMaxAnswerLength) +
+  return u8"Слишком длинный ответ: допускается не больше " + decimalText(kMaxAnswerLength) +
          u8" знаков.";
 }
 
@@ -40,7 +40,7 @@ Refusal outOfRange(int) {
          decimalText(std::numeric_limits<int>::max()) + u8".";
 }
 Refusal outOfRange(double) {
-  return u8"Слишком большое по модулю число: допустимо не больше " +
+  return u8"Слишком большое по модулю число: допускается не больше " +
          realText(std::numeric_limits<double>::max()) + u8".";
 }
 
@@ -111,8 +111,8 @@ Refusal doseTooLarge() {
 }
 
 // The start lies at most kLastClockMinute minutes after midnight of the start day.
-Refusal tooLate(std::u8string_view unit, long long most) {
-  return u8"Слишком позднее время начала: " + std::u8string(unit) + u8" может быть не больше " +
+Refusal tooLate(std::u8string_view what, long long most) {
+  return u8"Слишком позднее время начала: " + std::u8string(what) + u8" не могут быть больше " +
          decimalText(most) + u8".";
 }
 
@@ -139,7 +139,7 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
 
   const auto hour = q.ask<int>(kAskHour, [](int value) -> Refusal {
     if (value < 0) return Refusal(kNegativeHour);
-    return value > kLastClockMinute / 60 ? tooLate(u8"часов", kLastClockMinute / 60) : kAccept;
+    return value > kLastClockMinute / 60 ? tooLate(u8"часы", kLastClockMinute / 60) : kAccept;
   });
   if (!hour) return false;
   inputs.startHour = *hour;
@@ -147,7 +147,7 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
   const auto minute = q.ask<int>(kAskMinute, [&](int value) -> Refusal {
     if (value < 0) return Refusal(kNegativeMinute);
     const int most = kLastClockMinute - *hour * 60;
-    return value > most ? tooLate(u8"при этих часах минут", most) : kAccept;
+    return value > most ? tooLate(u8"при этих часах минуты", most) : kAccept;
   });
   if (!minute) return false;
   inputs.startMinute = *minute;

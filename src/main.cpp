@@ -103,7 +103,7 @@ int holdThePlanFile(taper::Report& report) {
           u8"дождитесь её завершения");
       return kExitFailure;
     case OpenStatus::kNotRegular:
-      complain(u8"table.txt — не обычный файл (канал или сокет); план в него не записать");
+      complain(u8"table.txt — не обычный файл, а канал или сокет; записать в него план нельзя");
       return kExitFailure;
     case OpenStatus::kFailed:
       complain(u8"не удалось открыть table.txt для записи", error);
@@ -112,11 +112,11 @@ int holdThePlanFile(taper::Report& report) {
   // The questions, the answers and the messages must never be the plan.
   if (report.isStream(2)) messages = report.isStream(1) ? nullptr : stdout;
   if (report.isStream(0)) {
-    complain(u8"ответы читаются из самого table.txt; дайте их из другого файла");
+    complain(u8"ответы читаются из самого table.txt; подайте их из другого файла");
     return kExitFailure;
   }
   if (report.isStream(1) || report.isStream(2)) {
-    complain(u8"вывод программы направлен в сам table.txt; направьте его в другой файл");
+    complain(u8"вывод программы направлен в сам table.txt; перенаправьте его в другой файл");
     return kExitFailure;
   }
   return kExitOk;
@@ -179,7 +179,9 @@ int askAndPlan(taper::AnswerReader& reader) {
   if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
   // One run per directory, whatever becomes of the name table.txt while it waits.
   if (!platform::holdCurrentDirectory()) {
-    complain(u8"в этом каталоге уже идёт другой запуск taper; дождитесь его завершения");
+    complain(
+        u8"в этом каталоге уже работает taper (или каталог заняла другая программа); "
+        u8"дождитесь её завершения");
     return kExitFailure;
   }
 
@@ -206,8 +208,8 @@ int askAndPlan(taper::AnswerReader& reader) {
       return kExitFailure;
     case CloseStatus::kRenamed:
       complain(
-          u8"table.txt переименовали или заменили, пока в него записывался план; под этим "
-          u8"именем плана нет");
+          u8"table.txt переименовали, удалили или заменили, пока в него записывался план; "
+          u8"в файле table.txt плана нет");
       return kExitFailure;
   }
   tellWhatThePlanIs(inputs, plan);

@@ -2,6 +2,7 @@
 #include "plan_notes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "decimal_text.h"
 
@@ -18,17 +19,31 @@ bool cutShort(const PlanSummary& plan) {
   return plan.end == ScheduleEnd::kClockLimit || plan.end == ScheduleEnd::kDoseLimit;
 }
 
+// "таблетки" after a fraction, else as the whole number asks: 1 таблетку, 2 таблетки, 5 таблеток.
+std::u8string_view tablets(double count) {
+  if (count != std::floor(count) || count >= 1e15) return u8"таблетки";
+  const auto whole = static_cast<long long>(count);
+  if (whole % 10 == 1 && whole % 100 != 11) return u8"таблетку";
+  if (whole % 10 >= 2 && whole % 10 <= 4 && (whole % 100 < 12 || whole % 100 > 14)) {
+    return u8"таблетки";
+  }
+  return u8"таблеток";
+}
+
 std::u8string growth(const TaperInputs& inputs) {
-  return u8"растёт на " + realText(-inputs.weeklyReduction) + u8" табл. в неделю";
+  const double weekly = -inputs.weeklyReduction;
+  return u8"каждую неделю растёт на " + realText(weekly) + u8" " + std::u8string(tablets(weekly));
 }
 
 // Why the plan was cut short; empty for one that was not.
 std::u8string cutShortNote(const PlanSummary& plan) {
   if (plan.end == ScheduleEnd::kClockLimit) {
-    return u8"план обрезан: следующий приём слишком далеко от начала (больше 2^31 минут)";
+    // 2^31 minutes are 4083 years.
+    return u8"план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала";
   }
   if (plan.end == ScheduleEnd::kDoseLimit) {
-    return u8"план обрезан: доза превысила " + decimalText(kMaxDailyDose) + u8" таблеток в день";
+    return u8"план обрезан: суточная доза превысила бы " + decimalText(kMaxDailyDose) +
+           u8" таблеток";
   }
   return {};
 }
@@ -36,11 +51,13 @@ std::u8string cutShortNote(const PlanSummary& plan) {
 // Why a plan holds no half at all; empty where it holds some.
 std::u8string emptyPlanNote(const TaperInputs& inputs, const PlanSummary& plan) {
   if (plan.halves > 0) return {};
-  if (inputs.startDose <= 0) {
-    return u8"в плане нет ни одной половинки: начальная доза (" + realText(inputs.startDose) +
-           u8") не больше нуля";
+  if (inputs.startDose == 0) return u8"в плане нет ни одной половинки: начальная доза равна нулю";
+  if (inputs.startDose < 0) {
+    return u8"в плане нет ни одной половинки: начальная доза отрицательная (" +
+           realText(inputs.startDose) + u8")";
   }
-  return u8"в плане нет ни одной половинки: заданные дни кончились раньше первого приёма";
+  return u8"в плане нет ни одной половинки: заданное число дней закончилось раньше первого "
+         u8"приёма";
 }
 
 std::u8string howItEnded(const TaperInputs& inputs, const PlanSummary& plan) {
@@ -49,7 +66,7 @@ std::u8string howItEnded(const TaperInputs& inputs, const PlanSummary& plan) {
   if (plan.end == ScheduleEnd::kDaysUsedUp) {
     return u8"рассчитаны все заданные дни (" + decimalText(std::max(inputs.dayBudget, 1)) + u8")";
   }
-  return u8"доза дошла до нуля, последняя половинка приходится на " + decimalText(plan.lastDay) +
+  return u8"доза дошла до нуля, последняя половинка — на " + decimalText(plan.lastDay) +
          u8"-й день";
 }
 
@@ -58,8 +75,8 @@ std::u8string howItEnded(const TaperInputs& inputs, const PlanSummary& plan) {
 std::vector<std::u8string> planWarnings(const TaperInputs& inputs, const PlanSummary& plan) {
   std::vector<std::u8string> lines;
   if (grows(inputs, plan)) {
-    lines.push_back(u8"внимание: убавка за неделю отрицательная (" +
-                    realText(inputs.weeklyReduction) + u8"), поэтому доза не снижается, а " +
+    lines.push_back(u8"внимание: снижение за неделю отрицательное (" +
+                    realText(inputs.weeklyReduction) + u8"): суточная доза не уменьшается, а " +
                     growth(inputs));
   }
   for (std::u8string note : {emptyPlanNote(inputs, plan), cutShortNote(plan)}) {
@@ -80,7 +97,7 @@ std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,
   std::u8string line = u8"План записан в " + std::u8string(path) + u8" (половинок: " +
                        decimalText(plan.halves) + u8", дней с приёмом: " +
                        decimalText(plan.daysWithAHalf) + u8"); " + howItEnded(inputs, plan);
-  if (grows(inputs, plan)) line += u8"; внимание: доза " + growth(inputs);
+  if (grows(inputs, plan)) line += u8"; внимание: суточная доза " + growth(inputs);
   return line + u8".";
 }
 

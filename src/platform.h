@@ -115,10 +115,11 @@ SystemError closeFile(int fd);
 /// Closes `fd`, and removes the file where `path` still names it and it is empty.
 void closeAndRemoveIfEmpty(int fd, const char* path);
 
-/// Until `keepOnInterrupt`, an interrupt, a termination request or a closed terminal
-/// empties the regular file open as `fd` and then ends the process as it would have
-/// without: a plan cut off midway must not pass for a whole one. A signal the process
-/// was started to ignore stays ignored.
+/// Until `keepOnInterrupt`, a signal that would end the process (an interrupt, a
+/// termination request, a closed terminal, a timer, a CPU limit) empties the regular file
+/// open as `fd` and then ends the process as it would have without: a plan cut off midway
+/// must not pass for a whole one. A signal the process was started to ignore stays
+/// ignored.
 void emptyOnInterrupt(int fd);
 void keepOnInterrupt();
 

@@ -41,11 +41,12 @@ bool convert(iconv_t cd, std::string_view text, std::string& out) {
   return true;
 }
 
-// Text in the locale's character set (the C library's messages, a path) as UTF-8; where
-// it cannot be converted, its non-ASCII bytes become '?'.
+// Text in the locale's character set (the C library's messages, a path) as UTF-8; where it
+// is UTF-8 already (a path in the C locale) as it is; where it cannot be converted, its
+// non-ASCII bytes become '?'.
 std::string localeToUtf8(std::string_view text) {
   const std::string codeset = localeCharset();
-  if (isUtf8Charset(codeset)) return std::string(text);
+  if (isUtf8Charset(codeset) || isValidUtf8(text)) return std::string(text);
   if (const iconv_t cd = iconv_open("UTF-8", codeset.c_str()); cd != kNoConverter) {
     std::string out;
     const bool ok = convert(cd, text, out);
@@ -62,8 +63,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The signals that end a run from outside, and what they did before the plan was written.
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a run from outside (a key, kill, a closed terminal, a timer, a CPU
+// limit), and what they did before the plan was written.
+constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 struct sigaction beforeTheWrite[std::size(kInterrupts)];
 // The file a signal empties; -1 while none is being written.
 volatile sig_atomic_t fileBeingWritten = -1;
@@ -295,8 +298,8 @@ std::string fullPath(const char* name) {
 }
 
 std::u8string_view fullerHelp() {
-  return manualInstalled() ? u8"Подробно: man taper."
-                           : u8"Подробно: README.md в исходных текстах taper.";
+  return manualInstalled() ? u8"Подробнее: man taper."
+                           : u8"Подробнее: README.md в исходном коде taper.";
 }
 
 unsigned consoleProcessCount() { return 0; }

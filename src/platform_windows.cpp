@@ -57,7 +57,7 @@ SystemError lastFailure() { return {errno, static_cast<unsigned long>(_doserrno)
 const std::string_view kHelpAlias = "/?";
 const std::u8string_view kPlanFileHelp = u8"План записывается в файл table.txt в текущей папке.";
 
-std::u8string_view fullerHelp() { return u8"Подробно: README.txt рядом с taper.exe."; }
+std::u8string_view fullerHelp() { return u8"Подробнее: README.txt рядом с taper.exe."; }
 
 bool prepareProcess() {
   std::FILE* const streams[] = {stdin, stdout, stderr};

@@ -76,9 +76,9 @@ std::string bytesOf(std::u8string_view text) { return {text.begin(), text.end()}
 TEST(CommandLine, HelpPointsToThisSystemsText) {
   const std::string last = bytesOf(helpText().back());
 #ifdef _WIN32
-  EXPECT_EQ(last, "Подробно: README.txt рядом с taper.exe.");
+  EXPECT_EQ(last, "Подробнее: README.txt рядом с taper.exe.");
 #else
-  EXPECT_EQ(last, "Подробно: README.md в исходных текстах taper.");
+  EXPECT_EQ(last, "Подробнее: README.md в исходном коде taper.");
 #endif
 }
 
@@ -97,7 +97,7 @@ TEST(CommandLine, HelpSpeaksToThisSystemsUser) {
   EXPECT_NE(text.find("table.txt в текущем каталоге, в CP1251 с CR LF"), std::string::npos);
 #endif
   // What the plan is not, as every planner of the field says.
-  EXPECT_NE(text.find("не заменяет совета\nврача"), std::string::npos) << text;
+  EXPECT_NE(text.find("не заменяет\nсовета врача"), std::string::npos) << text;
 }
 
 // Lines for a terminal of 80 columns, short of the last one (where some terminals wrap),

@@ -24,10 +24,10 @@ constexpr std::u8string_view kWantPoint = u8"Дробная часть отде�
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kBeyondDouble =
-    u8"Слишком большое по модулю число: допустимо не больше 1.7976931348623157e+308.";
+    u8"Слишком большое по модулю число: допускается не больше 1.7976931348623157e+308.";
 constexpr std::u8string_view kBeyondInt = u8"Нужно целое число от -2147483648 до 2147483647.";
 constexpr std::u8string_view kTooManyHours =
-    u8"Слишком позднее время начала: часов может быть не больше 35791394.";
+    u8"Слишком позднее время начала: часы не могут быть больше 35791394.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kDoseTooLarge =
     u8"Доза не может быть больше 720 таблеток в день: приёмы были бы чаще раза в минуту.";
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 1 99999999999\n-99999999999\n35791395\n35791394 8\n7 0.25 3\n",
                     {kDose, kStart, kWeekday, kHour, kTooManyHours, kHour, kNegativeHour, kHour,
                      kTooManyHours, kHour, kMinute,
-                     u8"Слишком позднее время начала: при этих часах минут может быть не больше "
+                     u8"Слишком позднее время начала: при этих часах минуты не могут быть больше "
                      u8"7.",
                      kMinute, kReduction, kDays},
                     {2, 0, 35791394, 7, 0.25, 3}},
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A stuck key or a pasted file: refused on its own terms, its line dropped, the next used.
 TEST(Dialogue, EndlessAnswerIsRefused) {
   constexpr std::u8string_view kTooLong =
-      u8"Слишком длинный ответ: допустимо не больше 400 знаков.";
+      u8"Слишком длинный ответ: допускается не больше 400 знаков.";
   const std::string endless(100'000, '3');
   const Outcome dose = converse(endless + " 1 8\n2 1 8 0 0.25 3");
   ASSERT_TRUE(dose.answered);

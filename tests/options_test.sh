@@ -28,12 +28,12 @@ run_option() {
 run_option "--help" 0 out --help
 check "--help: names table.txt" grep -q 'table.txt' out
 # Built, not installed: no manual page beside the program, so the README.
-check "--help: names the README" grep -q '^Подробно: README.md в исходных текстах taper.$' out
+check "--help: names the README" grep -q '^Подробнее: README.md в исходном коде taper.$' out
 check "--help: Russian in UTF-8" grep -q 'Использование' out
 check "--help: the usage line lists -h" grep -q '^Использование: taper \[--help | -h | --version\]$' out
 check "--help: says the old plan stays" grep -q 'Прежний table.txt остаётся' out
 check "--help: says what an intake line is" grep -q 'Строка со временем — одна половинка таблетки' out
-check "--help: says it does not replace a doctor" grep -q 'не заменяет совета$' out
+check "--help: says it does not replace a doctor" grep -q 'не заменяет$' out
 run_option "-h" 0 out -h
 run_option "--version" 0 out --version
 check "--version: name and version" test "$(cat out)" = "taper $version"

@@ -50,7 +50,7 @@ case $kind in
     # Installed beside its manual page, the program's help points to it.
     for root in "$work/deb-root/usr" "$work/installed"; do
       check "help of $root/bin/taper names the manual" sh -c \
-        "'$root/bin/taper' --help | tail -1 | grep -q '^Подробно: man taper.$'"
+        "'$root/bin/taper' --help | tail -1 | grep -q '^Подробнее: man taper.$'"
     done
     ;;
   cross)

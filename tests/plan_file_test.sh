@@ -59,7 +59,7 @@ for change in mv rm rename-over symlink; do
   check "$change, second run: nothing asked" test ! -s out2
   check "$change, second run: one line" one_line err2
   check "$change, second run: says another run works here" \
-    grep -q 'в этом каталоге уже идёт другой запуск taper; дождитесь его завершения' err2
+    grep -q '^taper: в этом каталоге уже работает taper (или каталог заняла другая программа); дождитесь её завершения$' err2
   if [ -e before-second ]; then
     check "$change, second run: table.txt untouched" cmp -s table.txt before-second
   else
@@ -130,7 +130,7 @@ for streams in errors both; do
   check "$streams into table.txt: the old plan byte for byte" same_bytes table.txt before UTF-8
   if [ "$streams" = errors ]; then
     check "errors into table.txt: the refusal on standard output, one line" test "$(cat out)" = \
-      "taper: вывод программы направлен в сам table.txt; направьте его в другой файл"
+      "taper: вывод программы направлен в сам table.txt; перенаправьте его в другой файл"
   fi
 done
 
@@ -142,7 +142,7 @@ check "input from table.txt: status 1" test $? = 1
 check "input from table.txt: nothing asked" test ! -s out
 check "input from table.txt: one line" one_line err
 check "input from table.txt: says so" \
-  grep -q '^taper: ответы читаются из самого table.txt; дайте их из другого файла$' err
+  grep -q '^taper: ответы читаются из самого table.txt; подайте их из другого файла$' err
 check "input from table.txt: untouched" cmp -s table.txt "$golden/answers.txt"
 
 # A FIFO: refused at once, never waited on (the timeout only catches a hang).
@@ -182,7 +182,7 @@ large='720 1 0 0 0 200'  # 9 MB, and so written in many pieces
 # Starts a large plan that pauses itself after its first write, and waits until it has.
 start_paused() {
   # With the signals at their defaults, which a script's background job would ignore.
-  TAPER_SHIM=pause LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP \
+  TAPER_SHIM=pause LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP,QUIT \
     "$program" <<<"$large" >out 2>err &
   pid=$!
   for _ in $(seq 600); do
@@ -206,13 +206,13 @@ for change in mv saved-over; do
   check "$change during the write: status 1" test $? = 1
   check "$change during the write: one line" one_line err
   check "$change during the write: says the plan is not under the name" grep -q \
-    '^taper: table.txt переименовали или заменили, пока в него записывался план; под этим именем плана нет$' err
+    '^taper: table.txt переименовали, удалили или заменили, пока в него записывался план; в файле table.txt плана нет$' err
 done
 check "saved over during the write: the new file untouched" test "$(cat table.txt)" = "$old_plan"
 
 # A signal while the plan is written: what was written is emptied, and the run ends as the
-# signal ends it.
-for signal in INT TERM HUP; do
+# signal ends it. Ctrl+C, kill, a closed terminal, Ctrl+\, and one of a script's own.
+for signal in INT TERM HUP QUIT USR1; do
   fresh
   echo "$old_plan" >table.txt
   start_paused
