@@ -1,8 +1,7 @@
-// The schedule with the report written to /dev/null, timed per intake.
+// The schedule with the report's lines made and dropped, timed per intake.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <string>
+#include <cstdint>
 
 #include "report.h"
 #include "schedule.h"
@@ -14,36 +13,18 @@ const taper::TaperInputs kYear{10, 0, 8, 0, 0, 365};
 // The same with a weekly reduction, so that every dose line differs.
 const taper::TaperInputs kTaperingYear{10, 0, 8, 0, 0.1, 365};
 
-std::size_t countIntakes(const taper::TaperInputs& inputs) {
-  const char* const path = "taper-bench-count.txt";
-  taper::Report report;
-  std::string error;
-  if (report.openReport(path, error) != taper::OpenStatus::kOpened) return 0;
-  taper::runSchedule(inputs, report);
-  report.closeReport(error);
-  std::FILE* in = std::fopen(path, "rb");
-  std::size_t count = 0;
-  for (int c, previous = 0; in != nullptr && (c = std::fgetc(in)) != EOF; previous = c) {
-    if (previous == '(' && c == 'V') ++count;
-  }
-  if (in != nullptr) std::fclose(in);
-  std::remove(path);
-  return count;
-}
+// Takes the report's chunks and drops them: what is timed is making the lines.
+struct Discard final : taper::ByteSink {
+  bool take(const char*, std::size_t) override { return true; }
+};
 
 void schedule(benchmark::State& state, const taper::TaperInputs& inputs) {
-  const std::size_t perRun = countIntakes(inputs);
-  std::size_t intakes = 0;
+  std::int64_t intakes = 0;
   for (auto _ : state) {
-    // The lines are formatted into the writer's buffer, whose full loads go to /dev/null:
-    // growing a string to hold them all would time the allocator instead.
-    taper::Report report;
-    std::string error;
-    if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened)
-      state.SkipWithError(error.c_str());
-    taper::runSchedule(inputs, report);
-    report.closeReport(error);
-    intakes += perRun;
+    Discard sink;
+    taper::Report report(sink);
+    intakes += taper::runSchedule(inputs, report).halves;
+    report.flush();
   }
   state.counters["per_intake"] = benchmark::Counter(
       static_cast<double>(intakes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "dialogue.h"
+#include "plan_file.h"
 #include "plan_notes.h"
 #include "platform.h"
 #include "report.h"
@@ -56,7 +57,7 @@ void answerRequest(taper::Request request) {
 // run without a plan leaves none; and once the plan is written whole, a note on it short
 // enough to need no memory.
 char* memoryForTheMessage = nullptr;
-taper::Report* heldPlan = nullptr;
+taper::PlanFile* heldPlan = nullptr;
 bool planWritten = false;
 const char* shortNote = nullptr;  // UTF-8 with its line end; none where nothing needs saying
 
@@ -90,11 +91,11 @@ std::FILE* messagesBeside(const char* name) {
 
 // Opens table.txt and holds it (again, when it is called a second time: the held file
 // is let go as it is). kExitOk, or the failure, already reported.
-int holdThePlanFile(taper::Report& report) {
+int holdThePlanFile(taper::PlanFile& planFile) {
   using taper::OpenStatus;
   messages = messagesBeside(taper::kReportFileName);
   std::string error;
-  switch (report.openReport(taper::kReportFileName, error)) {
+  switch (planFile.openReport(taper::kReportFileName, error)) {
     case OpenStatus::kOpened:
       break;
     case OpenStatus::kInUse:
@@ -110,12 +111,12 @@ int holdThePlanFile(taper::Report& report) {
       return kExitFailure;
   }
   // The questions, the answers and the messages must never be the plan.
-  if (report.isStream(2)) messages = report.isStream(1) ? nullptr : stdout;
-  if (report.isStream(0)) {
+  if (planFile.isStream(2)) messages = planFile.isStream(1) ? nullptr : stdout;
+  if (planFile.isStream(0)) {
     complain(u8"ответы читаются из самого table.txt; подайте их из другого файла");
     return kExitFailure;
   }
-  if (report.isStream(1) || report.isStream(2)) {
+  if (planFile.isStream(1) || planFile.isStream(2)) {
     complain(u8"вывод программы направлен в сам table.txt; перенаправьте его в другой файл");
     return kExitFailure;
   }
@@ -171,12 +172,12 @@ int askAndPlan(taper::AnswerReader& reader) {
   // Opened before the first question, so that a file that cannot be written is refused at
   // once; emptied only after the last answer, so that a run given up keeps the old plan.
   // A run that ends without a plan lets it go as it was, and removes it if it made it.
-  Report report;
-  heldPlan = &report;
+  PlanFile planFile;
+  heldPlan = &planFile;
   struct LetGo {
     ~LetGo() { heldPlan = nullptr; }
   } letGo;
-  if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
+  if (const int refused = holdThePlanFile(planFile); refused != kExitOk) return refused;
   // One run per directory, whatever becomes of the name table.txt while it waits.
   if (!platform::holdCurrentDirectory()) {
     complain(
@@ -194,13 +195,15 @@ int askAndPlan(taper::AnswerReader& reader) {
 
   // The answers may have taken minutes, in which table.txt may have been moved, deleted or
   // saved over by an editor: the plan goes to what is called table.txt now.
-  if (!report.isNamed(kReportFileName)) {
-    if (const int refused = holdThePlanFile(report); refused != kExitOk) return refused;
+  if (!planFile.isNamed(kReportFileName)) {
+    if (const int refused = holdThePlanFile(planFile); refused != kExitOk) return refused;
   }
-  report.clearOldPlan();
+  Report report(planFile);  // its memory taken while the old plan is still there
+  planFile.clearOldPlan();
   const PlanSummary plan = runSchedule(inputs, report);
+  report.flush();
   std::string error;
-  switch (report.closeReport(error)) {
+  switch (planFile.closeReport(error)) {
     case CloseStatus::kWritten:
       break;
     case CloseStatus::kFailed:

@@ -59,40 +59,11 @@ const std::array<std::array<char, 8>, 24 * 60> Report::kClockTexts = [] {
 }();
 
 // A line starts below kChunkSize and may run past it.
-Report::Report()
-    : buffer_(new char[kChunkSize + kMaxLineLength]),
+Report::Report(ByteSink& sink)
+    : sink_(sink),
+      buffer_(new char[kChunkSize + kMaxLineLength]),
       chunkEnd_(buffer_.get() + kChunkSize),
       end_(buffer_.get()) {}
-
-Report::~Report() {
-  if (fd_ >= 0) abandon();
-}
-
-OpenStatus Report::openReport(const char* path, std::string& error) {
-  if (fd_ >= 0) abandon();
-  const platform::OpenedFile opened = platform::openHeld(path);
-  if (opened.status == OpenStatus::kFailed) error = platform::describe(opened.error);
-  if (opened.status == OpenStatus::kOpened) {
-    fd_ = opened.fd;
-    path_ = path;
-    created_ = opened.created;
-    planStarted_ = false;
-  }
-  return opened.status;
-}
-
-platform::SystemError Report::emptyFile() {
-  // A device such as /dev/null has nothing to empty, and cannot be truncated.
-  if (!platform::isRegularFile(fd_)) return {};
-  return platform::truncateToEmpty(fd_);
-}
-
-void Report::clearOldPlan() {
-  if (fd_ < 0 || error_) return;
-  planStarted_ = true;
-  platform::emptyOnInterrupt(fd_);
-  error_ = emptyFile();
-}
 
 void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();
@@ -128,43 +99,10 @@ void Report::writeWeekClose(int weekHalves) {
   writeSeparator();
 }
 
-CloseStatus Report::closeReport(std::string& error) {
-  assert(fd_ >= 0);
+bool Report::flush() {
   emit(static_cast<std::size_t>(end_ - buffer_.get()));
   end_ = buffer_.get();
-  if (!error_) {
-    // Written whole: from here an interrupt leaves the plan as it is.
-    platform::keepOnInterrupt();
-    // Moved or saved over while it was written, the plan is no longer where it is looked for.
-    const bool renamed = !isNamed(path_);
-    // Some file systems report a failed write only when the file is closed, and then the
-    // descriptor is gone: a second one is kept to empty the file by.
-    const int spare = renamed ? -1 : platform::duplicate(fd_);
-    const platform::SystemError closed = platform::closeFile(fd_);
-    fd_ = spare;
-    if (!closed) {
-      if (fd_ >= 0) platform::closeFile(fd_);
-      fd_ = -1;
-      return renamed ? CloseStatus::kRenamed : CloseStatus::kWritten;
-    }
-    error_ = closed;
-  }
-  // Part of a plan must not pass for the whole of it; the old plan is gone already.
-  error = platform::describe(error_);
-  if (fd_ >= 0) abandon();
-  return CloseStatus::kFailed;
-}
-
-void Report::abandon() {
-  if (fd_ < 0) return;
-  platform::keepOnInterrupt();
-  if (planStarted_) emptyFile();
-  if (created_) {
-    platform::closeAndRemoveIfEmpty(fd_, path_);
-  } else {
-    platform::closeFile(fd_);
-  }
-  fd_ = -1;
+  return !failed_;
 }
 
 void Report::emitChunk() {
@@ -177,9 +115,8 @@ void Report::emitChunk() {
 void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 
 void Report::emit(std::size_t size) {
-  assert(fd_ >= 0);
-  if (error_ || size == 0) return;
-  error_ = platform::writeAll(fd_, buffer_.get(), size);
+  if (failed_ || size == 0) return;
+  failed_ = !sink_.take(buffer_.get(), size);
 }
 
 }  // namespace taper

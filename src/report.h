@@ -1,4 +1,4 @@
-// The report file: every line of table.txt, in code page 1251 with CR LF.
+// The report: every line of table.txt, in code page 1251 with CR LF, into a sink of bytes.
 #pragma once
 
 #include <array>
@@ -10,45 +10,43 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
 #include "taper.h"
 
 namespace taper {
 
-inline constexpr const char* kReportFileName = "table.txt";
+/// Where the report's bytes go: the held table.txt for the console program, memory for the
+/// page.
+class ByteSink {
+ public:
+  /// Takes all `size` bytes; false if they could not all be taken, and from then on.
+  virtual bool take(const char* bytes, std::size_t size) = 0;
 
-using platform::OpenStatus;
-
-/// How closing a written plan went.
-enum class CloseStatus {
-  kWritten,  ///< the whole plan is in the file, under its name
-  kFailed,   ///< a write or the close failed; what was written is emptied again
-  kRenamed,  ///< written whole, but the name no longer leads to it (moved, replaced)
+ protected:
+  ~ByteSink() = default;
 };
 
-/// Writes the report front to back. Errors are sticky: after a failed write nothing more
-/// is written, and `closeReport` reports the first failure.
+/// Bytes kept in memory.
+class StringSink final : public ByteSink {
+ public:
+  bool take(const char* bytes, std::size_t size) override {
+    bytes_.append(bytes, size);
+    return true;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+/// Writes the lines of the report front to back into a sink, a chunk at a time. Errors are
+/// sticky: once the sink refuses bytes, nothing more is handed to it.
 class Report {
  public:
-  Report();
-  /// A report still open holds no plan: it is abandoned.
-  ~Report();
+  /// Writes into `sink`, which must outlive the report.
+  explicit Report(ByteSink& sink);
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
-  /// Opens `path` for writing, creating it empty if it is missing, and holds it against
-  /// other runs until closed; what it holds stays until `clearOldPlan`. A file held before
-  /// is let go as it is. kFailed comes with the system's reason, as UTF-8, in `error`.
-  /// Every write below expects an open report. `path` must outlive the report.
-  OpenStatus openReport(const char* path, std::string& error);
-  /// True while `path` still names the held file: not moved, deleted or replaced.
-  bool isNamed(const char* path) const { return platform::namesFile(path, fd_); }
-  /// True where standard stream `stream` (0 ... 2) is the held file itself.
-  bool isStream(int stream) const { return platform::isSameRegularFile(fd_, stream); }
-  /// Empties the file, right before the new plan is written; from then on until the close,
-  /// an interrupt empties it and ends the process. A failure is kept, as for a write, and
-  /// reported by `closeReport`.
-  void clearOldPlan();
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
   /// One intake line: the time of day ("HH : MM", `minuteOfDay` 0 ... 1439) and the dose
@@ -59,18 +57,11 @@ class Report {
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
   void writeWeekClose(int weekHalves);
-  /// Writes out what is left and closes the file. kFailed, with the reason as UTF-8 in
-  /// `error`, if any write or the close failed; what was written of the plan is then
-  /// emptied again, where the file can be, so that no part of a plan looks whole, and the
-  /// report is abandoned.
-  CloseStatus closeReport(std::string& error);
-  /// Lets the file go without a plan: what this run wrote of one is emptied, and a file
-  /// this run created is removed while it is empty and still named so. Allocates nothing;
-  /// does nothing where no file is held.
-  void abandon();
+  /// Hands the sink what is left; false if it refused any bytes.
+  bool flush();
 
-  /// True once a write has failed: nothing more reaches the file.
-  bool failed() const { return static_cast<bool>(error_); }
+  /// True once the sink has refused bytes: nothing more reaches it.
+  bool failed() const { return failed_; }
 
  private:
   /// The longest dose text, from the blanks after the time to the line end, that is kept.
@@ -98,20 +89,15 @@ class Report {
   /// Writes out one chunk and moves the line that ran past it to the front.
   void emitChunk();
 
-  /// Truncates the file to nothing where it is a regular file.
-  platform::SystemError emptyFile();
   void writeSeparator();
-  /// Writes out the first `size` bytes of the buffer.
+  /// Hands the sink the first `size` bytes of the buffer.
   void emit(std::size_t size);
 
-  int fd_ = -1;
-  const char* path_ = nullptr;
-  bool created_ = false;      // by this run
-  bool planStarted_ = false;  // the old plan is gone
+  ByteSink& sink_;
+  bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
-  char* const chunkEnd_;         // where a line may no longer start
-  char* end_;                    // the end of the bytes in the buffer
-  platform::SystemError error_;  // the first failure; sticky
+  char* const chunkEnd_;  // where a line may no longer start
+  char* end_;             // the end of the bytes in the buffer
   // The last intake's dose and its text: doses repeat from line to line (without a
   // reduction, on every line), and the same bits give the same text.
   std::uint64_t doseBits_ = 0;

@@ -104,63 +104,32 @@ TEST(ReportWeekClose, HalvesAndTablets) {
                         u8"^ На эту ^ неделю надо 4 половинок(2.0 таблеток)", kSeparator}));
 }
 
-class ReportFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("taper-report-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
-};
-
-TEST_F(ReportFile, TruncatesAndWritesExactBytes) {
-  const auto path = (dir_ / "table.txt").string();
-  auto old = std::fopen(path.c_str(), "wb");
-  std::fputs("an old plan that must go\n", old);
-  std::fclose(old);
-
-  Report report;
-  std::string error;
-  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  report.clearOldPlan();
+// Enough lines to pass through the buffer several times, handed to the sink whole.
+TEST(ReportChunks, ManyLinesThroughTheBuffer) {
   std::string expected;
-  // Enough lines to pass through the buffer several times.
-  for (unsigned i = 0; i < 5000; ++i) {
-    report.writeIntake(i % 1440, (i + 1) / 1000.0);
-    expected += intakeLine(i % 1440, (i + 1) / 1000.0);
-  }
-  ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-  auto in = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(testing::readAll(in), expected);
-  std::fclose(in);
+  const std::string written = reportBytes([&](Report& r) {
+    for (unsigned i = 0; i < 5000; ++i) {
+      r.writeIntake(i % 1440, (i + 1) / 1000.0);
+      expected += intakeLine(i % 1440, (i + 1) / 1000.0);
+    }
+  });
+  EXPECT_TRUE(written == expected);
 }
 
-TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
+TEST(ReportChunks, RepeatedDoseThroughManyWrites) {
   // A repeated dose's text is copied into the buffer whatever lies there: lines of 31
   // bytes, then of 30 with one dose for three writes: over the 30 starts, every place of a
   // line against the end of a write.
   for (int start = 0; start < 30; ++start) {
-    const auto path = (dir_ / "table.txt").string();
-    Report report;
-    std::string error;
-    ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
     std::string expected;
-    for (int i = 0; i < start + 6600; ++i) {
-      const double dose = i < start ? 10.0 : 2.0;  // two digits before the point: one byte more
-      const auto minute = static_cast<unsigned>(i % 1440);
-      report.writeIntake(minute, dose);
-      expected += intakeLine(minute, dose);
-    }
-    ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-    auto in = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    const std::string written = testing::readAll(in);
-    std::fclose(in);
+    const std::string written = reportBytes([&](Report& r) {
+      for (int i = 0; i < start + 6600; ++i) {
+        const double dose = i < start ? 10.0 : 2.0;  // two digits before the point: one byte more
+        const auto minute = static_cast<unsigned>(i % 1440);
+        r.writeIntake(minute, dose);
+        expected += intakeLine(minute, dose);
+      }
+    });
     // Where they part, rather than a megabyte of both.
     const auto at = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
     ASSERT_TRUE(written == expected)
@@ -169,106 +138,21 @@ TEST_F(ReportFile, RepeatedDoseThroughManyWrites) {
   }
 }
 
-TEST_F(ReportFile, CannotCreateGivesTheReason) {
-  Report report;
-  std::string error;
-  EXPECT_EQ(report.openReport((dir_ / "missing" / "table.txt").string().c_str(), error),
-            OpenStatus::kFailed);
-  EXPECT_FALSE(error.empty());
+// A sink that refuses bytes stops the report: nothing more is handed to it.
+TEST(ReportChunks, RefusedBytesAreSticky) {
+  struct Refusing final : ByteSink {
+    int calls = 0;
+    bool take(const char*, std::size_t) override {
+      ++calls;
+      return false;
+    }
+  } sink;
+  Report report(sink);
+  for (unsigned i = 0; i < 5000; ++i) report.writeIntake(i % 1440, 2.0);
+  EXPECT_TRUE(report.failed());
+  EXPECT_FALSE(report.flush());
+  EXPECT_EQ(sink.calls, 1);
 }
-
-TEST_F(ReportFile, OldPlanStaysUntilCleared) {
-  const auto path = (dir_ / "table.txt").string();
-  const std::string oldPlan(100000, 'x');
-  const auto writeOld = [&] {
-    auto old = std::fopen(path.c_str(), "wb");
-    std::fwrite(oldPlan.data(), 1, oldPlan.size(), old);
-    std::fclose(old);
-  };
-  const auto contents = [&] {
-    auto in = std::fopen(path.c_str(), "rb");
-    std::string all = testing::readAll(in);
-    std::fclose(in);
-    return all;
-  };
-  std::string error;
-
-  writeOld();
-  {
-    Report report;
-    ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-  }
-  EXPECT_EQ(contents(), oldPlan) << "opened and closed without a plan";
-
-  // A plan shorter than the old one leaves nothing of it behind.
-  Report report;
-  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  report.clearOldPlan();
-  report.writeRateBlock(0.5);
-  ASSERT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-  EXPECT_EQ(contents(), reportBytes([](Report& r) { r.writeRateBlock(0.5); }));
-
-  // A missing file is created empty.
-  std::filesystem::remove(path);
-  {
-    Report created;
-    ASSERT_EQ(created.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_EQ(created.closeReport(error), CloseStatus::kWritten) << error;
-  }
-  EXPECT_EQ(contents(), "");
-}
-
-TEST_F(ReportFile, HeldAgainstASecondWriterUntilClosed) {
-  const auto path = (dir_ / "table.txt").string();
-  std::string error;
-  Report first;
-  ASSERT_EQ(first.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  {
-    Report second;
-    EXPECT_EQ(second.openReport(path.c_str(), error), OpenStatus::kInUse);
-  }
-  ASSERT_EQ(first.closeReport(error), CloseStatus::kWritten) << error;
-  Report third;
-  EXPECT_EQ(third.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-}
-
-// Whether table.txt still names the held file: after the answers, a plan for a file that
-// was moved or replaced must go to what is called table.txt instead.
-TEST_F(ReportFile, KnowsWhetherTheNameStillPointsToIt) {
-  const auto path = (dir_ / "table.txt").string();
-  const auto other = (dir_ / "other.txt").string();
-  std::fclose(std::fopen(other.c_str(), "wb"));
-  std::string error;
-  Report report;
-  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  EXPECT_TRUE(report.isNamed(path.c_str()));
-  EXPECT_FALSE(report.isNamed(other.c_str()));
-  EXPECT_FALSE(report.isNamed((dir_ / "missing.txt").string().c_str()));
-#ifndef _WIN32  // Windows keeps a held file from being renamed or deleted
-  std::filesystem::rename(path, dir_ / "kept.txt");
-  EXPECT_FALSE(report.isNamed(path.c_str()));
-  std::filesystem::rename(dir_ / "kept.txt", path);
-  EXPECT_TRUE(report.isNamed(path.c_str()));
-  std::filesystem::remove(path);
-  EXPECT_FALSE(report.isNamed(path.c_str()));
-  // A plan written into a file no longer so named is not where it is looked for.
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kRenamed) << error;
-#else
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-#endif
-}
-
-#ifdef __linux__
-TEST(ReportFullDisk, WriteFailureIsReportedAtClose) {
-  Report report;
-  std::string error;
-  ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
-  report.writeRateBlock(0.5);
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kFailed);
-  EXPECT_NE(error.find("space"), std::string::npos) << error;
-}
-#endif
 
 }  // namespace
 }  // namespace taper

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plan_arithmetic.h"
+#include "plan_file.h"
 #include "report_intake.h"
 #include "test_util.h"
 
@@ -117,12 +118,14 @@ TEST(ScheduleEnds, DoseTooSmallForTheClock) {
 // A full disk: the plan stops at the first failed write instead of formatting 27 MB for
 // nothing.
 TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
-  Report report;
+  PlanFile file;
   std::string error;
-  ASSERT_EQ(report.openReport("/dev/full", error), OpenStatus::kOpened);
+  ASSERT_EQ(file.openReport("/dev/full", error), OpenStatus::kOpened);
+  Report report(file);
   EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report).end, ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kFailed);
+  EXPECT_FALSE(report.flush());
+  EXPECT_EQ(file.closeReport(error), CloseStatus::kFailed);
 }
 #endif
 

@@ -29,22 +29,11 @@ std::string readAll(std::FILE* f) {
 }
 
 std::string reportBytes(const std::function<void(Report&)>& write) {
-  static std::mt19937_64 names(std::random_device{}());
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("taper-test-report-" + std::to_string(names()) + ".txt");
-  {
-    Report report;
-    std::string error;
-    if (report.openReport(path.string().c_str(), error) != OpenStatus::kOpened) {
-      ADD_FAILURE() << "cannot open " << path << ": " << error;
-      return {};
-    }
-    write(report);
-    report.closeReport(error);
-  }
-  std::string bytes = slurp(path);
-  std::filesystem::remove(path);
-  return bytes;
+  StringSink sink;
+  Report report(sink);
+  write(report);
+  report.flush();
+  return sink.bytes();
 }
 
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {

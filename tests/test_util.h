@@ -21,7 +21,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr fileWith(std::string_view bytes);
 /// Everything in `f` from its start.
 std::string readAll(std::FILE* f);
-/// The bytes `write` puts in a report: written to a temporary file and read back.
+/// The bytes `write` puts in a report.
 std::string reportBytes(const std::function<void(Report&)>& write);
 /// Each text in `cp`, each followed by CR LF.
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts);

@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (taper::askTaperInputs(reader, console, inputs)) {
     // A long budget only repeats what a short one already covers, at length.
     inputs.dayBudget = std::min(inputs.dayBudget, 10);
-    taper::Report report;
-    std::string error;
-    if (report.openReport("/dev/null", error) != taper::OpenStatus::kOpened) __builtin_trap();
+    taper::StringSink sink;
+    taper::Report report(sink);
     // What the schedule expects of the dialogue's answers.
     const long long start = static_cast<long long>(inputs.startHour) * 60 + inputs.startMinute;
     if (!taper::isWeekday(inputs.startWeekday) || start < 0 || start > taper::kLastClockMinute ||
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
     taper::runSchedule(inputs, report);
-    report.closeReport(error);
+    report.flush();
   }
   std::fclose(in);
   return 0;
