@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64 wine64             # taper.exe and its tests
   qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
   g++-powerpc64le-linux-gnu g++-i686-linux-gnu  # other processors, under emulation
+  clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
+  wasi-libc nodejs                        # WebAssembly, run under node
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the program alone (as without GoogleTest), the plain build
 # with its packages, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a bounded fuzzing run, the Windows build under Wine, and the builds for five other
-# processors under qemu. Installs what it needs first.
+# a bounded fuzzing run, the WebAssembly build under node, the Windows build under Wine,
+# and the builds for five other processors under qemu. Installs what it needs first.
 # FUZZ_SECONDS (default 30) bounds the fuzzing; 0 skips it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +52,12 @@ if [ "$fuzz_seconds" != 0 ]; then
   grep -E '^#[0-9]+.*(INITED|DONE)' "$fuzz_dir/log"
   echo "fuzzing coverage: $reached of $total instrumented edges; corpus of $(ls "$fuzz_dir/corpus" | wc -l)"
 fi
+
+echo "== WebAssembly under node"
+cmake -S . -B build-wasm --toolchain cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAPER_REQUIRE_UNIT_TESTS=ON
+cmake --build build-wasm -j"$jobs"
+ctest --test-dir build-wasm --output-on-failure -j"$jobs"
 
 echo "== Windows build under Wine"
 scripts/test-windows.sh

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 
 #include "platform.h"
@@ -46,6 +49,25 @@ bool isBeyondLargest(std::string_view text) {
     for (; i < text.size(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1LL << 40);
   }
   return order + (negativeExponent ? -exponent : exponent) >= 0;
+}
+
+// A matched number's value: the standard library's conversion, without a grammar of its own.
+// result_out_of_range, the value untouched, beyond what T holds.
+std::errc convert(std::string_view number, int& value) {
+  return std::from_chars(number.data(), number.data() + number.size(), value).ec;
+}
+
+std::errc convert(std::string_view number, double& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(number.data(), number.data() + number.size(), value).ec;
+#else
+  // A C++ library without from_chars for double (WebAssembly's libc++): strtod, whose
+  // grammar holds every number the scan matched, in the classic locale the program keeps.
+  // Beyond the double range it gives what the caller would make of an out-of-range result:
+  // infinity, or zero, with the sign typed.
+  value = std::strtod(std::string(number).c_str(), nullptr);
+  return {};
+#endif
 }
 
 }  // namespace
@@ -132,9 +154,7 @@ Answer<T> AnswerReader::read() {
     answer.status = ReadStatus::kTooLong;
   } else {
     const std::string text = take(length);
-    const std::string_view number = withoutPlus(text);
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), answer.value);
+    const std::errc error = convert(withoutPlus(text), answer.value);
     answer.status = ReadStatus::kOk;
     if (error == std::errc::result_out_of_range) {
       if constexpr (kReal) {

@@ -27,7 +27,7 @@ class Draw {
     return std::uniform_real_distribution<double>(low, high)(random_);
   }
   /// Spread evenly over the binades from 2^low to 2^high.
-  double logUniform(int low, int high) { return std::exp2(uniform(low, high)); }
+  double logUniform(double low, double high) { return std::exp2(uniform(low, high)); }
   int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
  private:

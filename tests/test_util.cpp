@@ -2,19 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
-#include <stdexcept>
-
-#include "slurp.h"
 
 namespace taper::testing {
+namespace {
+
+// A temporary file: the C library's own, or where it has none (WebAssembly, whose host
+// hands over the current directory alone) one there, its name removed at once.
+std::FILE* temporaryFile() {
+#ifdef __wasi__
+  const std::string name = "taper-test-" + std::to_string(std::random_device{}()) + ".tmp";
+  std::FILE* f = std::fopen(name.c_str(), "w+b");
+  std::remove(name.c_str());
+  return f;
+#else
+  return std::tmpfile();
+#endif
+}
+
+}  // namespace
 
 FilePtr fileWith(std::string_view bytes) {
-  FilePtr f(std::tmpfile());
-  if (!f) throw std::runtime_error("no temporary file");
+  FilePtr f(temporaryFile());
+  if (!f) {
+    std::fputs("no temporary file\n", stderr);
+    std::abort();  // every test that asks for one needs it
+  }
   std::fwrite(bytes.data(), 1, bytes.size(), f.get());
   std::rewind(f.get());
   return f;
@@ -39,7 +54,7 @@ std::string reportBytes(const std::function<void(Report&)>& write) {
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {
   std::string out;
   for (const auto text : texts) {
-    if (!appendEncoded(out, text, cp)) throw std::invalid_argument("text the code page lacks");
+    if (!appendEncoded(out, text, cp)) ADD_FAILURE() << "a text the code page lacks";
     out += "\r\n";
   }
   return out;

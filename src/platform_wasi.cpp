@@ -1,0 +1,125 @@
+// The platform of the WebAssembly build (WASI, as node runs it): files in the directory the
+// host hands over, no terminals, locks, signals or character sets of its own.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform.h"
+
+namespace taper::platform {
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+const std::string_view kHelpAlias;
+const std::u8string_view kPlanFileHelp =
+    u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
+
+std::u8string_view fullerHelp() { return u8"Подробнее: README.md в исходном коде taper."; }
+
+// The host opens the standard streams; a host's locale is not the program's to follow.
+bool prepareProcess() { return true; }
+
+Sink sinkOf(std::FILE*) { return Sink::kPipeOrFile; }
+
+std::string localeCharset() { return {}; }
+
+// No character sets but the program's own tables.
+CharsetEncoder::CharsetEncoder(const std::string&) {}
+CharsetEncoder::~CharsetEncoder() = default;
+bool CharsetEncoder::encode(std::u8string_view, std::string&) { return false; }
+
+bool writeToConsole(std::FILE*, std::u8string_view) { return false; }
+
+bool waitForInput(std::FILE*) { return false; }
+
+std::string describe(const SystemError& error) { return std::strerror(error.number); }
+
+// WASI has no locks: the host keeps one run per directory if it runs several.
+bool holdCurrentDirectory() { return true; }
+
+OpenedFile openHeld(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST) fd = open(path, O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) return {OpenStatus::kFailed, -1, false, {errno}};
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    close(fd);
+    return {OpenStatus::kNotRegular, -1, false, {}};
+  }
+  return {OpenStatus::kOpened, fd, created, {}};
+}
+
+bool isRegularFile(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool namesFile(const char* path, int fd) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path, &named) == 0 &&
+         sameFile(held, named);
+}
+
+bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
+
+bool isSameRegularFile(int fd, int stream) {
+  struct stat a, b;
+  return fstat(fd, &a) == 0 && fstat(stream, &b) == 0 && S_ISREG(a.st_mode) && sameFile(a, b);
+}
+
+SystemError truncateToEmpty(int fd) {
+  if (ftruncate(fd, 0) == 0) return {};
+  return {errno};
+}
+
+SystemError writeAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return {errno};
+    }
+    if (written == 0) return {EIO};
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+// No descriptor can be duplicated: a failing close leaves what it wrote.
+int duplicate(int) { return -1; }
+
+SystemError closeFile(int fd) {
+  if (close(fd) == 0) return {};
+  return {errno};
+}
+
+void closeAndRemoveIfEmpty(int fd, const char* path) {
+  struct stat held;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 && namesFile(path, fd)) {
+    unlink(path);
+  }
+  close(fd);
+}
+
+// No signals reach a WebAssembly program.
+void emptyOnInterrupt(int) {}
+void keepOnInterrupt() {}
+
+// Paths are the host's: the name is all the program knows.
+std::string fullPath(const char* name) { return name; }
+
+unsigned consoleProcessCount() { return 0; }
+bool inputIsConsole() { return false; }
+void waitForEnter() {}
+
+}  // namespace taper::platform
