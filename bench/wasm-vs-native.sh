@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Times the engine built for WebAssembly, run under node, against the native build on the
+# two long plans of long-plan.sh, interleaved, and reports the medians and their ratio:
+# whole runs (node's start and the module's compilation included), and the plan alone (a
+# long run less a 1-day run, which is almost all start), which is what a page that has
+# loaded the engine once pays for each plan.
+# Usage: bench/wasm-vs-native.sh [RUNS]   (default 11)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-11}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$root/build-release" -j"$jobs" --target taper >/dev/null
+cmake -S "$root" -B "$root/build-wasm-release" --toolchain "$root/cmake/wasm32-wasi.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$root/build-wasm-release" -j"$jobs" --target taper >/dev/null
+native=$root/build-release/taper
+wasm=(node --no-warnings "$root/cmake/wasi-run.mjs" "$root/build-wasm-release/taper.wasm")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
+elapsed_ns() {
+  local t0=$EPOCHREALTIME
+  "$@"
+  local t1=$EPOCHREALTIME
+  echo $(($(ns "$t1") - $(ns "$t0")))
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+measure() {
+  local name=$1 answers=$2
+  printf '%s\n' "$answers" >long.in
+  printf '%s\n' "${answers% *} 1" >short.in
+  "$native" <long.in >/dev/null
+  cp table.txt reference.txt
+  run_native() { "$native" <long.in >/dev/null; }
+  run_wasm() { "${wasm[@]}" <long.in >/dev/null; }
+  # The 1-day runs in a directory of their own, so that they do not empty a long plan.
+  mkdir -p short
+  start_native() { (cd short && "$native" <../short.in >/dev/null); }
+  start_wasm() { (cd short && "${wasm[@]}" <../short.in >/dev/null); }
+  run_wasm
+  cmp -s table.txt reference.txt || { echo "$name: the WebAssembly build wrote other bytes"; exit 1; }
+  local native_ns=() wasm_ns=() native_start=() wasm_start=()
+  for ((i = 0; i < runs; i++)); do
+    native_ns+=("$(elapsed_ns run_native)")
+    wasm_ns+=("$(elapsed_ns run_wasm)")
+    native_start+=("$(elapsed_ns start_native)")
+    wasm_start+=("$(elapsed_ns start_wasm)")
+  done
+  awk -v name="$name" -v answers="$answers" -v n="$(median "${native_ns[@]}")" \
+      -v w="$(median "${wasm_ns[@]}")" -v ns="$(median "${native_start[@]}")" \
+      -v ws="$(median "${wasm_start[@]}")" -v b="$(stat -c %s reference.txt)" \
+      -v runs="$runs" 'BEGIN {
+    printf "%s (%s): %.1f MB of report, %d interleaved runs each\n", name, answers, b / 1e6, runs
+    printf "                      whole run   1-day run   the plan alone\n"
+    printf "native (median):      %8.2f ms %8.2f ms %8.2f ms\n", n / 1e6, ns / 1e6, (n - ns) / 1e6
+    printf "WebAssembly, node:    %8.2f ms %8.2f ms %8.2f ms\n", w / 1e6, ws / 1e6, (w - ws) / 1e6
+    printf "ratio:                %8.2f    %8.2f    %8.2f\n\n", w / n, ws / ns, (w - ws) / (n - ns)
+  }'
+}
+
+measure "constant dose" '10 1 8 0 0 36500'
+measure "falling dose" '10 1 8 0 0.001 36500'
