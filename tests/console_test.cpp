@@ -97,6 +97,21 @@ TEST(Console, YoAndCapitalsSurviveConversion) {
   EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), u8"Ёё Я"), "\xB3\xA3 \xF1\n");
 }
 
+// Dashes and quotes where the set has them, plain ones where it has not: never a line cut
+// short or a character dropped.
+TEST(Console, TypographyWhereTheSetHasIt) {
+  const std::u8string_view text = u8"а — «б»";
+  EXPECT_EQ(written(dialogueFormat(Sink::kPipeOrFile), text), "\xA0 - \"\xA1\"\r\n");
+  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "UTF-8"), text),
+            "\xD0\xB0 \xE2\x80\x94 \xC2\xAB\xD0\xB1\xC2\xBB\n");
+  if (canConvertTo("KOI8-R")) {
+    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), text), "\xC1 - \"\xC2\"\n");
+  }
+  if (canConvertTo("CP1251")) {
+    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "CP1251"), text), "\xE0 \x97 \xAB\xE1\xBB\n");
+  }
+}
+
 // A double-clicked taper.exe has its window to itself, and the window closes with it.
 TEST(Console, WaitsBeforeTheWindowClosesOnlyWhenTheWindowIsItsOwn) {
   const struct {
