@@ -65,9 +65,9 @@ constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
 
 /// True where `text` decodes as UTF-8 throughout.
 inline bool isValidUtf8(std::string_view text) {
-  const std::u8string_view utf8(reinterpret_cast<const char8_t*>(text.data()), text.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (detail::nextCodePoint(utf8, i) < 0) return false;
+  const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
+  for (std::size_t i = 0; i < units.size();) {
+    if (detail::nextCodePoint(units, i) < 0) return false;
   }
   return true;
 }
