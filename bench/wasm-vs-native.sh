@@ -22,14 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-ns() { local t=${1/[.,]/}; echo $((10#$t * 1000)); }
-elapsed_ns() {
-  local t0=$EPOCHREALTIME
-  "$@"
-  local t1=$EPOCHREALTIME
-  echo $(($(ns "$t1") - $(ns "$t0")))
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+source "$root/bench/timing.sh"
 
 measure() {
   local name=$1 answers=$2

@@ -10,13 +10,6 @@
 #include "platform.h"
 
 namespace taper::platform {
-namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
 
 const std::string_view kHelpAlias;
 const std::u8string_view kPlanFileHelp =
@@ -58,58 +51,8 @@ OpenedFile openHeld(const char* path) {
   return {OpenStatus::kOpened, fd, created, {}};
 }
 
-bool isRegularFile(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool namesFile(const char* path, int fd) {
-  struct stat held, named;
-  return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path, &named) == 0 &&
-         sameFile(held, named);
-}
-
-bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
-
-bool isSameRegularFile(int fd, int stream) {
-  struct stat a, b;
-  return fstat(fd, &a) == 0 && fstat(stream, &b) == 0 && S_ISREG(a.st_mode) && sameFile(a, b);
-}
-
-SystemError truncateToEmpty(int fd) {
-  if (ftruncate(fd, 0) == 0) return {};
-  return {errno};
-}
-
-SystemError writeAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return {errno};
-    }
-    if (written == 0) return {EIO};
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
 // No descriptor can be duplicated: a failing close leaves what it wrote.
 int duplicate(int) { return -1; }
-
-SystemError closeFile(int fd) {
-  if (close(fd) == 0) return {};
-  return {errno};
-}
-
-void closeAndRemoveIfEmpty(int fd, const char* path) {
-  struct stat held;
-  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 && namesFile(path, fd)) {
-    unlink(path);
-  }
-  close(fd);
-}
 
 // No signals reach a WebAssembly program.
 void emptyOnInterrupt(int) {}
