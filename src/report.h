@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "taper.h"
@@ -23,19 +22,6 @@ class ByteSink {
 
  protected:
   ~ByteSink() = default;
-};
-
-/// Bytes kept in memory.
-class StringSink final : public ByteSink {
- public:
-  bool take(const char* bytes, std::size_t size) override {
-    bytes_.append(bytes, size);
-    return true;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
 };
 
 /// Writes the lines of the report front to back into a sink, a chunk at a time. Errors are

@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (taper::askTaperInputs(reader, console, inputs)) {
     // A long budget only repeats what a short one already covers, at length.
     inputs.dayBudget = std::min(inputs.dayBudget, 10);
-    taper::StringSink sink;
+    // The lines are made and dropped: what is fuzzed is the making.
+    struct Discard final : taper::ByteSink {
+      bool take(const char*, std::size_t) override { return true; }
+    } sink;
     taper::Report report(sink);
     // What the schedule expects of the dialogue's answers.
     const long long start = static_cast<long long>(inputs.startHour) * 60 + inputs.startMinute;
