@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace taper {
 
@@ -41,6 +42,8 @@ class AnswerReader {
  public:
   /// Reads from `in`, which must stay open while the reader is used.
   explicit AnswerReader(std::FILE* in) : in_(in) {}
+  /// Reads from `text` alone, as from a stream that ends after it.
+  explicit AnswerReader(std::string_view text) : lookahead_(text), ended_(true) {}
 
   /// An optional sign and decimal digits.
   Answer<int> readInt();
@@ -69,7 +72,7 @@ class AnswerReader {
   /// character past kMaxAnswerLength.
   std::size_t countDigits(std::size_t from);
 
-  std::FILE* in_;
+  std::FILE* in_ = nullptr;
   std::string lookahead_;  // characters read from `in_` but not yet consumed
   bool ended_ = false;
 };

@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "decimal_text.h"
 
@@ -24,6 +26,7 @@ constexpr std::u8string_view kWantWhole = u8"Нужно целое число, �
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
+constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
 
 // Why an answer is refused, or nullopt when it can be used.
 using Refusal = std::optional<std::u8string>;
@@ -66,45 +69,6 @@ Refusal refusalOf(const Answer<double>& answer) {
 bool fits(const Answer<int>& answer) { return answer.status != ReadStatus::kOutOfRange; }
 bool fits(const Answer<double>& answer) { return std::isfinite(answer.value); }
 
-class Questioner {
- public:
-  Questioner(AnswerReader& reader, Console& console) : reader_(reader), console_(console) {}
-
-  /// Asks until an answer passes both the number's own checks and `check`;
-  /// nullopt if the input ends first.
-  template <typename T, typename Check>
-  std::optional<T> ask(std::u8string_view prompt, Check check) {
-    console_.writeLine(prompt);
-    for (;;) {
-      const Answer<T> answer = read<T>();
-      if (answer.status == ReadStatus::kEndOfInput) return std::nullopt;
-      Refusal refusal = refusalOf(answer);
-      // A value beyond the type comes as the nearest it holds, for the question's own limit.
-      if (!refusal) refusal = check(answer.value);
-      if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
-      if (!refusal) return answer.value;
-      console_.writeLine(*refusal);
-      reader_.skipLine();  // answers typed ahead on a refused line go with it
-      console_.writeLine(prompt);
-    }
-  }
-
-  void say(std::u8string_view text) { console_.writeLine(text); }
-
- private:
-  template <typename T>
-  Answer<T> read() {
-    if constexpr (std::is_same_v<T, int>) {
-      return reader_.readInt();
-    } else {
-      return reader_.readReal();
-    }
-  }
-
-  AnswerReader& reader_;
-  Console& console_;
-};
-
 Refusal doseTooLarge() {
   return u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
          u8" таблеток в день: приёмы были бы чаще раза в минуту.";
@@ -116,50 +80,140 @@ Refusal tooLate(std::u8string_view what, long long most) {
          decimalText(most) + u8".";
 }
 
-Refusal anyValue(double) { return kAccept; }
-Refusal anyWhole(int) { return kAccept; }
+bool isWhole(Question question) {
+  return question != Question::kDose && question != Question::kReduction;
+}
+
+// The questions' own limits on a value the number's checks let through.
+Refusal checkValue(Question question, double value, const TaperInputs&) {
+  if (question == Question::kDose && value > kMaxDailyDose) return doseTooLarge();
+  return kAccept;
+}
+
+Refusal checkValue(Question question, int value, const TaperInputs& inputs) {
+  switch (question) {
+    case Question::kWeekday:
+      return value >= 1 && value <= kDaysPerWeek ? kAccept : Refusal(kWantWeekday);
+    case Question::kHour:
+      if (value < 0) return Refusal(kNegativeHour);
+      return value > kLastClockMinute / 60 ? tooLate(u8"часы", kLastClockMinute / 60) : kAccept;
+    case Question::kMinute: {
+      if (value < 0) return Refusal(kNegativeMinute);
+      const int most = kLastClockMinute - inputs.startHour * 60;
+      return value > most ? tooLate(u8"при этих часах минуты", most) : kAccept;
+    }
+    default:
+      return kAccept;
+  }
+}
+
+void store(Question question, double value, TaperInputs& inputs) {
+  (question == Question::kDose ? inputs.startDose : inputs.weeklyReduction) = value;
+}
+
+void store(Question question, int value, TaperInputs& inputs) {
+  switch (question) {
+    case Question::kWeekday:
+      inputs.startWeekday = value - 1;
+      break;
+    case Question::kHour:
+      inputs.startHour = value;
+      break;
+    case Question::kMinute:
+      inputs.startMinute = value;
+      break;
+    default:
+      inputs.dayBudget = value;
+      break;
+  }
+}
+
+template <typename T>
+Answer<T> read(AnswerReader& reader) {
+  if constexpr (std::is_same_v<T, int>) {
+    return reader.readInt();
+  } else {
+    return reader.readReal();
+  }
+}
+
+// Why an answer read for `question` cannot be used, or kAccept.
+template <typename T>
+Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inputs) {
+  Refusal refusal = refusalOf(answer);
+  // A value beyond the type comes as the nearest it holds, for the question's own limit.
+  if (!refusal) refusal = checkValue(question, answer.value, inputs);
+  if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
+  return refusal;
+}
+
+// Asks until an answer is accepted and stores it; false if the input ends first.
+template <typename T>
+bool ask(Question question, AnswerReader& reader, Console& console, TaperInputs& inputs) {
+  const std::u8string_view prompt = questionText(question);
+  console.writeLine(prompt);
+  for (;;) {
+    const Answer<T> answer = read<T>(reader);
+    if (answer.status == ReadStatus::kEndOfInput) return false;
+    if (const Refusal refusal = judge(question, answer, inputs)) {
+      console.writeLine(*refusal);
+      reader.skipLine();  // answers typed ahead on a refused line go with it
+      console.writeLine(prompt);
+      continue;
+    }
+    store(question, answer.value, inputs);
+    return true;
+  }
+}
+
+template <typename T>
+Refusal acceptField(Question question, std::string_view typed, TaperInputs& inputs) {
+  AnswerReader reader(typed);
+  const Answer<T> answer = read<T>(reader);
+  // An empty field is refused as text that is no number: it is no answer either.
+  if (Refusal refusal = judge(question, answer, inputs)) return refusal;
+  // A second number would answer the next question on the console; a field holds one.
+  if (read<T>(reader).status != ReadStatus::kEndOfInput) return Refusal(kWantOne);
+  store(question, answer.value, inputs);
+  return kAccept;
+}
 
 }  // namespace
 
+std::u8string_view questionText(Question question) {
+  switch (question) {
+    case Question::kDose:
+      return kAskDose;
+    case Question::kWeekday:
+      return kAskWeekday;
+    case Question::kHour:
+      return kAskHour;
+    case Question::kMinute:
+      return kAskMinute;
+    case Question::kReduction:
+      return kAskReduction;
+    case Question::kDays:
+      return kAskDays;
+  }
+  return {};
+}
+
+std::u8string_view startHeading() { return kStartHeading; }
+
 bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs) {
-  Questioner q(reader, console);
-
-  const auto dose = q.ask<double>(kAskDose, [](double value) -> Refusal {
-    return value > kMaxDailyDose ? doseTooLarge() : kAccept;
-  });
-  if (!dose) return false;
-  inputs.startDose = *dose;
-
-  q.say(kStartHeading);
-  const auto weekday = q.ask<int>(kAskWeekday, [](int value) -> Refusal {
-    return value >= 1 && value <= kDaysPerWeek ? kAccept : Refusal(kWantWeekday);
-  });
-  if (!weekday) return false;
-  inputs.startWeekday = *weekday - 1;
-
-  const auto hour = q.ask<int>(kAskHour, [](int value) -> Refusal {
-    if (value < 0) return Refusal(kNegativeHour);
-    return value > kLastClockMinute / 60 ? tooLate(u8"часы", kLastClockMinute / 60) : kAccept;
-  });
-  if (!hour) return false;
-  inputs.startHour = *hour;
-
-  const auto minute = q.ask<int>(kAskMinute, [&](int value) -> Refusal {
-    if (value < 0) return Refusal(kNegativeMinute);
-    const int most = kLastClockMinute - *hour * 60;
-    return value > most ? tooLate(u8"при этих часах минуты", most) : kAccept;
-  });
-  if (!minute) return false;
-  inputs.startMinute = *minute;
-
-  const auto reduction = q.ask<double>(kAskReduction, anyValue);
-  if (!reduction) return false;
-  inputs.weeklyReduction = *reduction;
-
-  const auto days = q.ask<int>(kAskDays, anyWhole);
-  if (!days) return false;
-  inputs.dayBudget = *days;
+  for (const Question question : kQuestions) {
+    if (question == Question::kWeekday) console.writeLine(kStartHeading);
+    const bool answered = isWhole(question) ? ask<int>(question, reader, console, inputs)
+                                            : ask<double>(question, reader, console, inputs);
+    if (!answered) return false;
+  }
   return true;
+}
+
+std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,
+                                          TaperInputs& inputs) {
+  return isWhole(question) ? acceptField<int>(question, typed, inputs)
+                           : acceptField<double>(question, typed, inputs);
 }
 
 }  // namespace taper

@@ -92,13 +92,16 @@ const char* shortPlanWarning(const TaperInputs& inputs, const PlanSummary& plan)
   return nullptr;
 }
 
+std::u8string planFacts(const TaperInputs& inputs, const PlanSummary& plan) {
+  std::u8string facts = u8"(половинок: " + decimalText(plan.halves) + u8", дней с приёмом: " +
+                        decimalText(plan.daysWithAHalf) + u8"); " + howItEnded(inputs, plan);
+  if (grows(inputs, plan)) facts += u8"; внимание: суточная доза " + growth(inputs);
+  return facts;
+}
+
 std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,
                           const PlanSummary& plan) {
-  std::u8string line = u8"План записан в " + std::u8string(path) + u8" (половинок: " +
-                       decimalText(plan.halves) + u8", дней с приёмом: " +
-                       decimalText(plan.daysWithAHalf) + u8"); " + howItEnded(inputs, plan);
-  if (grows(inputs, plan)) line += u8"; внимание: суточная доза " + growth(inputs);
-  return line + u8".";
+  return u8"План записан в " + std::u8string(path) + u8" " + planFacts(inputs, plan) + u8".";
 }
 
 }  // namespace taper

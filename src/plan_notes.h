@@ -18,6 +18,9 @@ std::vector<std::u8string> planWarnings(const TaperInputs& inputs, const PlanSum
 /// The same in one line that needs no memory (UTF-8, "taper: " before it, a line feed after
 /// it), or nullptr where there are none.
 const char* shortPlanWarning(const TaperInputs& inputs, const PlanSummary& plan);
+/// What the plan holds, how it ended, and whether it grows, in parentheses and clauses
+/// that follow the words saying where it is.
+std::u8string planFacts(const TaperInputs& inputs, const PlanSummary& plan);
 /// The last line on a terminal: where the plan is (`path`, UTF-8), what it holds, how it
 /// ended, and whether it grows.
 std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,

@@ -209,5 +209,78 @@ TEST(DialogueEndOfInput, EveryQuestion) {
   EXPECT_EQ(converse("2 1").console, console({kDose, kStart, kWeekday, kHour}));
 }
 
+// A form's field: the console's rules and texts, one number to a field.
+struct FieldCase {
+  Question question;
+  std::string_view typed;
+  int hourSoFar;               // the earlier answer the minutes' limit depends on
+  std::u8string_view refusal;  // empty where the answer is accepted
+};
+
+TEST(FormField, RefusedWithTheConsolesTexts) {
+  const FieldCase cases[] = {
+      {Question::kDose, "2,5", 0, kWantPoint},
+      {Question::kDose, "two", 0, kWantReal},
+      {Question::kDose, "", 0, kWantReal},
+      {Question::kDose, "   ", 0, kWantReal},
+      {Question::kDose, "720.5", 0, kDoseTooLarge},
+      {Question::kDose, "-1e999", 0, kBeyondDouble},
+      {Question::kDose, "2 3", 0, u8"Нужно одно число."},
+      {Question::kDose, "2x", 0, kWantReal},
+      {Question::kWeekday, "1.5", 0, kWantWhole},
+      {Question::kWeekday, "8", 0, kWantWeekday},
+      {Question::kWeekday, "99999999999", 0, kWantWeekday},
+      {Question::kWeekday, "", 0, kWantWhole},
+      {Question::kHour, "-8", 0, kNegativeHour},
+      {Question::kHour, "35791395", 0, kTooManyHours},
+      {Question::kMinute, "-1", 0, u8"Минуты не могут быть отрицательными."},
+      {Question::kMinute, "8", 35791394,
+       u8"Слишком позднее время начала: при этих часах минуты не могут быть больше 7."},
+      {Question::kReduction, "0,25", 0, kWantPoint},
+      {Question::kReduction, "1e999", 0, kBeyondDouble},
+      {Question::kDays, "99999999999", 0, kBeyondInt},
+      {Question::kDays, "12abc", 0, kWantWhole},
+      {Question::kDays, "3 4", 0, u8"Нужно одно число."},
+      {Question::kDays, std::string_view("3\0", 2), 0, kWantWhole},
+  };
+  for (const FieldCase& c : cases) {
+    TaperInputs inputs{};
+    inputs.startHour = c.hourSoFar;
+    const TaperInputs before = inputs;
+    const auto refusal = acceptAnswer(c.question, c.typed, inputs);
+    ASSERT_TRUE(refusal.has_value()) << c.typed;
+    EXPECT_EQ(testing::plain(*refusal), testing::plain(c.refusal)) << c.typed;
+    expectInputs(inputs, before);  // nothing stored from a refused answer
+  }
+  const std::string endless(401, '3');
+  TaperInputs inputs{};
+  EXPECT_EQ(testing::plain(acceptAnswer(Question::kDays, endless, inputs).value_or(u8"")),
+            "Слишком длинный ответ: допускается не больше 400 знаков.");
+}
+
+TEST(FormField, AcceptedAnswersStoredAsTheConsoleStoresThem) {
+  TaperInputs inputs{};
+  const std::pair<Question, std::string_view> answers[] = {
+      {Question::kDose, " 2.5 "}, {Question::kWeekday, "7"},       {Question::kHour, "+35791394"},
+      {Question::kMinute, "7\t"}, {Question::kReduction, "-1e-3"}, {Question::kDays, "0"},
+  };
+  for (const auto& [question, typed] : answers) {
+    const auto refusal = acceptAnswer(question, typed, inputs);
+    EXPECT_FALSE(refusal.has_value()) << typed << ": " << testing::plain(refusal.value_or(u8""));
+  }
+  expectInputs(inputs, {2.5, 6, 35791394, 7, -1e-3, 0});
+  EXPECT_EQ(converse("2.5 7 35791394 7 -1e-3 0").inputs.startHour, inputs.startHour);
+}
+
+// The form's labels are the console's questions, asked in the console's order.
+TEST(FormField, LabelsAreTheConsolesQuestions) {
+  const std::u8string_view prompts[] = {kDose, kWeekday, kHour, kMinute, kReduction, kDays};
+  ASSERT_EQ(std::size(kQuestions), std::size(prompts));
+  for (std::size_t i = 0; i < std::size(prompts); ++i) {
+    EXPECT_EQ(testing::plain(questionText(kQuestions[i])), testing::plain(prompts[i]));
+  }
+  EXPECT_EQ(testing::plain(startHeading()), testing::plain(kStart));
+}
+
 }  // namespace
 }  // namespace taper

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
+
 namespace taper {
 namespace {
-
-std::string text(std::u8string_view utf8) { return {utf8.begin(), utf8.end()}; }
 
 // Every note on a finished plan, by what the plan was asked for and how it went: one table
 // of the texts a person reads.
@@ -89,9 +89,10 @@ TEST(PlanNotes, WhatThePersonIsTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.closing);
     std::vector<std::string> warnings;
-    for (const std::u8string& line : planWarnings(c.inputs, c.plan)) warnings.push_back(text(line));
+    for (const std::u8string& line : planWarnings(c.inputs, c.plan))
+      warnings.push_back(testing::plain(line));
     EXPECT_EQ(warnings, c.warnings);
-    EXPECT_EQ(text(closingLine(u8"table.txt", c.inputs, c.plan)),
+    EXPECT_EQ(testing::plain(closingLine(u8"table.txt", c.inputs, c.plan)),
               "План записан в table.txt (половинок: " + std::to_string(c.plan.halves) +
                   ", дней с приёмом: " + std::to_string(c.plan.daysWithAHalf) + "); " + c.closing);
     const char* const shortWarning = shortPlanWarning(c.inputs, c.plan);

@@ -23,6 +23,8 @@ FilePtr fileWith(std::string_view bytes);
 std::string readAll(std::FILE* f);
 /// The bytes `write` puts in a report.
 std::string reportBytes(const std::function<void(Report&)>& write);
+/// UTF-8 text as plain chars, which GoogleTest prints readably.
+inline std::string plain(std::u8string_view utf8) { return {utf8.begin(), utf8.end()}; }
 /// Each text in `cp`, each followed by CR LF.
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts);
 
