@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "taper.h"
@@ -22,6 +23,23 @@ class ByteSink {
 
  protected:
   ~ByteSink() = default;
+};
+
+/// Keeps the bytes in memory, up to `limit` of them.
+class MemorySink final : public ByteSink {
+ public:
+  explicit MemorySink(std::size_t limit = std::string::npos) : limit_(limit) {}
+  bool take(const char* bytes, std::size_t size) override {
+    if (size > limit_ - bytes_.size()) return false;
+    bytes_.append(bytes, size);
+    return true;
+  }
+  const std::string& bytes() const { return bytes_; }
+  void clear() { std::string().swap(bytes_); }
+
+ private:
+  std::size_t limit_;
+  std::string bytes_;
 };
 
 /// Writes the lines of the report front to back into a sink, a chunk at a time. Errors are

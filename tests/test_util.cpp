@@ -44,17 +44,11 @@ std::string readAll(std::FILE* f) {
 }
 
 std::string reportBytes(const std::function<void(Report&)>& write) {
-  struct Kept final : ByteSink {
-    std::string bytes;
-    bool take(const char* data, std::size_t size) override {
-      bytes.append(data, size);
-      return true;
-    }
-  } sink;
+  MemorySink sink;
   Report report(sink);
   write(report);
   report.flush();
-  return sink.bytes;
+  return sink.bytes();
 }
 
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {

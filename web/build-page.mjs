@@ -1,0 +1,43 @@
+// Puts the page together as one self-contained file: the template with its style, its
+// script, the worker's script and the engine (base64) inline, and a Content-Security-Policy
+// that admits exactly these and nothing from anywhere else.
+// Usage: node build-page.mjs WEB_DIR ENGINE.wasm OUTPUT.html
+import { readFile, writeFile } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { join } from 'node:path';
+
+const [webDir, enginePath, output] = process.argv.slice(2);
+const read = (name) => readFile(join(webDir, name), 'utf8');
+
+const engine = await read('engine.js');
+const style = await read('page.css');
+const script = engine + '\n' + (await read('page.js'));
+// A page opened from disk may start a worker from a blob only as a classic script.
+const worker = engine.replace(/^export /gm, '') + '\n' + (await read('worker.js'));
+for (const [name, text] of Object.entries({ style, script, worker })) {
+  if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name}: text that ends its element`);
+}
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+const policy = [
+  "default-src 'none'",
+  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(style)}`,
+  'worker-src blob:',
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+
+const parts = {
+  '@CSP@': policy,
+  '@STYLE@': style,
+  '@ENGINE@': (await readFile(enginePath)).toString('base64'),
+  '@WORKER@': worker,
+  '@SCRIPT@': script,
+};
+let page = await read('page.html');
+for (const [marker, text] of Object.entries(parts)) {
+  if (page.split(marker).length !== 2) throw new Error(`${marker}: not exactly once in page.html`);
+  page = page.replace(marker, () => text);
+}
+await writeFile(output, page);

@@ -1,0 +1,69 @@
+// The plan engine compiled to WebAssembly, as the page and its worker call it: texts go in
+// and out as UTF-8, the plan comes out as the bytes of table.txt. No rule lives here.
+
+const utf8 = new TextEncoder();
+const fromUtf8 = new TextDecoder();
+
+// The engine asks the system for nothing; should the C library reach for a call anyway,
+// it gets "not supported" (ENOSYS) instead of a missing import.
+function systemStubs(module) {
+  const stubs = {};
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'wasi_snapshot_preview1') stubs[name] = () => 52;
+  }
+  return { wasi_snapshot_preview1: stubs };
+}
+
+export class Engine {
+  static async start(module) {
+    const instance = await WebAssembly.instantiate(module, systemStubs(module));
+    instance.exports._initialize();
+    return new Engine(instance.exports);
+  }
+
+  constructor(calls) {
+    this.calls = calls;
+  }
+
+  // The NUL-terminated UTF-8 text at `address`; null for a null pointer.
+  text(address) {
+    address >>>= 0; // pointers above 2 GiB come back as negative numbers
+    if (address === 0) return null;
+    const bytes = new Uint8Array(this.calls.memory.buffer, address);
+    return fromUtf8.decode(bytes.subarray(0, bytes.indexOf(0)));
+  }
+
+  questionCount() {
+    let count = 0;
+    while (this.calls.taper_question(count) !== 0) ++count;
+    return count;
+  }
+
+  question(index) {
+    return this.text(this.calls.taper_question(index));
+  }
+
+  startHeading() {
+    return this.text(this.calls.taper_start_heading());
+  }
+
+  // Checks `typed` as the answer to question `index`, the earlier ones accepted before it:
+  // null when accepted, else why not.
+  accept(index, typed) {
+    const bytes = utf8.encode(typed);
+    const field = this.calls.taper_field(bytes.length) >>> 0;
+    new Uint8Array(this.calls.memory.buffer, field, bytes.length).set(bytes);
+    return this.text(this.calls.taper_accept(index));
+  }
+
+  // The plan from the answers accepted: { made, tooLarge, facts: [lines], bytes }.
+  makePlan() {
+    const status = this.calls.taper_make_plan();
+    if (status !== 1) return { made: false, tooLarge: status < 0, facts: [], bytes: null };
+    const size = this.calls.taper_plan_size() >>> 0;
+    const start = this.calls.taper_plan_bytes() >>> 0;
+    const bytes = new Uint8Array(size);
+    bytes.set(new Uint8Array(this.calls.memory.buffer, start, size));
+    return { made: true, tooLarge: false, facts: this.text(this.calls.taper_plan_facts()).split('\n'), bytes };
+  }
+}

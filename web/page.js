@@ -1,0 +1,167 @@
+// The page's face: the form, the worker that makes the plan, and the plan shown and saved.
+// Follows engine.js in the page's script; every rule and text of the plan is the engine's.
+
+const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
+
+const $ = (id) => document.getElementById(id);
+const fields = [...document.querySelectorAll('#answers input')];
+const touched = new Set(); // fields whose refusal is shown: typed in, left, or submitted
+let engine = null;
+let module = null;
+let worker = null;
+let workerUrl = null;
+let planBytes = null;
+
+function engineBytes() {
+  const text = atob($('engine').textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// Checks every field in the order asked (a later rule may read an earlier answer) and shows
+// each touched field's refusal at it; the index of the first refused field, or -1.
+function checkFields() {
+  let firstRefused = -1;
+  fields.forEach((field, index) => {
+    const refusal = engine.accept(index, field.value);
+    if (refusal !== null && firstRefused < 0) firstRefused = index;
+    const shown = touched.has(index) ? refusal ?? '' : '';
+    $(`q${index}-error`).textContent = shown;
+    field.setAttribute('aria-invalid', shown === '' ? 'false' : 'true');
+  });
+  return firstRefused;
+}
+
+function setBusy(busy) {
+  $('make').disabled = busy;
+  $('cancel').hidden = !busy;
+  $('status').textContent = busy ? 'Составляю план…' : '';
+}
+
+// A plan no longer matching the answers is not offered: saved, it would mislead.
+function dropPlan() {
+  planBytes = null;
+  $('result').hidden = true;
+  $('preview').textContent = '';
+}
+
+function stopWorker() {
+  worker?.terminate();
+  worker = null;
+  if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
+  workerUrl = null;
+  setBusy(false);
+}
+
+function startWorker() {
+  const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
+  workerUrl = URL.createObjectURL(source);
+  // Classic: a page opened from disk cannot start a module worker from a blob.
+  worker = new Worker(workerUrl);
+  worker.onmessage = ({ data }) => {
+    setBusy(false);
+    showPlan(data);
+  };
+  worker.onerror = () => {
+    stopWorker();
+    $('status').textContent = 'План не составлен: браузер прервал расчёт.';
+  };
+}
+
+function showPlan(plan) {
+  if (!plan.made) {
+    $('status').textContent = plan.tooLarge
+      ? 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.'
+      : plan.failed
+        ? 'План не составлен: браузеру не хватило памяти.'
+        : 'План не составлен: проверьте ответы.';
+    return;
+  }
+  planBytes = plan.bytes;
+  const [facts, ...warnings] = plan.facts;
+  $('facts').textContent = facts;
+  $('warnings').replaceChildren(
+    ...warnings.map((text) => {
+      const line = document.createElement('p');
+      line.className = 'warning';
+      line.textContent = text[0].toUpperCase() + text.slice(1) + '.';
+      return line;
+    }),
+  );
+  // Only the first lines go into the page: a plan of years has millions.
+  let end = 0;
+  let shown = 0;
+  while (shown < kShownLines && end < planBytes.length) {
+    const next = planBytes.indexOf(10, end);
+    end = next < 0 ? planBytes.length : next + 1;
+    ++shown;
+  }
+  $('preview').textContent = new TextDecoder('windows-1251').decode(planBytes.subarray(0, end));
+  $('shown').textContent =
+    shown < plan.lines
+      ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в сохранённом файле.`
+      : 'План целиком, как в файле table.txt:';
+  $('result').hidden = false;
+  $('result-heading').focus();
+}
+
+function savePlan() {
+  if (planBytes === null) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([planBytes], { type: 'text/plain' }));
+  link.download = 'table.txt';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+}
+
+function makePlan(event) {
+  event.preventDefault();
+  fields.forEach((_, index) => touched.add(index));
+  dropPlan();
+  const refused = checkFields();
+  if (refused >= 0) {
+    $('status').textContent = 'План не составлен: исправьте отмеченные ответы.';
+    fields[refused].focus();
+    return;
+  }
+  stopWorker();
+  startWorker();
+  setBusy(true);
+  worker.postMessage({ module, answers: fields.map((field) => field.value) });
+}
+
+async function start() {
+  try {
+    module = await WebAssembly.compile(engineBytes());
+    engine = await Engine.start(module);
+  } catch {
+    $('unsupported').hidden = false;
+    $('make').disabled = true;
+    return;
+  }
+  for (const label of document.querySelectorAll('label[data-question]')) {
+    label.textContent = engine.question(Number(label.dataset.question));
+  }
+  $('start-heading').textContent = engine.startHeading();
+  fields.forEach((field, index) => {
+    field.addEventListener('input', () => {
+      if (field.value.trim() !== '') touched.add(index);
+      dropPlan();
+      stopWorker();
+      checkFields();
+    });
+    field.addEventListener('blur', () => {
+      if (field.value !== '') touched.add(index);
+      checkFields();
+    });
+  });
+  $('answers').addEventListener('submit', makePlan);
+  $('cancel').addEventListener('click', () => {
+    stopWorker();
+    $('status').textContent = 'Расчёт остановлен.';
+  });
+  $('save').addEventListener('click', savePlan);
+}
+
+start();
