@@ -14,11 +14,14 @@ packages=(
   g++-powerpc64le-linux-gnu g++-i686-linux-gnu  # other processors, under emulation
   clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
   wasi-libc nodejs                        # WebAssembly, run under node
+  chromium fonts-dejavu-core              # the web page's test in a browser
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm comes with some builds of nodejs and is a package of its own in Debian's.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"

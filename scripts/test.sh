@@ -16,8 +16,10 @@ cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_F
 cmake --build build-no-gtest -j"$jobs" --target taper
 ctest --test-dir build-no-gtest --output-on-failure -j"$jobs"
 
-echo "== plain build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON
+echo "== plain build, with the web page and its test in Chromium"
+npm ci --prefix tests/browser --no-audit --no-fund  # the browser's driver, as locked
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON \
+  -DTAPER_PAGE=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 bash tests/package_test.sh linux build

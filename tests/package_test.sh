@@ -40,6 +40,9 @@ case $kind in
     grep -E '^[EW]: ' "$work/lintian.log"
     check "deb: needs the C library only" sh -c "dpkg -I '$deb' | grep -q 'Depends: libc6 '"
     run_golden "deb" "$work/deb-root/usr/bin/taper"
+    check "deb: the web page, as built" cmp -s "$work/deb-root/usr/share/taper/taper.html" "$build/taper.html"
+    check "deb: the manual page names the web page" sh -c \
+      "gzip -dc '$work/deb-root/usr/share/man/man1/taper.1.gz' | grep -q '/usr/share/taper/taper.html'"
     mkdir "$work/tgz-root" && tar xzf "$tgz" -C "$work/tgz-root"
     check "tar.gz: manual page" sh -c "ls '$work'/tgz-root/*/share/man/man1/taper.1.gz >/dev/null"
     run_golden "tar.gz" "$(ls "$work"/tgz-root/*/bin/taper)"
@@ -83,7 +86,9 @@ case $kind in
     check "zip: README.txt has CR LF line ends" \
       test "$(grep -c $'\r$' "$work/zip-root/README.txt")" = "$(wc -l <"$work/zip-root/README.txt")"
     check "zip: LICENSE.txt" grep -q 'MIT License' "$work/zip-root/LICENSE.txt"
-    check "zip: nothing else" test "$(ls "$work/zip-root/" | wc -l)" = 3
+    check "zip: taper.html, as built" cmp -s "$work/zip-root/taper.html" "$build/taper.html"
+    check "zip: README.txt names taper.html" grep -q 'taper.html' "$work/zip-root/README.txt"
+    check "zip: nothing else" test "$(ls "$work/zip-root/" | wc -l)" = 4
     wine=(env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64)
     run_golden "zip" "${wine[@]}" "$work/zip-root/taper.exe"
     # The options never touch table.txt, and /? is help as Windows users expect.
