@@ -86,5 +86,12 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 
 /// After a plan is made: what it holds and how it ended, then one line per warning.
 TAPER_EXPORT(taper_plan_facts) const char* taperPlanFacts() { return facts.c_str(); }
-TAPER_EXPORT(taper_plan_bytes) const char* taperPlanBytes() { return plan.bytes().data(); }
-TAPER_EXPORT(taper_plan_size) std::size_t taperPlanSize() { return plan.bytes().size(); }
+/// The plan's bytes in blocks (taper_plan_blocks of them), each at taper_plan_block,
+/// taper_plan_block_size long.
+TAPER_EXPORT(taper_plan_blocks) std::size_t taperPlanBlocks() { return plan.blocks().size(); }
+TAPER_EXPORT(taper_plan_block) const char* taperPlanBlock(std::size_t index) {
+  return index < plan.blocks().size() ? plan.blocks()[index].data() : nullptr;
+}
+TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t index) {
+  return index < plan.blocks().size() ? plan.blocks()[index].size() : 0;
+}

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -117,6 +118,34 @@ void Report::writeSeparator() { endLine(put(lineStart(), kSeparator)); }
 void Report::emit(std::size_t size) {
   if (failed_ || size == 0) return;
   failed_ = !sink_.take(buffer_.get(), size);
+}
+
+bool MemorySink::take(const char* bytes, std::size_t size) {
+  if (size > limit_ - size_) return false;
+  size_ += size;
+  while (size > 0) {
+    if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
+      blocks_.emplace_back().reserve(kBlockSize);
+    }
+    std::string& block = blocks_.back();
+    const std::size_t part = std::min(size, kBlockSize - block.size());
+    block.append(bytes, part);
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}
+
+std::string MemorySink::bytes() const {
+  std::string all;
+  all.reserve(size_);
+  for (const std::string& block : blocks_) all += block;
+  return all;
+}
+
+void MemorySink::clear() {
+  blocks_.clear();
+  size_ = 0;
 }
 
 }  // namespace taper

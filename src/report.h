@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "taper.h"
 
@@ -25,21 +26,26 @@ class ByteSink {
   ~ByteSink() = default;
 };
 
-/// Keeps the bytes in memory, up to `limit` of them.
+/// Keeps the bytes in memory, up to `limit` of them, in blocks that never move once
+/// filled: a plan of hundreds of megabytes is held once, not once more while a single
+/// buffer grows.
 class MemorySink final : public ByteSink {
  public:
-  explicit MemorySink(std::size_t limit = std::string::npos) : limit_(limit) {}
-  bool take(const char* bytes, std::size_t size) override {
-    if (size > limit_ - bytes_.size()) return false;
-    bytes_.append(bytes, size);
-    return true;
-  }
-  const std::string& bytes() const { return bytes_; }
-  void clear() { std::string().swap(bytes_); }
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  explicit MemorySink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
+  bool take(const char* bytes, std::size_t size) override;
+  /// The blocks in order; all but the last are full.
+  const std::vector<std::string>& blocks() const { return blocks_; }
+  std::size_t size() const { return size_; }
+  /// All the bytes in one string.
+  std::string bytes() const;
+  void clear();
 
  private:
   std::size_t limit_;
-  std::string bytes_;
+  std::size_t size_ = 0;
+  std::vector<std::string> blocks_;
 };
 
 /// Writes the lines of the report front to back into a sink, a chunk at a time. Errors are

@@ -61,9 +61,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
     continue;
   }
   const want = await readFile(tablePath);
-  if (Buffer.compare(Buffer.from(plan.bytes), want) !== 0) {
+  if (Buffer.compare(Buffer.concat(plan.parts), want) !== 0) {
     const decode = (bytes) => new TextDecoder('windows-1251').decode(bytes).split('\r\n');
-    const got = decode(plan.bytes);
+    const got = decode(Buffer.concat(plan.parts));
     const expected = decode(want);
     const at = got.findIndex((line, i) => line !== expected[i]);
     fail(name, `table.txt differs at line ${at + 1}\n  got:  ${got[at]}\n  want: ${expected[at]}`);

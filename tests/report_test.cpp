@@ -153,5 +153,27 @@ TEST(ReportChunks, RefusedBytesAreSticky) {
   EXPECT_EQ(sink.calls, 1);
 }
 
+// The page's memory: blocks filled to the brim, split where a write crosses one, and a
+// limit that refuses a write whole.
+TEST(MemorySink, BlocksAndLimit) {
+  constexpr std::size_t kBlock = MemorySink::kBlockSize;
+  MemorySink sink(2 * kBlock + 10);
+  const std::string first(kBlock - 3, 'a'), second(kBlock + 5, 'b');
+  ASSERT_TRUE(sink.take(first.data(), first.size()));
+  ASSERT_TRUE(sink.take(second.data(), second.size()));
+  ASSERT_EQ(sink.blocks().size(), 3u);
+  EXPECT_EQ(sink.blocks()[0].size(), kBlock);
+  EXPECT_EQ(sink.blocks()[1].size(), kBlock);
+  EXPECT_EQ(sink.blocks()[2], "bb");
+  EXPECT_EQ(sink.bytes(), first + second);
+  EXPECT_FALSE(sink.take("0123456789", 9));  // 9 more would pass the limit by 1
+  EXPECT_EQ(sink.size(), 2 * kBlock + 2);
+  EXPECT_TRUE(sink.take("01234567", 8));
+  EXPECT_EQ(sink.size(), 2 * kBlock + 10);
+  sink.clear();
+  EXPECT_EQ(sink.size(), 0u);
+  EXPECT_TRUE(sink.blocks().empty());
+}
+
 }  // namespace
 }  // namespace taper

@@ -56,14 +56,23 @@ export class Engine {
     return this.text(this.calls.taper_accept(index));
   }
 
-  // The plan from the answers accepted: { made, tooLarge, facts: [lines], bytes }.
+  // The plan from the answers accepted: { made, tooLarge, facts: [lines], parts }. The parts
+  // are the plan's bytes in order, as views of the engine's memory, good until its next
+  // call: a plan of years is tens of megabytes, copied once, where it is to be kept.
   makePlan() {
     const status = this.calls.taper_make_plan();
-    if (status !== 1) return { made: false, tooLarge: status < 0, facts: [], bytes: null };
-    const size = this.calls.taper_plan_size() >>> 0;
-    const start = this.calls.taper_plan_bytes() >>> 0;
-    const bytes = new Uint8Array(size);
-    bytes.set(new Uint8Array(this.calls.memory.buffer, start, size));
-    return { made: true, tooLarge: false, facts: this.text(this.calls.taper_plan_facts()).split('\n'), bytes };
+    if (status !== 1) return { made: false, tooLarge: status < 0, facts: [], parts: [] };
+    const parts = [];
+    for (let i = 0, count = this.calls.taper_plan_blocks(); i < count; ++i) {
+      const start = this.calls.taper_plan_block(i) >>> 0;
+      const size = this.calls.taper_plan_block_size(i) >>> 0;
+      parts.push(new Uint8Array(this.calls.memory.buffer, start, size));
+    }
+    return {
+      made: true,
+      tooLarge: false,
+      facts: this.text(this.calls.taper_plan_facts()).split('\n'),
+      parts,
+    };
   }
 }

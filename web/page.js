@@ -10,7 +10,9 @@ let engine = null;
 let module = null;
 let worker = null;
 let workerUrl = null;
-let planBytes = null;
+let request = 0; // the plan asked for last; a reply to an earlier one is dropped
+let busy = false;
+let planFile = null;
 
 function engineBytes() {
   const text = atob($('engine').textContent.trim());
@@ -33,7 +35,8 @@ function checkFields() {
   return firstRefused;
 }
 
-function setBusy(busy) {
+function setBusy(now) {
+  busy = now;
   $('make').disabled = busy;
   $('cancel').hidden = !busy;
   $('status').textContent = busy ? 'Составляю план…' : '';
@@ -41,7 +44,8 @@ function setBusy(busy) {
 
 // A plan no longer matching the answers is not offered: saved, it would mislead.
 function dropPlan() {
-  planBytes = null;
+  ++request;
+  planFile = null;
   $('result').hidden = true;
   $('preview').textContent = '';
 }
@@ -60,6 +64,7 @@ function startWorker() {
   // Classic: a page opened from disk cannot start a module worker from a blob.
   worker = new Worker(workerUrl);
   worker.onmessage = ({ data }) => {
+    if (data.request !== request) return;
     setBusy(false);
     showPlan(data);
   };
@@ -78,7 +83,7 @@ function showPlan(plan) {
         : 'План не составлен: проверьте ответы.';
     return;
   }
-  planBytes = plan.bytes;
+  planFile = plan.file;
   const [facts, ...warnings] = plan.facts;
   $('facts').textContent = facts;
   $('warnings').replaceChildren(
@@ -90,14 +95,8 @@ function showPlan(plan) {
     }),
   );
   // Only the first lines go into the page: a plan of years has millions.
-  let end = 0;
-  let shown = 0;
-  while (shown < kShownLines && end < planBytes.length) {
-    const next = planBytes.indexOf(10, end);
-    end = next < 0 ? planBytes.length : next + 1;
-    ++shown;
-  }
-  $('preview').textContent = new TextDecoder('windows-1251').decode(planBytes.subarray(0, end));
+  $('preview').textContent = new TextDecoder('windows-1251').decode(plan.head);
+  const shown = Math.min(kShownLines, plan.lines);
   $('shown').textContent =
     shown < plan.lines
       ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в сохранённом файле.`
@@ -107,9 +106,9 @@ function showPlan(plan) {
 }
 
 function savePlan() {
-  if (planBytes === null) return;
+  if (planFile === null) return;
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([planBytes], { type: 'text/plain' }));
+  link.href = URL.createObjectURL(planFile);
   link.download = 'table.txt';
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
@@ -125,10 +124,10 @@ function makePlan(event) {
     fields[refused].focus();
     return;
   }
-  stopWorker();
-  startWorker();
+  if (worker === null) startWorker();
   setBusy(true);
-  worker.postMessage({ module, answers: fields.map((field) => field.value) });
+  const answers = fields.map((field) => field.value);
+  worker.postMessage({ request, module, answers, shownLines: kShownLines });
 }
 
 async function start() {
@@ -147,8 +146,8 @@ async function start() {
   fields.forEach((field, index) => {
     field.addEventListener('input', () => {
       if (field.value.trim() !== '') touched.add(index);
+      if (busy) stopWorker(); // a plan for answers no longer there
       dropPlan();
-      stopWorker();
       checkFields();
     });
     field.addEventListener('blur', () => {

@@ -175,6 +175,32 @@ for (const name of (await readdir(goldenDir)).sort()) {
   await page.close();
 }
 
+// 2b. One tab, two plans: a changed answer takes the first plan off the page at once, and
+// the second plan, made by the same worker, is the second case's.
+{
+  const [first, second] = ['sunday-evening-example', 'two-tablets-one-per-line'];
+  const answersOf = async (name) => words(await readFile(join(goldenDir, name, 'answers.txt'), 'utf8'));
+  const { page, requests } = await open(pageUrl);
+  await typeAnswers(page, await answersOf(first));
+  check('two plans: the first made', (await outcome(page)).made);
+  await page.type('#q5', '0');
+  const stale = await page.evaluate(() => ({
+    resultHidden: document.getElementById('result').hidden,
+    saveShown: document.getElementById('save').offsetParent !== null,
+  }));
+  check('two plans: a changed answer takes the plan off the page',
+    stale.resultHidden && !stale.saveShown, JSON.stringify(stale));
+  await typeAnswers(page, await answersOf(second));
+  const result = await outcome(page);
+  check('two plans: the second made', result.made, result.status);
+  if (result.made) {
+    checkSameBytes('two plans: the second saved is its own', await save(page, 'second-plan'),
+      await readFile(join(goldenDir, second, 'table.txt')));
+  }
+  allRequests.push(...requests);
+  await page.close();
+}
+
 // 3. A hundred years: the first weeks shown, the page answering while it is made, the whole
 // file saved, as the console program writes it.
 {
