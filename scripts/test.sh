@@ -12,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/install-deps.sh
 
 echo "== the program alone, as on a machine without GoogleTest"
-cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DTAPER_PAGE=OFF
 cmake --build build-no-gtest -j"$jobs" --target taper
 ctest --test-dir build-no-gtest --output-on-failure -j"$jobs"
 
@@ -25,7 +26,9 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 bash tests/package_test.sh linux build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPER_SANITIZE=ON -DTAPER_REQUIRE_UNIT_TESTS=ON
+# The page's engine is the same with or without them; the plain build tests it.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPER_SANITIZE=ON -DTAPER_REQUIRE_UNIT_TESTS=ON \
+  -DTAPER_PAGE=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
@@ -34,7 +37,7 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "== fuzzing the dialogue and the plan for ${fuzz_seconds}s"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_CXX_COMPILER=clang++ -DTAPER_PAGE=OFF
   cmake --build build-fuzz -j"$jobs" --target dialogue_fuzz
   # The corpus grows in the build tree; a failing input is kept where the log says.
   fuzz_dir=$root/build-fuzz/fuzz-run
