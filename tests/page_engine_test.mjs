@@ -1,6 +1,6 @@
 // The page's engine on every golden case: the answers typed one to a field, in the order the
 // console reads them; the questions and refusals must be the console's lines, the plan the
-// case's table.txt byte for byte, the warnings its standard error.
+// case's table.txt byte for byte, the warnings its standard error. Then a plan too large.
 // Usage: node page_engine_test.mjs ENGINE.wasm GOLDEN_DIR
 import { readFile, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -73,6 +73,14 @@ for (const name of (await readdir(goldenDir)).sort()) {
   const got = plan.facts.slice(1).map((line) => `taper: ${line}`);
   if (got.join('\n') !== warnings.join('\n')) fail(name, `warnings ${got} want ${warnings}`);
   if (!plan.facts[0].startsWith('План составлен (половинок: ')) fail(name, plan.facts[0]);
+}
+// A plan larger than the page holds (512 MiB) is refused whole: 38 years of a half a minute.
+{
+  ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => engine.accept(index, typed));
+  const plan = engine.makePlan();
+  if (plan.made || !plan.tooLarge || plan.parts.length !== 0) fail('largest plan', 'not refused');
+  ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => engine.accept(index, typed));
+  if (!engine.makePlan().made) fail('largest plan', 'the engine was not usable after it');
 }
 console.log(failures === 0 ? 'all golden cases agree' : `${failures} failed`);
 process.exitCode = failures === 0 ? 0 : 1;
