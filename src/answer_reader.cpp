@@ -106,7 +106,13 @@ std::size_t AnswerReader::countDigits(std::size_t from) {
 }
 
 void AnswerReader::skipWhiteSpace() {
-  while (isWhiteSpace(peek())) lookahead_.erase(0, 1);
+  // A run at a time: a text read whole may begin with a million blanks.
+  while (isWhiteSpace(peek())) {
+    const auto end = std::find_if_not(lookahead_.begin(), lookahead_.end(), [](char c) {
+      return isWhiteSpace(static_cast<unsigned char>(c));
+    });
+    lookahead_.erase(lookahead_.begin(), end);
+  }
 }
 
 void AnswerReader::skipLine() {
