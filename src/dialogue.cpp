@@ -107,25 +107,31 @@ Refusal checkValue(Question question, int value, const TaperInputs& inputs) {
   }
 }
 
+// Where each answer is kept.
+double& realAnswer(Question question, TaperInputs& inputs) {
+  return question == Question::kDose ? inputs.startDose : inputs.weeklyReduction;
+}
+
+int& wholeAnswer(Question question, TaperInputs& inputs) {
+  switch (question) {
+    case Question::kWeekday:
+      return inputs.startWeekday;
+    case Question::kHour:
+      return inputs.startHour;
+    case Question::kMinute:
+      return inputs.startMinute;
+    default:
+      return inputs.dayBudget;
+  }
+}
+
 void store(Question question, double value, TaperInputs& inputs) {
-  (question == Question::kDose ? inputs.startDose : inputs.weeklyReduction) = value;
+  realAnswer(question, inputs) = value;
 }
 
 void store(Question question, int value, TaperInputs& inputs) {
-  switch (question) {
-    case Question::kWeekday:
-      inputs.startWeekday = value - 1;
-      break;
-    case Question::kHour:
-      inputs.startHour = value;
-      break;
-    case Question::kMinute:
-      inputs.startMinute = value;
-      break;
-    default:
-      inputs.dayBudget = value;
-      break;
-  }
+  // The weekday is typed from 1 and kept as an index from 0.
+  wholeAnswer(question, inputs) = question == Question::kWeekday ? value - 1 : value;
 }
 
 template <typename T>
@@ -214,6 +220,15 @@ std::optional<std::u8string> acceptAnswer(Question question, std::string_view ty
                                           TaperInputs& inputs) {
   return isWhole(question) ? acceptField<int>(question, typed, inputs)
                            : acceptField<double>(question, typed, inputs);
+}
+
+void forgetAnswer(Question question, TaperInputs& inputs) {
+  TaperInputs unanswered;
+  if (isWhole(question)) {
+    wholeAnswer(question, inputs) = wholeAnswer(question, unanswered);
+  } else {
+    realAnswer(question, inputs) = realAnswer(question, unanswered);
+  }
 }
 
 }  // namespace taper

@@ -35,5 +35,8 @@ bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs)
 /// answer is refused, or nullopt once it is stored.
 std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,
                                           TaperInputs& inputs);
+/// Puts back in `inputs` what stands there before `question` is answered, so that no later
+/// rule reads an answer since refused.
+void forgetAnswer(Question question, TaperInputs& inputs);
 
 }  // namespace taper

@@ -57,8 +57,11 @@ TAPER_EXPORT(taper_accept) const char* taperAccept(int index) {
   if (!isQuestion(index)) return handOut(u8"?");
   const unsigned bit = 1u << index;
   accepted &= bit - 1;  // this answer and every later one are to be checked again
-  const auto refusal = taper::acceptAnswer(taper::kQuestions[index], field, inputs);
-  if (refusal) return handOut(*refusal);
+  const taper::Question question = taper::kQuestions[index];
+  if (const auto refusal = taper::acceptAnswer(question, field, inputs)) {
+    taper::forgetAnswer(question, inputs);  // a later rule must not read what is refused
+    return handOut(*refusal);
+  }
   if (accepted == bit - 1) accepted |= bit;
   return nullptr;
 }

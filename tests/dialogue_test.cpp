@@ -272,6 +272,17 @@ TEST(FormField, AcceptedAnswersStoredAsTheConsoleStoresThem) {
   EXPECT_EQ(converse("2.5 7 35791394 7 -1e-3 0").inputs.startHour, inputs.startHour);
 }
 
+// A refused hour leaves no limit behind for the minutes.
+TEST(FormField, ForgottenAnswerSetsNoLimit) {
+  TaperInputs inputs{};
+  ASSERT_FALSE(acceptAnswer(Question::kHour, "35791394", inputs).has_value());
+  EXPECT_TRUE(acceptAnswer(Question::kMinute, "100", inputs).has_value());
+  forgetAnswer(Question::kHour, inputs);
+  EXPECT_FALSE(acceptAnswer(Question::kMinute, "100", inputs).has_value());
+  for (const Question question : kQuestions) forgetAnswer(question, inputs);
+  expectInputs(inputs, TaperInputs{});
+}
+
 // The form's labels are the console's questions, asked in the console's order.
 TEST(FormField, LabelsAreTheConsolesQuestions) {
   const std::u8string_view prompts[] = {kDose, kWeekday, kHour, kMinute, kReduction, kDays};

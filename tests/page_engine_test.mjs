@@ -74,6 +74,15 @@ for (const name of (await readdir(goldenDir)).sort()) {
   if (got.join('\n') !== warnings.join('\n')) fail(name, `warnings ${got} want ${warnings}`);
   if (!plan.facts[0].startsWith('План составлен (половинок: ')) fail(name, plan.facts[0]);
 }
+// The minutes' limit comes from the hours in the form now, not from hours since refused.
+{
+  engine.accept(2, '35791394');
+  const late = engine.accept(3, '100');
+  engine.accept(2, 'x');
+  const after = engine.accept(3, '100');
+  if (late === null || after !== null) fail('minutes after a refused hour', `${late} / ${after}`);
+}
+
 // A plan larger than the page holds (512 MiB) is refused whole: 38 years of a half a minute.
 {
   ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => engine.accept(index, typed));
