@@ -35,17 +35,26 @@ function checkFields() {
   return firstRefused;
 }
 
+function say(text) {
+  $('status').textContent = text;
+}
+
 function setBusy(now) {
+  // Focus on a button about to be disabled or hidden would fall to the page's start.
+  const focused = document.activeElement;
   busy = now;
   $('make').disabled = busy;
   $('cancel').hidden = !busy;
-  $('status').textContent = busy ? 'Составляю план…' : '';
+  say(busy ? 'Составляю план…' : '');
+  if (busy && focused === $('make')) $('cancel').focus();
+  if (!busy && focused === $('cancel')) $('make').focus();
 }
 
 // A plan no longer matching the answers is not offered: saved, it would mislead.
 function dropPlan() {
   ++request;
   planFile = null;
+  if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
   $('result').hidden = true;
   $('preview').textContent = '';
 }
@@ -62,7 +71,12 @@ function startWorker() {
   const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
   workerUrl = URL.createObjectURL(source);
   // Classic: a page opened from disk cannot start a module worker from a blob.
-  worker = new Worker(workerUrl);
+  try {
+    worker = new Worker(workerUrl);
+  } catch {
+    stopWorker();
+    return false;
+  }
   worker.onmessage = ({ data }) => {
     if (data.request !== request) return;
     setBusy(false);
@@ -70,24 +84,28 @@ function startWorker() {
   };
   worker.onerror = () => {
     stopWorker();
-    $('status').textContent = 'План не составлен: браузер прервал расчёт.';
+    say('План не составлен: браузер прервал расчёт.');
   };
+  return true;
 }
 
 function showPlan(plan) {
   if (!plan.made) {
-    $('status').textContent = plan.tooLarge
-      ? 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.'
-      : plan.failed
-        ? 'План не составлен: браузеру не хватило памяти.'
-        : 'План не составлен: проверьте ответы.';
+    say(
+      plan.tooLarge
+        ? 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.'
+        : plan.failed
+          ? 'План не составлен: расчёт в браузере прервался (возможно, не хватило памяти).'
+          : 'План не составлен: проверьте ответы.',
+    );
     return;
   }
   planFile = plan.file;
   const [facts, ...warnings] = plan.facts;
   $('facts').textContent = facts;
+  // What the facts already say (a plan without a half, one cut short) is not said twice.
   $('warnings').replaceChildren(
-    ...warnings.map((text) => {
+    ...warnings.filter((text) => !facts.includes(text)).map((text) => {
       const line = document.createElement('p');
       line.className = 'warning';
       line.textContent = text[0].toUpperCase() + text.slice(1) + '.';
@@ -99,7 +117,7 @@ function showPlan(plan) {
   const shown = Math.min(kShownLines, plan.lines);
   $('shown').textContent =
     shown < plan.lines
-      ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в сохранённом файле.`
+      ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
       : 'План целиком, как в файле table.txt:';
   $('result').hidden = false;
   $('result-heading').focus();
@@ -120,11 +138,14 @@ function makePlan(event) {
   dropPlan();
   const refused = checkFields();
   if (refused >= 0) {
-    $('status').textContent = 'План не составлен: исправьте отмеченные ответы.';
+    say('План не составлен: исправьте отмеченные ответы.');
     fields[refused].focus();
     return;
   }
-  if (worker === null) startWorker();
+  if (worker === null && !startWorker()) {
+    say('План не составлен: браузер не дал запустить расчёт.');
+    return;
+  }
   setBusy(true);
   const answers = fields.map((field) => field.value);
   worker.postMessage({ request, module, answers, shownLines: kShownLines });
@@ -136,7 +157,7 @@ async function start() {
     engine = await Engine.start(module);
   } catch {
     $('unsupported').hidden = false;
-    $('make').disabled = true;
+    $('answers').hidden = true;
     return;
   }
   for (const label of document.querySelectorAll('label[data-question]')) {
@@ -147,8 +168,19 @@ async function start() {
     field.addEventListener('input', () => {
       if (field.value.trim() !== '') touched.add(index);
       if (busy) stopWorker(); // a plan for answers no longer there
+      if ($('status').textContent.startsWith('План не составлен')) say('');
       dropPlan();
       checkFields();
+    });
+    // Enter goes on to the next empty field, as a phone's "next" key promises; once every
+    // field holds an answer, it makes the plan.
+    field.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      const empty = fields.findIndex((other, at) => at > index && other.value.trim() === '');
+      const next = empty >= 0 ? empty : fields.findIndex((other) => other.value.trim() === '');
+      if (next < 0 || next === index) return;
+      event.preventDefault();
+      fields[next].focus();
     });
     field.addEventListener('blur', () => {
       if (field.value !== '') touched.add(index);
@@ -158,9 +190,11 @@ async function start() {
   $('answers').addEventListener('submit', makePlan);
   $('cancel').addEventListener('click', () => {
     stopWorker();
-    $('status').textContent = 'Расчёт остановлен.';
+    $('make').focus();
+    say('Расчёт остановлен.');
   });
   $('save').addEventListener('click', savePlan);
+  $('make').disabled = false;
 }
 
 start();

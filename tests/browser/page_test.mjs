@@ -137,8 +137,14 @@ for (const name of (await readdir(goldenDir)).sort()) {
       await readFile(join(dir, 'table.txt')));
     const stderr = join(dir, 'stderr.txt');
     const warnings = existsSync(stderr) ? linesOf(await readFile(stderr, 'utf8')) : [];
-    check(`${name}: one warning per line the console gives`,
-      result.warnings.length === warnings.length, `${result.warnings} / ${warnings}`);
+    // Each warning the console gives, on the page once: in the facts or in a box of its own.
+    const said = warnings.map((line) => line.replace(/^taper: /, '')).map((warning) => {
+      const boxed = result.warnings.includes(warning[0].toUpperCase() + warning.slice(1) + '.');
+      return boxed !== result.facts.includes(warning);
+    });
+    check(`${name}: each of the console's warnings said once`,
+      said.every(Boolean) && result.warnings.length <= warnings.length,
+      `${result.facts} | ${result.warnings} / ${warnings}`);
     check(`${name}: the plan's facts`, /^План составлен \(половинок: \d+, дней с приёмом: \d+\); /
       .test(result.facts), result.facts);
   }
@@ -158,7 +164,8 @@ for (const name of (await readdir(goldenDir)).sort()) {
     result.status);
   const field = await page.evaluate(() => {
     const input = document.getElementById('q0');
-    const error = document.getElementById(input.getAttribute('aria-describedby'));
+    const tied = input.getAttribute('aria-describedby').split(' ');
+    const error = document.getElementById(tied.find((id) => id.endsWith('-error')));
     return {
       error: error.textContent,
       invalid: input.getAttribute('aria-invalid'),
@@ -197,6 +204,28 @@ for (const name of (await readdir(goldenDir)).sort()) {
     checkSameBytes('two plans: the second saved is its own', await save(page, 'second-plan'),
       await readFile(join(goldenDir, second, 'table.txt')));
   }
+  allRequests.push(...requests);
+  await page.close();
+}
+
+// 2c. Enter in a field goes on to the next empty one, with nothing marked; once all hold an
+// answer, Enter makes the plan.
+{
+  const { page, requests } = await open(pageUrl, kPhone);
+  await page.focus('#q0');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  const step = await page.evaluate(() => ({
+    focused: document.activeElement.id,
+    marked: [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').length,
+    status: document.getElementById('status').textContent,
+  }));
+  check('Enter: on to the next field, nothing marked',
+    step.focused === 'q1' && step.marked === 0 && step.status === '', JSON.stringify(step));
+  const hints = await page.evaluate(() => [...document.querySelectorAll('#answers input')]
+    .map((input) => input.getAttribute('aria-describedby').split(' ')
+      .every((id) => document.getElementById(id) !== null)));
+  check('every hint and error tied to its field', hints.every(Boolean), `${hints}`);
   allRequests.push(...requests);
   await page.close();
 }
@@ -247,8 +276,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     .filter((_, i) => i !== 1).slice(0, 6);
   check(`${width}: each field labelled with the console's question`,
     JSON.stringify(layout.labels) === JSON.stringify(prompts), `${layout.labels}`);
-  check(`${width}: a numeric keyboard for each number`,
-    layout.keyboards.join() === 'decimal,numeric,numeric,numeric,decimal,numeric', layout.keyboards.join());
+  // The fractions get the full keyboard: a decimal keypad may offer only a comma.
+  check(`${width}: a numeric keyboard for each whole number`,
+    layout.keyboards.join() === 'text,numeric,numeric,numeric,text,numeric', layout.keyboards.join());
   check(`${width}: fields and buttons large enough to touch`, layout.smallest >= 44, `${layout.smallest}`);
   check(`${width}: no sideways scrolling`, layout.sideways <= 0, `${layout.sideways}px`);
   check(`${width}: the advice in sight at once`, layout.adviceBottom <= viewport.height,
