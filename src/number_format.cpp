@@ -4,7 +4,17 @@
 #include <charconv>
 #include <cmath>
 
+#include "extended_float.h"
+
 namespace taper {
+
+namespace exact {
+
+std::uint64_t roundedProduct(double magnitude, double scale) {
+  return roundToInteger(multiply(toExtended(magnitude), toExtended(scale)));
+}
+
+}  // namespace exact
 
 namespace number_detail {
 

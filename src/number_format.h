@@ -9,9 +9,36 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plan_arithmetic.h"
+#include "double_rounding.h"
 
 namespace taper {
+
+namespace exact {
+
+/// magnitude · scale rounded to 64 bits, then to an integer, ties to even, in the integer
+/// arithmetic of extended_float.h; for a product from 0 to below 2^64.
+TAPER_COLD std::uint64_t roundedProduct(double magnitude, double scale);
+
+}  // namespace exact
+
+/// exact::roundedProduct, the same integer.
+inline std::uint64_t roundedProduct(double magnitude, double scale) {
+  if constexpr (kDoubleFastPath) {
+    const double product = magnitude * scale;  // not negative, as neither factor is
+    if (product < 0x1p51) {
+      // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
+      // to even, and taking 2^52 away again is exact.
+      const double nearest = (product + 0x1p52) - 0x1p52;
+      // Below 2^51 every integer and half is a double, so rounding the exact product, to
+      // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
+      // half may the two roundings have moved it there from different sides.
+      if (std::fabs(product - nearest) != 0.5) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));  // one instruction
+      }
+    }
+  }
+  return exact::roundedProduct(magnitude, scale);
+}
 
 /// The most bytes writeFixed and writeInt produce (-DBL_MAX with six decimals takes 317);
 /// `out` needs one more, which writeFixed may overwrite in passing.

@@ -16,26 +16,14 @@
 
 #include <bit>
 #include <cassert>
-#include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "double_rounding.h"
 #include "extended_float.h"
 #include "taper.h"
 
-// The exact path is the rare one: kept out of the loops that call it, it leaves them short.
-#if defined(__GNUC__)
-#define TAPER_COLD [[gnu::noinline, gnu::cold]]
-#else
-#define TAPER_COLD
-#endif
-
 namespace taper {
-
-/// Whether a plain double operation is rounded once, to double, so that the fast paths
-/// may stand in front of the exact one.
-inline constexpr bool kDoubleFastPath = FLT_EVAL_METHOD == 0;
 
 /// The double nearest to 1/10080: the reduction per minute of a week is a product with it.
 inline constexpr double kPerMinuteOfWeek = 1.0 / 10080;
@@ -45,8 +33,8 @@ namespace exact {
 /// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double; for a
 /// finite dose other than zero.
 TAPER_COLD inline double intervalFor(double dose) {
-  // The same quotient as 720 / dose, and no doubling that could overflow.
-  return toDouble(divide(toExtended(720), toExtended(dose)));
+  // The same quotient as kIntervalAtOneTablet / dose, and no doubling that could overflow.
+  return toDouble(divide(toExtended(kIntervalAtOneTablet), toExtended(dose)));
 }
 
 /// a + b, rounded to 64 bits, then to double.
@@ -66,12 +54,6 @@ TAPER_COLD inline double reducedDose(double dose, double interval, double reduct
 TAPER_COLD inline std::uint64_t truncatedHalfUpSum(double a, double b) {
   assert(a >= 0 && a < 0x1p31 && b >= 0 && b < 0x1p31);
   return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
-}
-
-/// magnitude · scale rounded to 64 bits, then to an integer, ties to even; for a product
-/// from 0 to below 2^64.
-TAPER_COLD inline std::uint64_t roundedProduct(double magnitude, double scale) {
-  return roundToInteger(multiply(toExtended(magnitude), toExtended(scale)));
 }
 
 }  // namespace exact
@@ -108,8 +90,8 @@ inline double intervalFor(double dose) {
     constexpr auto kHighest = std::bit_cast<std::uint64_t>(0x1p30);
     const auto doseBits = std::bit_cast<std::uint64_t>(dose);
     if (doseBits - kLowest <= kHighest - kLowest) {
-      // 1440 / (dose · 2) is 720 / dose.
-      const double quotient = 720 / dose;
+      // 1440 / (dose · 2) is kIntervalAtOneTablet / dose, 720 / dose.
+      const double quotient = kIntervalAtOneTablet / dose;
       // With quotient = Q · 2^a and dose = D · 2^b (Q, D integers of 53 bits), the exact
       // quotient lies remainder / dose from `quotient`, remainder = 720 - Q · D · 2^(a + b).
       // Q · D is about 2^105 and 2^(a + b) about 720 · 2^-105: 720 · 2^-(a + b) is a multiple
@@ -187,25 +169,6 @@ inline bool clockMinute(long long startOffset, double elapsed, int& minute) {
   if (t > kLastClockMinute) return false;
   minute = static_cast<int>(t);
   return true;
-}
-
-/// exact::roundedProduct, the same integer.
-inline std::uint64_t roundedProduct(double magnitude, double scale) {
-  if constexpr (kDoubleFastPath) {
-    const double product = magnitude * scale;  // not negative, as neither factor is
-    if (product < 0x1p51) {
-      // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to an integer, ties
-      // to even, and taking 2^52 away again is exact.
-      const double nearest = (product + 0x1p52) - 0x1p52;
-      // Below 2^51 every integer and half is a double, so rounding the exact product, to
-      // double or to 64 bits, keeps it on its side of each: only where `product` lands on a
-      // half may the two roundings have moved it there from different sides.
-      if (std::fabs(product - nearest) != 0.5) {
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));  // one instruction
-      }
-    }
-  }
-  return exact::roundedProduct(magnitude, scale);
 }
 
 }  // namespace taper

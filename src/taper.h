@@ -5,9 +5,12 @@
 
 namespace taper {
 
+/// The minutes between halves at a dose of one tablet a day: a day's 1440 minutes over
+/// its two halves. At a dose of d tablets a day the interval is this over d.
+inline constexpr int kIntervalAtOneTablet = 1440 / 2;
 /// The largest daily dose a plan takes on: at 720 tablets a day the halves come a minute
 /// apart.
-inline constexpr int kMaxDailyDose = 720;
+inline constexpr int kMaxDailyDose = kIntervalAtOneTablet;
 /// The last minute the schedule clock holds, counted from midnight of the start day: it is
 /// an int, so an intake at 2^31 minutes or later cannot be placed.
 inline constexpr int kLastClockMinute = INT_MAX;

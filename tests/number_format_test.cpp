@@ -11,8 +11,6 @@
 #include <random>
 #include <string_view>
 
-#include "plan_arithmetic.h"
-
 namespace taper {
 namespace {
 

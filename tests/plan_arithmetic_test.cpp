@@ -14,6 +14,8 @@
 #include <limits>
 #include <random>
 
+#include "number_format.h"
+
 namespace taper {
 namespace {
 

@@ -1,0 +1,32 @@
+// What the fast paths of the arithmetic rely on: each plain double operation rounded once,
+// to double, and the exact path out of the way of the loops that fall back on it.
+#pragma once
+
+#include <cfloat>
+
+// A fused multiply-add rounds two operations once, and the fast paths' error bounds count
+// each rounding. The build turns contraction off for every compiler that takes the flag
+// (-ffp-contract=off); the pragma says so here, where it is relied on, for the compilers
+// that take it. (GCC takes no such pragma; in its ISO modes, which the build uses, it does
+// not contract.)
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(_MSC_VER)
+#pragma fp_contract(off)
+#endif
+
+// The exact path is the rare one: kept out of the loops that call it, it leaves them short.
+#if defined(__GNUC__)
+#define TAPER_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define TAPER_COLD
+#endif
+
+namespace taper {
+
+/// Whether a plain double operation is rounded once, to double, so that the fast paths
+/// may stand in front of the exact one. Not where doubles may be kept in wider registers
+/// (i386's x87, FLT_EVAL_METHOD 2): there the exact path always runs.
+inline constexpr bool kDoubleFastPath = FLT_EVAL_METHOD == 0;
+
+}  // namespace taper
