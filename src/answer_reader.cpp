@@ -1,3 +1,5 @@
+// The answer grammar: a whole or a real number scanned by hand from a stream or a text,
+// converted by the standard library, with the limits a typed answer may reach.
 #include "answer_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The options: what the arguments ask for, and the help text.
 #include "command_line.h"
 
 #include "platform.h"

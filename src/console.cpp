@@ -1,3 +1,5 @@
+// The console's bytes: each line in the character set and with the line end its sink
+// wants, whatever the program's own texts are written in.
 #include "console.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// Numbers in the texts a person reads: whole numbers and the shortest reals.
 #include "decimal_text.h"
 
 #include <charconv>

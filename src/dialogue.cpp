@@ -1,3 +1,5 @@
+// The six questions: their texts, the rules each answer must pass with the reason it is
+// refused, and the two ways of asking them, the console's and a form's.
 #include "dialogue.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The number writer's slow paths: fixed notation from 10^13 on, whole numbers, and the
+// exact rounding of a product to an integer.
 #include "number_format.h"
 
 #include <cassert>

@@ -1,3 +1,5 @@
+// The held table.txt: opened before the first question, emptied right before the plan,
+// and never left holding part of one.
 #include "plan_file.h"
 
 #include <cassert>

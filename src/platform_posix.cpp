@@ -1,3 +1,5 @@
+// The platform of Linux and the other POSIX systems: terminals and their character sets,
+// locks on the directory and the file, signals that empty a plan being written.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>

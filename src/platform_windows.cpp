@@ -1,3 +1,5 @@
+// The platform of Windows: the console and its code pages, share modes that hold
+// table.txt, Ctrl+C during a write, the window that waits for Enter.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>

@@ -1,3 +1,5 @@
+// The lines of table.txt, in code page 1251 with CR LF, handed to a sink 64 KiB at a time;
+// and the sink that keeps them in memory.
 #include "report.h"
 
 #include <algorithm>
@@ -44,8 +46,16 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
     weekdayName(u8"воскресенье"),
 };
 
-// The longest line: a summary or the rate line around a number of the largest length.
-constexpr std::size_t kMaxLineLength = 128 + kMaxNumberLength + 1;
+// The longest line with its CR LF: the rate line around a reduction of the longest text, or
+// a summary around its counts (ints) and a week's tablets; and one byte more, which the
+// number writer may overwrite in passing.
+constexpr std::size_t kIntLength = 11;  // -2147483648
+constexpr std::size_t kMaxLineLength =
+    std::max(
+        {kRatePrefix.size + kMaxNumberLength + kRateSuffix.size,
+         kDayPrefix.size + WeekdayName{}.bytes.size() + kDayMiddle.size + kIntLength + kHalves.size,
+         kWeekPrefix.size + kIntLength + kHalves.size + 1 + kMaxNumberLength + kWeekTablets.size}) +
+    2 + 1;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+// The schedule: the loop that places every half tablet and closes each day and week.
 #include "schedule.h"
 
 #include <algorithm>
