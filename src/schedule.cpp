@@ -18,12 +18,45 @@ constexpr unsigned kMinutesPerDay = 1440;
 struct ScheduleState {
   double dose;
   double elapsedMinutes = 0.0;  // unrounded minutes from the start to the next intake
-  Weekday prevWeekday;
-  unsigned prevWeek = 0;  // calendar weeks from the Monday of the start's week
+  Weekday weekday;              // of the calendar day of the last intake
+  unsigned week = 0;            // calendar weeks from the Monday of the start's week
+  unsigned dayStart = 0;        // the clock at that day's midnight
   int dayHalves = 0;
   int weekHalves = 0;
   int daysLeft;
 };
+
+// An intake falls on `day`, a later calendar day than the last one (whatever its weekday:
+// a gap of whole weeks closes the day too). Closes the last day, and its week where `day`
+// lies in a later one; then opens each week up to `day`'s with its rate block, a week
+// without a half closed with 0, so that counting the blocks gives the week of each half.
+// Such weeks use up none of the days. False, once the day (and a week that ended with it)
+// is closed, where the days asked for are used up.
+bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Report& report) {
+  // Both terms are non-negative, so the weekday is 0 ... 6 by construction.
+  const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
+  const unsigned week = daysFromMonday / kDaysPerWeek;
+  const bool laterWeek = week > state.week;
+  --state.daysLeft;
+  report.writeDayClose(state.weekday, state.dayHalves);
+  state.dayHalves = 0;
+  if (laterWeek) {
+    report.writeWeekClose(state.weekHalves);
+    state.weekHalves = 0;
+  }
+  if (state.daysLeft < 1) return false;
+  if (laterWeek) {
+    report.writeRateBlock(inputs.weeklyReduction);
+    for (unsigned empty = state.week + 1; empty < week; ++empty) {
+      report.writeWeekClose(0);
+      report.writeRateBlock(inputs.weeklyReduction);
+    }
+  }
+  state.weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
+  state.week = week;
+  state.dayStart = day * kMinutesPerDay;  // at most kLastClockMinute: no wrap
+  return true;
+}
 
 }  // namespace
 
@@ -40,16 +73,12 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
   report.writeRateBlock(inputs.weeklyReduction);
   // A budget of 0 or less acts as 1; clamping also keeps the count from underflowing.
   ScheduleState state{.dose = inputs.startDose,
-                      .prevWeekday = inputs.startWeekday,
+                      .weekday = inputs.startWeekday,
                       .daysLeft = std::max(inputs.dayBudget, 1)};
   // Without a reduction the dose stays as it is, exactly (it loses (interval · 0) · K), and
   // so does its interval.
   const bool doseChanges = inputs.weeklyReduction != 0.0;
   double interval = -1;  // the current dose's; below 0 until it is first worked out
-  // The day of the last intake on the clock, whose minutes 0 ... 1439 are midnight of the
-  // start day: most intakes fall on it, and need no weekday worked out.
-  unsigned dayStart = 0;
-  unsigned dayEnd = kMinutesPerDay;
 
   while (state.dose > 0.0) {
     if (state.dose > kMaxDailyDose) return ended(ScheduleEnd::kDoseLimit);
@@ -59,49 +88,23 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
     if (!clockMinute(startOffset, state.elapsedMinutes, minuteOfPlan)) {
       return ended(ScheduleEnd::kClockLimit);
     }
-    // The clock is never negative: unsigned division is the same, and cheaper.
+    // The clock is never negative: unsigned division is the same, and cheaper. Most
+    // intakes fall on the last one's day, and need no weekday worked out.
     const auto clock = static_cast<unsigned>(minuteOfPlan);
-
-    if (clock >= dayEnd) {
-      // A later calendar day, whatever its weekday: a gap of whole weeks closes the day too.
-      const unsigned day = clock / kMinutesPerDay;
-      dayStart = day * kMinutesPerDay;
-      dayEnd = dayStart + kMinutesPerDay;  // at most kLastClockMinute + 1440: no wrap
-      // Both terms are non-negative, so the index is 0 ... 6 by construction.
-      const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
-      const auto weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
-      const unsigned week = daysFromMonday / kDaysPerWeek;
-      const bool laterWeek = week > state.prevWeek;
-      --state.daysLeft;
-      report.writeDayClose(state.prevWeekday, state.dayHalves);
-      state.dayHalves = 0;
-      if (laterWeek) {
-        report.writeWeekClose(state.weekHalves);
-        state.weekHalves = 0;
-      }
-      if (state.daysLeft < 1) return ended(ScheduleEnd::kDaysUsedUp);
-      if (laterWeek) {
-        report.writeRateBlock(inputs.weeklyReduction);
-        // Every calendar week gets its block, a week without a half too, so that counting
-        // the blocks gives the week of each half. Such weeks use up none of the days.
-        for (unsigned empty = state.prevWeek + 1; empty < week; ++empty) {
-          report.writeWeekClose(0);
-          report.writeRateBlock(inputs.weeklyReduction);
-        }
-      }
-      state.prevWeekday = weekday;
-      state.prevWeek = week;
+    if (clock - state.dayStart >= kMinutesPerDay &&
+        !turnToDay(clock / kMinutesPerDay, inputs, state, report)) {
+      return ended(ScheduleEnd::kDaysUsedUp);
     }
-    const unsigned minuteOfDay = clock - dayStart;
 
     if (state.dayHalves == 0) {
       ++summary.daysWithAHalf;
-      summary.lastDay = dayStart / kMinutesPerDay + 1;
+      summary.lastDay = state.dayStart / kMinutesPerDay + 1;
     }
     ++summary.halves;
     ++state.weekHalves;
     ++state.dayHalves;
 
+    const unsigned minuteOfDay = clock - state.dayStart;
     if (doseChanges || interval < 0) interval = intervalFor(state.dose);
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.
@@ -123,7 +126,7 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
   // The loop ends here only after an intake, unless it never ran: that intake's day and
   // week are over, and no half follows to close them.
   if (summary.halves > 0) {
-    report.writeDayClose(state.prevWeekday, state.dayHalves);
+    report.writeDayClose(state.weekday, state.dayHalves);
     report.writeWeekClose(state.weekHalves);
     if (report.failed()) return ended(ScheduleEnd::kReportFailed);
   }
