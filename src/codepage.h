@@ -8,19 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace taper {
 
 enum class CodePage { kCp866, kCp1251 };
-
-/// True where `charset`, as the C library names a locale's character set, is UTF-8
-/// ("UTF-8", "utf8", "UTF_8" ...).
-inline bool isUtf8Charset(std::string_view charset) {
-  std::string name;
-  for (char c : charset) {
-    if (c != '-' && c != '_') name.push_back(static_cast<char>(c | 0x20));
-  }
-  return name == "utf8";
-}
 
 namespace detail {
 
@@ -37,24 +29,9 @@ constexpr int byteFor(char32_t c, CodePage cp) {
   return -1;
 }
 
-/// Decodes the code point at `text[i]` and advances `i`; -1 for a malformed sequence.
-constexpr long nextCodePoint(std::u8string_view text, std::size_t& i) {
-  const unsigned lead = text[i++];
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || i + extra > text.size()) return -1;
-  long cp = lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    const unsigned next = text[i++];
-    if ((next & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return cp;
-}
-
 /// Next byte of `text` from `i` in code page `cp`, advancing `i`; -1 if there is none.
 constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
-  const long c = nextCodePoint(text, i);
+  const long c = utf8::nextCodePoint(text, i);
   return c < 0 ? -1 : byteFor(static_cast<char32_t>(c), cp);
 }
 
@@ -62,15 +39,6 @@ constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
 [[noreturn]] inline void textCannotBeEncoded() { std::abort(); }
 
 }  // namespace detail
-
-/// True where `text` decodes as UTF-8 throughout.
-inline bool isValidUtf8(std::string_view text) {
-  const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
-  for (std::size_t i = 0; i < units.size();) {
-    if (detail::nextCodePoint(units, i) < 0) return false;
-  }
-  return true;
-}
 
 /// Appends `utf8` in code page `cp`; false if it holds a character the page lacks.
 inline bool appendEncoded(std::string& out, std::u8string_view utf8, CodePage cp) {

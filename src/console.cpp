@@ -23,8 +23,8 @@ bool holdsRussian(const std::string& charset) {
 }
 
 ConsoleFormat terminalFormat(Sink sink, std::string_view codeset) {
-  if (sink == Sink::kWindowsConsole) return {Encoding::kWideConsole, {}, "\r\n"};
-  if (isUtf8Charset(codeset)) return {Encoding::kUtf8, {}, "\n"};
+  if (sink == Sink::kTextConsole) return {Encoding::kText, {}, "\r\n"};
+  if (utf8::isCharset(codeset)) return {Encoding::kUtf8, {}, "\n"};
   std::string charset(codeset);
   if (!charset.empty() && holdsRussian(charset)) return {Encoding::kCharset, charset, "\n"};
   // No locale (LANG unset, the C locale): today's terminals are UTF-8 almost without exception.
@@ -62,19 +62,15 @@ ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset) {
   return terminalFormat(sink, codeset);
 }
 
-ConsoleFormat errorFormat(Sink sink, std::string_view codeset) {
+ConsoleFormat readerFormat(Sink sink, std::string_view codeset) {
   if (sink == Sink::kPipeOrFile) return {Encoding::kUtf8, {}, "\n"};
   return terminalFormat(sink, codeset);
 }
 
-ConsoleFormat formatFor(std::FILE* stream, bool forErrors) {
+ConsoleFormat formatFor(std::FILE* stream, TextRole role) {
   const Sink sink = platform::sinkOf(stream);
   const std::string charset = platform::localeCharset();
-  return forErrors ? errorFormat(sink, charset) : dialogueFormat(sink, charset);
-}
-
-bool waitsBeforeTheWindowCloses(unsigned consoleProcesses, bool inputIsConsole) {
-  return consoleProcesses == 1 && inputIsConsole;
+  return role == TextRole::kReader ? readerFormat(sink, charset) : dialogueFormat(sink, charset);
 }
 
 Console::Console(std::FILE* out, ConsoleFormat format) : out_(out), format_(std::move(format)) {
@@ -101,10 +97,10 @@ void Console::writeLine(std::u8string_view text) {
     case Encoding::kUtf8:
       bytes.assign(reinterpret_cast<const char*>(text.data()), text.size());
       break;
-    case Encoding::kWideConsole: {
+    case Encoding::kText: {
       std::u8string line(text);
       line.append(format_.lineEnd.begin(), format_.lineEnd.end());
-      platform::writeToConsole(out_, line);  // a line that cannot be shown is lost
+      platform::writeText(out_, line);  // a line that cannot be shown is lost
       return;
     }
   }

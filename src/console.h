@@ -17,10 +17,10 @@ using platform::Sink;
 /// How text becomes bytes on one output stream.
 struct ConsoleFormat {
   enum class Encoding {
-    kCp866,        ///< the program's own table
-    kUtf8,         ///< the text as it is
-    kCharset,      ///< converted to `charset` by the C library (not on Windows)
-    kWideConsole,  ///< UTF-16 through the Windows console (only on Windows)
+    kCp866,    ///< the program's own table
+    kUtf8,     ///< the text as it is
+    kCharset,  ///< converted to `charset` by the C library (where it has character sets)
+    kText,     ///< handed to a console that takes text (kTextConsole)
   };
   Encoding encoding = Encoding::kCp866;
   std::string charset;  ///< for kCharset
@@ -31,17 +31,15 @@ struct ConsoleFormat {
 /// character set `codeset` (as nl_langinfo(CODESET) names it) with a line feed, or UTF-8
 /// with a line feed if that set cannot hold Russian letters.
 ConsoleFormat dialogueFormat(Sink sink, std::string_view codeset = {});
-/// The format of messages on standard error: UTF-8 with a line feed on a pipe or a file,
-/// otherwise as the dialogue's.
-ConsoleFormat errorFormat(Sink sink, std::string_view codeset = {});
-/// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
-ConsoleFormat formatFor(std::FILE* stream, bool forErrors);
+/// The format of what a person reads, messages and help: UTF-8 with a line feed on a pipe
+/// or a file, otherwise as the dialogue's.
+ConsoleFormat readerFormat(Sink sink, std::string_view codeset = {});
 
-/// True where the program should ask for Enter before it ends: it alone uses its console
-/// window (`consoleProcesses` is 1, as when it was started by a double click, so the window
-/// closes with it) and reads from that window. Started from a shell, the shell shares the
-/// window; with input redirected, nobody may be there to press Enter.
-bool waitsBeforeTheWindowCloses(unsigned consoleProcesses, bool inputIsConsole);
+/// Whose bytes a stream carries on a pipe or a file: the dialogue's own (code page 866),
+/// or text for a person to read (UTF-8).
+enum class TextRole { kDialogue, kReader };
+/// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
+ConsoleFormat formatFor(std::FILE* stream, TextRole role);
 
 class Console {
  public:

@@ -32,7 +32,7 @@ std::FILE* messages = stderr;
 
 void complain(std::u8string_view message, const std::string& detail = {}) {
   if (messages == nullptr) return;
-  taper::Console errors(messages, taper::formatFor(messages, /*forErrors=*/true));
+  taper::Console errors(messages, taper::formatFor(messages, taper::TextRole::kReader));
   std::u8string line = u8"taper: ";
   line += message;
   if (!detail.empty()) {
@@ -42,9 +42,15 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
   errors.writeLine(line);
 }
 
+// The questions, the closing line: standard output in the dialogue's format, worked out once.
+taper::Console& dialogue() {
+  static taper::Console console(stdout, taper::formatFor(stdout, taper::TextRole::kDialogue));
+  return console;
+}
+
 // Help and version go where a reader looks: the terminal's own character set, else UTF-8.
 void answerRequest(taper::Request request) {
-  taper::Console out(stdout, taper::formatFor(stdout, /*forErrors=*/true));
+  taper::Console out(stdout, taper::formatFor(stdout, taper::TextRole::kReader));
   if (request == taper::Request::kVersion) {
     out.writeLine(u8"taper " TAPER_VERSION);
     return;
@@ -84,9 +90,10 @@ const char* shortNote = nullptr;  // UTF-8 with its line end; none where nothing
 
 // Messages go to standard error, unless that is `name`'s file itself.
 std::FILE* messagesBeside(const char* name) {
+  using taper::platform::kStandardError, taper::platform::kStandardOutput;
   using taper::platform::namesRegularFile;
-  if (!namesRegularFile(name, 2)) return stderr;
-  return namesRegularFile(name, 1) ? nullptr : stdout;
+  if (!namesRegularFile(name, kStandardError)) return stderr;
+  return namesRegularFile(name, kStandardOutput) ? nullptr : stdout;
 }
 
 // Opens table.txt and holds it (again, when it is called a second time: the held file
@@ -111,12 +118,16 @@ int holdThePlanFile(taper::PlanFile& planFile) {
       return kExitFailure;
   }
   // The questions, the answers and the messages must never be the plan.
-  if (planFile.isStream(2)) messages = planFile.isStream(1) ? nullptr : stdout;
-  if (planFile.isStream(0)) {
+  using taper::platform::kStandardError, taper::platform::kStandardInput,
+      taper::platform::kStandardOutput;
+  if (planFile.isStream(kStandardError)) {
+    messages = planFile.isStream(kStandardOutput) ? nullptr : stdout;
+  }
+  if (planFile.isStream(kStandardInput)) {
     complain(u8"ответы читаются из самого table.txt; подайте их из другого файла");
     return kExitFailure;
   }
-  if (planFile.isStream(1) || planFile.isStream(2)) {
+  if (planFile.isStream(kStandardOutput) || planFile.isStream(kStandardError)) {
     complain(u8"вывод программы направлен в сам table.txt; перенаправьте его в другой файл");
     return kExitFailure;
   }
@@ -136,8 +147,7 @@ void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummar
 void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
   using namespace taper;
   if (platform::sinkOf(stdout) == Sink::kPipeOrFile) return;
-  Console(stdout, formatFor(stdout, /*forErrors=*/false))
-      .writeLine(closingLine(utf8(platform::fullPath(kReportFileName)), inputs, plan));
+  dialogue().writeLine(closingLine(utf8(platform::fullPath(kReportFileName)), inputs, plan));
 }
 
 int askAndPlan(taper::AnswerReader& reader);
@@ -186,9 +196,8 @@ int askAndPlan(taper::AnswerReader& reader) {
     return kExitFailure;
   }
 
-  Console console(stdout, formatFor(stdout, /*forErrors=*/false));
   TaperInputs inputs;
-  if (!askTaperInputs(reader, console, inputs)) {
+  if (!askTaperInputs(reader, dialogue(), inputs)) {
     complain(u8"ввод закончился раньше, чем были даны все ответы; план не составлен");
     return kExitFailure;
   }
@@ -231,11 +240,6 @@ int main(int argc, char** argv) {
   taper::AnswerReader reader(stdin);
   const int status = run(argc, argv, reader);
   // A window opened for this run alone closes with it: let its last message be read.
-  if (taper::waitsBeforeTheWindowCloses(taper::platform::consoleProcessCount(),
-                                        taper::platform::inputIsConsole())) {
-    taper::Console(stdout, taper::formatFor(stdout, /*forErrors=*/false))
-        .writeLine(u8"Нажмите Enter, чтобы закрыть окно.");
-    taper::platform::waitForEnter();
-  }
+  taper::platform::keepWindowUntilEnter(u8"Нажмите Enter, чтобы закрыть окно.");
   return status;
 }

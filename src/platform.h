@@ -17,11 +17,14 @@ namespace taper::platform {
 /// device cannot be opened.
 bool prepareProcess();
 
+/// The standard streams, as descriptors.
+enum StandardStream : int { kStandardInput = 0, kStandardOutput = 1, kStandardError = 2 };
+
 /// What an output stream is attached to.
 enum class Sink {
   kPipeOrFile,
-  kTerminal,        ///< a terminal that takes bytes in its locale's character set
-  kWindowsConsole,  ///< a Windows console, which takes UTF-16 whatever its code page
+  kTerminal,     ///< a terminal that takes bytes in its locale's character set
+  kTextConsole,  ///< a console that is written text, not bytes, whatever its code page
 };
 Sink sinkOf(std::FILE* stream);
 /// The character set of the current LC_CTYPE locale, as the C library names it; empty
@@ -46,9 +49,9 @@ class CharsetEncoder {
   void* state_ = nullptr;
 };
 
-/// Writes `text` to a Windows console as UTF-16; false if it could not. Only for a stream
-/// whose sink is kWindowsConsole.
-bool writeToConsole(std::FILE* stream, std::u8string_view text);
+/// Writes `text` to `stream` as text, for a console that takes it so (kTextConsole); false
+/// if it could not.
+bool writeText(std::FILE* stream, std::u8string_view text);
 
 /// After a read from `in` failed: where the input was left non-blocking and is merely
 /// empty, waits until it has more and returns true (read again); false for a true end or
@@ -127,12 +130,16 @@ void keepOnInterrupt();
 /// current directory cannot be told.
 std::string fullPath(const char* name);
 
-/// How many processes share this process's console window; 0 without one (and on systems
-/// whose terminals are not windows of their own).
-unsigned consoleProcessCount();
-/// True where standard input is the console window itself.
-bool inputIsConsole();
-/// Waits until Enter is pressed in the console window, whatever became of standard input.
-void waitForEnter();
+/// Where the program's console window would close with it, before its last lines can be
+/// read: writes `request` (a line asking for Enter) there and waits until Enter is pressed,
+/// whatever became of standard input. That is where the window was opened for this run
+/// alone (as by a double click) and the answers were typed into it; a window a shell shares
+/// stays, and with the input redirected nobody may be there to press Enter.
+void keepWindowUntilEnter(std::u8string_view request);
+/// keepWindowUntilEnter's choice: true where the window's `processes` are this program
+/// alone and the answers come from it.
+inline bool windowClosesWithTheProgram(unsigned processes, bool inputFromTheWindow) {
+  return processes == 1 && inputFromTheWindow;
+}
 
 }  // namespace taper::platform

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "codepage.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace taper::platform {
 namespace {
@@ -48,7 +48,7 @@ bool convert(iconv_t cd, std::string_view text, std::string& out) {
 // non-ASCII bytes become '?'.
 std::string localeToUtf8(std::string_view text) {
   const std::string codeset = localeCharset();
-  if (isUtf8Charset(codeset) || isValidUtf8(text)) return std::string(text);
+  if (utf8::isCharset(codeset) || utf8::isValid(text)) return std::string(text);
   if (const iconv_t cd = iconv_open("UTF-8", codeset.c_str()); cd != kNoConverter) {
     std::string out;
     const bool ok = convert(cd, text, out);
@@ -141,8 +141,6 @@ bool CharsetEncoder::encode(std::u8string_view text, std::string& out) {
   return convert(static_cast<iconv_t>(state_),
                  {reinterpret_cast<const char*>(text.data()), text.size()}, out);
 }
-
-bool writeToConsole(std::FILE*, std::u8string_view) { return false; }
 
 bool waitForInput(std::FILE* in) {
   if (!(errno == EAGAIN || errno == EWOULDBLOCK)) return false;
@@ -246,11 +244,7 @@ std::u8string_view fullerHelp() {
                            : u8"Подробнее: README.md в исходном коде taper.";
 }
 
-unsigned consoleProcessCount() { return 0; }
-
-bool inputIsConsole() { return false; }
-
-// A terminal is no window that closes with the program: never asked for.
-void waitForEnter() {}
+// A terminal outlives the program: its last lines stay to be read.
+void keepWindowUntilEnter(std::u8string_view) {}
 
 }  // namespace taper::platform

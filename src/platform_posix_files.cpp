@@ -71,4 +71,10 @@ void closeAndRemoveIfEmpty(int fd, const char* path) {
   close(fd);
 }
 
+// A console given text takes it as UTF-8.
+bool writeText(std::FILE* stream, std::u8string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
 }  // namespace taper::platform

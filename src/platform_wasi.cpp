@@ -29,8 +29,6 @@ CharsetEncoder::CharsetEncoder(const std::string&) {}
 CharsetEncoder::~CharsetEncoder() = default;
 bool CharsetEncoder::encode(std::u8string_view, std::string&) { return false; }
 
-bool writeToConsole(std::FILE*, std::u8string_view) { return false; }
-
 bool waitForInput(std::FILE*) { return false; }
 
 std::string describe(const SystemError& error) { return std::strerror(error.number); }
@@ -61,8 +59,7 @@ void keepOnInterrupt() {}
 // Paths are the host's: the name is all the program knows.
 std::string fullPath(const char* name) { return name; }
 
-unsigned consoleProcessCount() { return 0; }
-bool inputIsConsole() { return false; }
-void waitForEnter() {}
+// The host's output outlives the program.
+void keepWindowUntilEnter(std::u8string_view) {}
 
 }  // namespace taper::platform

@@ -26,6 +26,19 @@ std::string toUtf8(const wchar_t* text, int length) {
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// The console takes UTF-16, whatever its code page.
+bool writeToConsole(HANDLE console, std::u8string_view text) {
+  const char* bytes = reinterpret_cast<const char*>(text.data());
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
+  if (size > 0 && wideSize <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), wideSize);
+  DWORD written = 0;
+  return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+         0;
+}
+
 bool identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
   return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
 }
@@ -78,8 +91,7 @@ bool prepareProcess() {
 
 Sink sinkOf(std::FILE* stream) {
   DWORD mode = 0;
-  return GetConsoleMode(handleOf(_fileno(stream)), &mode) ? Sink::kWindowsConsole
-                                                          : Sink::kPipeOrFile;
+  return GetConsoleMode(handleOf(_fileno(stream)), &mode) ? Sink::kTextConsole : Sink::kPipeOrFile;
 }
 
 std::string localeCharset() { return {}; }
@@ -89,17 +101,9 @@ CharsetEncoder::CharsetEncoder(const std::string&) {}
 CharsetEncoder::~CharsetEncoder() = default;
 bool CharsetEncoder::encode(std::u8string_view, std::string&) { return false; }
 
-bool writeToConsole(std::FILE* stream, std::u8string_view text) {
-  const char* bytes = reinterpret_cast<const char*>(text.data());
-  const int size = static_cast<int>(text.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
-  if (size > 0 && wideSize <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), wideSize);
+bool writeText(std::FILE* stream, std::u8string_view text) {
   std::fflush(stream);
-  DWORD written = 0;
-  return WriteConsoleW(handleOf(_fileno(stream)), wide.data(), static_cast<DWORD>(wide.size()),
-                       &written, nullptr) != 0;
+  return writeToConsole(handleOf(_fileno(stream)), text);
 }
 
 bool waitForInput(std::FILE*) { return false; }
@@ -254,17 +258,23 @@ std::string fullPath(const char* name) {
   return toUtf8(path.data(), static_cast<int>(length));
 }
 
-unsigned consoleProcessCount() {
+void keepWindowUntilEnter(std::u8string_view request) {
+  // The program alone in its window (a shell would share it), reading from it.
   DWORD processes[4];
-  return GetConsoleProcessList(processes, 4);
-}
-
-bool inputIsConsole() {
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
-void waitForEnter() {
+  const bool inputFromTheWindow = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  if (!windowClosesWithTheProgram(GetConsoleProcessList(processes, 4), inputFromTheWindow)) {
+    return;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (screen != INVALID_HANDLE_VALUE) {
+    writeToConsole(screen, std::u8string(request) + u8"\r\n");
+    CloseHandle(screen);
+  }
   // The console itself, not standard input: that may have ended (Ctrl+Z) and would not wait.
   const HANDLE console =
       CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -26,7 +26,7 @@ TEST(ConsoleFormat, Choice) {
       {Sink::kPipeOrFile, "UTF-8", Encoding::kCp866,
        "\r\n"},  // a pipe or a file: always the same bytes
       {Sink::kPipeOrFile, "ANSI_X3.4-1968", Encoding::kCp866, "\r\n"},
-      {Sink::kWindowsConsole, "", Encoding::kWideConsole, "\r\n"},
+      {Sink::kTextConsole, "", Encoding::kText, "\r\n"},
       {Sink::kTerminal, "UTF-8", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "utf8", Encoding::kUtf8, "\n"},
       {Sink::kTerminal, "KOI8-R", Encoding::kCharset, "\n"},
@@ -51,13 +51,13 @@ TEST(ConsoleFormat, Choice) {
 }
 
 TEST(ConsoleFormat, ErrorsAreUtf8UnlessOnATerminal) {
-  const ConsoleFormat piped = errorFormat(Sink::kPipeOrFile, "KOI8-R");
+  const ConsoleFormat piped = readerFormat(Sink::kPipeOrFile, "KOI8-R");
   EXPECT_EQ(piped.encoding, Encoding::kUtf8);
   EXPECT_EQ(piped.lineEnd, "\n");
-  EXPECT_EQ(errorFormat(Sink::kWindowsConsole).encoding, Encoding::kWideConsole);
-  EXPECT_EQ(errorFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
+  EXPECT_EQ(readerFormat(Sink::kTextConsole).encoding, Encoding::kText);
+  EXPECT_EQ(readerFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
   if (canConvertTo("KOI8-R")) {
-    EXPECT_EQ(errorFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
+    EXPECT_EQ(readerFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
   }
 }
 
@@ -72,7 +72,7 @@ std::string written(const ConsoleFormat& format, std::u8string_view text) {
 
 TEST(Console, PipedBytes) {
   EXPECT_EQ(written(dialogueFormat(Sink::kPipeOrFile), u8"часы:"), "\xE7\xA0\xE1\xEB:\r\n");
-  EXPECT_EQ(written(errorFormat(Sink::kPipeOrFile), u8"часы:"),
+  EXPECT_EQ(written(readerFormat(Sink::kPipeOrFile), u8"часы:"),
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
 }
 
@@ -109,26 +109,6 @@ TEST(Console, TypographyWhereTheSetHasIt) {
   }
   if (canConvertTo("CP1251")) {
     EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "CP1251"), text), "\xE0 \x97 \xAB\xE1\xBB\n");
-  }
-}
-
-// A double-clicked taper.exe has its window to itself, and the window closes with it.
-TEST(Console, WaitsBeforeTheWindowClosesOnlyWhenTheWindowIsItsOwn) {
-  const struct {
-    unsigned processes;
-    bool inputIsConsole;
-    bool waits;
-  } cases[] = {
-      {1, true, true},    // started by a double click
-      {2, true, false},   // started from cmd or PowerShell, which keep the window
-      {3, true, false},   // from a batch file run by cmd
-      {1, false, false},  // its own window, but input from a file or a pipe
-      {0, false, false},  // no console window: a Linux terminal, a service
-      {0, true, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(waitsBeforeTheWindowCloses(c.processes, c.inputIsConsole), c.waits)
-        << c.processes << " processes, input from the console: " << c.inputIsConsole;
   }
 }
 

@@ -1,0 +1,45 @@
+// UTF-8, the program's own text: its code points, and whether a text or a character set
+// is UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace taper::utf8 {
+
+/// Decodes the code point at `text[i]` and advances `i`; -1 for a malformed sequence.
+constexpr long nextCodePoint(std::u8string_view text, std::size_t& i) {
+  const unsigned lead = text[i++];
+  if (lead < 0x80) return lead;
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || i + extra > text.size()) return -1;
+  long cp = lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    const unsigned next = text[i++];
+    if ((next & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return cp;
+}
+
+/// True where `text` decodes as UTF-8 throughout.
+inline bool isValid(std::string_view text) {
+  const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
+  for (std::size_t i = 0; i < units.size();) {
+    if (nextCodePoint(units, i) < 0) return false;
+  }
+  return true;
+}
+
+/// True where `charset`, as the C library names a locale's character set, is UTF-8
+/// ("UTF-8", "utf8", "UTF_8" ...).
+inline bool isCharset(std::string_view charset) {
+  std::string name;
+  for (char c : charset) {
+    if (c != '-' && c != '_') name.push_back(static_cast<char>(c | 0x20));
+  }
+  return name == "utf8";
+}
+
+}  // namespace taper::utf8
