@@ -5,14 +5,11 @@
 #include <cfloat>
 
 // A fused multiply-add rounds two operations once, and the fast paths' error bounds count
-// each rounding. The build turns contraction off for every compiler that takes the flag
-// (-ffp-contract=off); the pragma says so here, where it is relied on, for the compilers
-// that take it. (GCC takes no such pragma; in its ISO modes, which the build uses, it does
-// not contract.)
+// each rounding. The build turns contraction off (-ffp-contract=off); the pragma says so
+// here, where it is relied on, for Clang, which takes it. GCC takes no such pragma, and in
+// its ISO modes, which the build uses, does not contract.
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
-#elif defined(_MSC_VER)
-#pragma fp_contract(off)
 #endif
 
 // The exact path is the rare one: kept out of the loops that call it, it leaves them short.
