@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -132,24 +133,75 @@ TEST(Int, Digits) {
 namespace taper {
 namespace {
 
-// The digits by their definition: value · 10^decimals with a 64-bit significand, rounded to
-// an integer with ties to even, then split at the point. On x86-64 the x87 computes it; on
-// other processors the program's exact path (itself tested against MPFR).
+// A number of up to 128 bits, as two words.
+struct Wide {
+  std::uint64_t hi = 0, lo = 0;
+};
+
+int bitLength(Wide n) {
+  return n.hi != 0 ? 128 - std::countl_zero(n.hi) : 64 - std::countl_zero(n.lo);
+}
+
+// n / 2^shift rounded to nearest, ties to even, for shift 1 ... 127.
+Wide shiftRounded(Wide n, int shift) {
+  const auto bit = [&n](int i) -> unsigned {  // bit i of n
+    return static_cast<unsigned>((i < 64 ? n.lo >> i : n.hi >> (i - 64)) & 1);
+  };
+  bool below = false;  // any bit under the half's
+  for (int i = 0; i < shift - 1; ++i) below = below || bit(i) != 0;
+  const bool half = bit(shift - 1) != 0;
+  Wide kept = shift < 64 ? Wide{n.hi >> shift, (n.lo >> shift) | (n.hi << (64 - shift))}
+                         : Wide{0, n.hi >> (shift - 64)};
+  if (half && (below || (kept.lo & 1) != 0)) {
+    kept.hi += ++kept.lo == 0 ? 1 : 0;
+  }
+  return kept;
+}
+
+// value · 10^decimals with a 64-bit significand, rounded to an integer, ties to even, worked
+// out here on whole numbers, apart from the program's arithmetic: the magnitude is m · 2^e
+// exactly, its product with the scale an integer of at most 73 bits times 2^e.
+std::uint64_t scaledByDefinition(double magnitude, std::uint32_t scale) {
+  int e = 0;
+  const double fraction = std::frexp(magnitude, &e);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact
+  e -= 53;
+  const std::uint64_t low = (m & 0xFFFFFFFF) * scale, high = (m >> 32) * scale;
+  Wide product{high >> 32, low + (high << 32)};
+  product.hi += product.lo < low ? 1 : 0;
+  // To 64 significant bits.
+  if (const int extra = bitLength(product) - 64; extra > 0) {
+    product = shiftRounded(product, extra);
+    e += extra;
+    if (bitLength(product) > 64) product = shiftRounded(product, 1), ++e;  // a carry
+  }
+  // Then to an integer.
+  if (e >= 0) return product.lo << e;  // below 2^64, as the callers' values keep it
+  if (e <= -128) return 0;
+  return shiftRounded(product, -e).lo;
+}
+
+// The digits by their definition, split at the point. On x86-64 the x87 computes the same
+// scaled integer in hardware, and the two must agree.
 std::string byDefinition(double value, int decimals) {
-  double scale = 1;
+  std::uint32_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
+  const std::uint64_t n = scaledByDefinition(std::fabs(value), scale);
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
   const long double scaled = std::fabs(static_cast<long double>(value)) * scale;
-  const auto n = static_cast<unsigned long long>(std::nearbyint(scaled));
-#else
-  const auto n = static_cast<unsigned long long>(exact::roundedProduct(std::fabs(value), scale));
+  EXPECT_EQ(n, static_cast<std::uint64_t>(std::nearbyint(scaled))) << value;
 #endif
   std::string digits = std::to_string(n);
   if (digits.size() <= static_cast<std::size_t>(decimals)) {
-    digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits = std::string(static_cast<std::size_t>(decimals) + 1 - digits.size(), '0') + digits;
   }
   const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
-  return (std::signbit(value) ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+  // Appended, not "-" + ...: GCC 12 warns of an overlap in that insert that cannot happen.
+  std::string text = std::signbit(value) ? "-" : "";
+  text += digits.substr(0, point);
+  text += '.';
+  text += digits.substr(point);
+  return text;
 }
 
 TEST(Fixed, MatchesTheExtendedPrecisionDefinition) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
-#include "number_format.h"
 #include "report_intake.h"
 #include "test_util.h"
 
@@ -19,14 +19,12 @@ constexpr auto kCp = CodePage::kCp1251;
 constexpr std::u8string_view kSeparator =
     u8"------------------------------------------------------";
 
-// An intake line built by hand from its parts.
-std::string intakeLine(unsigned minuteOfDay, double dose) {
-  char time[2], minute[2], digits[kMaxNumberLength + 1];
-  const std::u8string line =
-      std::u8string(time, writeTwoDigits(time, static_cast<int>(minuteOfDay / 60))) + u8" : " +
-      std::u8string(minute, writeTwoDigits(minute, static_cast<int>(minuteOfDay % 60))) +
-      u8"  (V доза = " + std::u8string(digits, writeFixed<6>(digits, dose)) + u8")";
-  return lines(kCp, {line});
+// An intake line built by hand from its parts, none of them by the report's own writers.
+std::string intakeLine(unsigned minuteOfDay, std::string_view doseText) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02u : %02u", minuteOfDay / 60, minuteOfDay % 60);
+  const std::string line = std::string(time) + "  (V доза = " + std::string(doseText) + ")";
+  return lines(kCp, {std::u8string(line.begin(), line.end())});
 }
 
 struct TimeCase {
@@ -59,19 +57,25 @@ TEST(ReportIntake, DoseBytesByHand) {
 TEST(ReportIntake, EachLineShowsItsOwnDose) {
   // Repeated doses are formatted once; a change of any bit must still show the dose of
   // that line, whatever its length.
-  const double doses[] = {2.0,    2.0,    0.927249, 2.0, 720.0, 720.0,
-                          1e-300, 1e-300, 600.5,    2.0, 2.0,   std::nextafter(2.0, 3.0),
-                          2.0};
+  const struct {
+    double dose;
+    std::string_view text;
+  } doses[] = {
+      {2.0, "2.000000"},       {2.0, "2.000000"},       {0.927249, "0.927249"},
+      {2.0, "2.000000"},       {720.0, "720.000000"},   {720.0, "720.000000"},
+      {1e-300, "0.000000"},    {1e-300, "0.000000"},    {600.5, "600.500000"},
+      {2.0, "2.000000"},       {2.0, "2.000000"},       {std::nextafter(2.0, 3.0), "2.000000"},
+      {1.9999995, "1.999999"}, {1.9999995, "1.999999"}, {2.0, "2.000000"}};
   std::string expected;
   unsigned minute = 8 * 60;
-  for (double dose : doses) {
-    expected += intakeLine(minute, dose);
+  for (const auto& d : doses) {
+    expected += intakeLine(minute, d.text);
     minute += 7;
   }
   EXPECT_EQ(reportBytes([&](Report& r) {
               unsigned m = 8 * 60;
-              for (double dose : doses) {
-                r.writeIntake(m, dose);
+              for (const auto& d : doses) {
+                r.writeIntake(m, d.dose);
                 m += 7;
               }
             }),
@@ -109,7 +113,9 @@ TEST(ReportChunks, ManyLinesThroughTheBuffer) {
   const std::string written = reportBytes([&](Report& r) {
     for (unsigned i = 0; i < 5000; ++i) {
       r.writeIntake(i % 1440, (i + 1) / 1000.0);
-      expected += intakeLine(i % 1440, (i + 1) / 1000.0);
+      char dose[32];  // thousandths, as six decimals
+      std::snprintf(dose, sizeof dose, "%u.%03u000", (i + 1) / 1000, (i + 1) % 1000);
+      expected += intakeLine(i % 1440, dose);
     }
   });
   EXPECT_TRUE(written == expected);
@@ -126,7 +132,7 @@ TEST(ReportChunks, RepeatedDoseThroughManyWrites) {
         const double dose = i < start ? 10.0 : 2.0;  // two digits before the point: one byte more
         const auto minute = static_cast<unsigned>(i % 1440);
         r.writeIntake(minute, dose);
-        expected += intakeLine(minute, dose);
+        expected += intakeLine(minute, i < start ? "10.000000" : "2.000000");
       }
     });
     // Where they part, rather than a megabyte of both.
