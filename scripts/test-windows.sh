@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc 2>/dev/null || echo 2)
+strict=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON  # CI builds treat a warning as an error
 build=build-windows
 
-cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
   -DTAPER_REQUIRE_UNIT_TESTS=ON
 cmake --build "$build" -j"$jobs"
 # Make the Wine prefix once, before tests run side by side, and keep one Wine server up
@@ -24,7 +25,7 @@ bash tests/package_test.sh windows "$build"
 
 # taper.exe typed into on a terminal, where Wine gives it a real console: the driver is
 # the Linux terminal test, built for this machine.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_REQUIRE_UNIT_TESTS=ON >/dev/null
 cmake --build build -j"$jobs" --target program_tests
 TAPER_WINDOWS_PROGRAM="$root/$build/taper.exe" TAPER_WINE=/usr/lib/wine/wine64 WINEDEBUG=-all \
   build/tests/program_tests --gtest_filter='WindowsConsole.*'

@@ -8,18 +8,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc 2>/dev/null || echo 2)
+strict=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON  # CI builds treat a warning as an error
 
 scripts/install-deps.sh
 
 echo "== the program alone, as on a machine without GoogleTest"
-cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DTAPER_PAGE=OFF
 cmake --build build-no-gtest -j"$jobs" --target taper
 ctest --test-dir build-no-gtest --output-on-failure -j"$jobs"
 
 echo "== plain build, with the web page and its test in Chromium"
 npm ci --prefix tests/browser --no-audit --no-fund  # the browser's driver, as locked
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_REQUIRE_UNIT_TESTS=ON \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_REQUIRE_UNIT_TESTS=ON \
   -DTAPER_PAGE=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
@@ -27,7 +29,8 @@ bash tests/package_test.sh linux build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 # The page's engine is the same with or without them; the plain build tests it.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAPER_SANITIZE=ON -DTAPER_REQUIRE_UNIT_TESTS=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug "$strict" -DTAPER_SANITIZE=ON \
+  -DTAPER_REQUIRE_UNIT_TESTS=ON \
   -DTAPER_PAGE=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -36,7 +39,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "== fuzzing the dialogue and the plan for ${fuzz_seconds}s"
-  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPER_FUZZ=ON \
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DTAPER_PAGE=OFF
   cmake --build build-fuzz -j"$jobs" --target dialogue_fuzz
   # The corpus grows in the build tree; a failing input is kept where the log says.
@@ -59,7 +62,7 @@ if [ "$fuzz_seconds" != 0 ]; then
 fi
 
 echo "== WebAssembly under node"
-cmake -S . -B build-wasm --toolchain cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-wasm --toolchain cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
   -DTAPER_REQUIRE_UNIT_TESTS=ON
 cmake --build build-wasm -j"$jobs"
 ctest --test-dir build-wasm --output-on-failure -j"$jobs"
