@@ -102,13 +102,17 @@ TEST(Console, YoAndCapitalsSurviveConversion) {
 TEST(Console, TypographyWhereTheSetHasIt) {
   const std::u8string_view text = u8"а — «б»";
   EXPECT_EQ(written(dialogueFormat(Sink::kPipeOrFile), text), "\xA0 - \"\xA1\"\r\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "UTF-8"), text),
-            "\xD0\xB0 \xE2\x80\x94 \xC2\xAB\xD0\xB1\xC2\xBB\n");
-  if (canConvertTo("KOI8-R")) {
-    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), text), "\xC1 - \"\xC2\"\n");
-  }
-  if (canConvertTo("CP1251")) {
-    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "CP1251"), text), "\xE0 \x97 \xAB\xE1\xBB\n");
+  const struct {
+    const char* codeset;
+    std::string_view bytes;
+  } terminals[] = {
+      {"UTF-8", "\xD0\xB0 \xE2\x80\x94 \xC2\xAB\xD0\xB1\xC2\xBB\n"},
+      {"KOI8-R", "\xC1 - \"\xC2\"\n"},
+      {"CP1251", "\xE0 \x97 \xAB\xE1\xBB\n"},
+  };
+  for (const auto& t : terminals) {
+    if (std::string_view(t.codeset) != "UTF-8" && !canConvertTo(t.codeset)) continue;
+    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, t.codeset), text), t.bytes) << t.codeset;
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-program failures that need the operating system's help: the report cannot be
-# created or written, a run ended at a question or by a limit, two runs at once, a plan cut
-# short at the clock's end.
+# created, a run ended at a question, memory or address space gone, a plan cut short at the
+# clock's end. Failed writes and second runs: plan_file_test.sh.
 # Usage: failures_test.sh PROGRAM [FAILING_MALLOC]
 # FAILING_MALLOC: a library that, preloaded, makes large allocations fail.
 set -u
@@ -30,21 +30,6 @@ ln -s missing/table.txt table.txt
 printf '%s\n' "$answers" | "$program" >out 2>err
 check "dangling link: status 1" test $? = 1
 check "dangling link: reason given" grep -q 'table.txt для записи: .' err
-
-# The disk is full: never status 0 with a short report.
-fresh
-ln -s /dev/full table.txt
-printf '%s\n' "$answers" | "$program" >out 2>err
-check "full disk: status 1" test $? = 1
-check "full disk: one line" test "$(wc -l <err)" = 1
-check "full disk: reason given" grep -q 'table.txt' err
-
-# A long plan on a full disk fails the same way (the plan stops at the first failed write).
-fresh
-ln -s /dev/full table.txt
-printf '10 1 8 0 0 36500\n' | "$program" >out 2>err
-check "full disk, long plan: status 1" test $? = 1
-check "full disk, long plan: one line" test "$(wc -l <err)" = 1
 
 # 1/14 tablet a day with no reduction: a half every Monday, each a day of its own, so the
 # day budget ends the run.
@@ -115,39 +100,6 @@ check "no old plan, written to meanwhile: status 1" test $? = 1
 check "no old plan, written to meanwhile: kept" test "$(cat table.txt)" = "another program's text"
 
 golden=$tests/golden/two-tablets-one-line
-
-# A second run while the first waits at a question: refused before any question, and the
-# file left alone; the first then writes its plan as if alone.
-fresh
-echo "an old plan" >table.txt
-mkfifo in
-"$program" <in >out 2>err &
-pid=$!
-exec 3>in
-for _ in $(seq 100); do [ -s out ] && break; sleep 0.05; done
-"$program" <"$golden/answers.txt" >out2 2>err2
-check "second run: status 1" test $? = 1
-check "second run: nothing asked" test ! -s out2
-check "second run: one line" test "$(wc -l <err2)" = 1
-check "second run: says table.txt is in use" grep -q 'table.txt занят' err2
-check "second run: the old plan untouched" test "$(cat table.txt)" = "an old plan"
-cat "$golden/answers.txt" >&3
-exec 3>&-
-wait "$pid"
-check "first run: status 0" test $? = 0
-check "first run: its plan exactly" cmp -s table.txt "$golden/table.txt"
-# Once the first has ended, the file is free again.
-"$program" <"$golden/answers.txt" >/dev/null 2>&1
-check "after the first: a run goes ahead" test $? = 0
-
-# A file-size limit: the write fails (no SIGXFSZ), with a line and status 1.
-fresh
-(ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
-status=$?
-check "file-size limit: status 1" test "$status" = 1
-check "file-size limit: one line naming table.txt" test "$(grep -c 'table.txt' err)" = 1
-check "file-size limit: one line in all" test "$(wc -l <err)" = 1
-check "file-size limit: no part of a plan left" test ! -s table.txt
 
 # An allocation that fails: one line and status 1, not an abort; the old plan stays.
 if [ -n "$failing_malloc" ] && [ ! -f "$failing_malloc" ]; then

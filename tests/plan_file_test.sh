@@ -39,15 +39,20 @@ answer_and_wait() {
 
 one_line() { test "$(wc -l <"$1")" = 1; }
 
-# table.txt changed while the run waits: the plan goes to what is called table.txt when the
-# answers are done, and a file moved aside keeps what it held. Meanwhile a second run in the
-# same directory is refused before its first question all the same, since the directory
-# itself is held, and creates nothing: no plan is lost unannounced.
-for change in mv rm rename-over symlink; do
+# A second run while the first waits at a question: refused before its first question, with
+# one line, and nothing of the first's touched; the first then writes its plan as if alone.
+# With table.txt as it was, the file's own hold refuses it; with table.txt changed meanwhile
+# (the plan goes to what is called table.txt when the answers are done, and a file moved
+# aside keeps what it held), the directory's hold does, and the second creates nothing.
+in_use='^taper: table.txt занят другой программой (возможно, другим запуском taper); дождитесь её завершения$'
+directory_held='^taper: в этом каталоге уже работает taper (или каталог заняла другая программа); дождитесь её завершения$'
+for change in none mv rm rename-over symlink; do
   fresh
   echo "$old_plan" >table.txt
   start_waiting
+  refusal=$directory_held
   case $change in
+    none) refusal=$in_use ;;
     mv) mv table.txt kept.txt ;;
     rm) rm table.txt ;;
     rename-over) sed -i 's/old/old/' table.txt ;;  # an editor's save: a new file renamed over
@@ -58,8 +63,7 @@ for change in mv rm rename-over symlink; do
   check "$change, second run: status 1" test $? = 1
   check "$change, second run: nothing asked" test ! -s out2
   check "$change, second run: one line" one_line err2
-  check "$change, second run: says another run works here" \
-    grep -q '^taper: в этом каталоге уже работает taper (или каталог заняла другая программа); дождитесь её завершения$' err2
+  check "$change, second run: says another run works here" grep -q "$refusal" err2
   if [ -e before-second ]; then
     check "$change, second run: table.txt untouched" cmp -s table.txt before-second
   else
@@ -72,6 +76,9 @@ for change in mv rm rename-over symlink; do
   if [ -e kept.txt ]; then
     check "$change: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
   fi
+  # Once the first has ended, both holds are let go.
+  "$program" <"$golden/answers.txt" >/dev/null 2>&1
+  check "$change: a run after the first goes ahead" test $? = 0
 done
 
 # Replaced by a directory: refused, with one line; the moved file keeps the old plan.
@@ -86,22 +93,25 @@ check "directory: one line naming table.txt" grep -q 'table.txt' err
 check "directory: one line in all" one_line err
 check "directory: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
 
-# A write that fails leaves no part of a plan: the file-size limit and a full device.
-fresh
-echo "$old_plan" >table.txt
-(ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
-status=$?
-check "file-size limit: status 1" test "$status" = 1
-check "file-size limit: one line" one_line err
-check "file-size limit: the line says no plan was written" grep -q 'table.txt: .*; план не записан$' err
-check "file-size limit: table.txt empty" test ! -s table.txt
-check "file-size limit: the old plan's file stays" test -f table.txt
-
-fresh
-ln -s /dev/full table.txt
-printf '10 1 8 0 0 36500\n' | "$program" >out 2>err
-check "full device: status 1" test $? = 1
-check "full device: the line says no plan was written" grep -q 'план не записан$' err
+# A write that fails leaves no part of a plan and says so in one line, never status 0: the
+# file-size limit (no SIGXFSZ; the old plan's file stays, empty), a full device, and a long
+# plan on it, which stops at the first failed write.
+while IFS='|' read -r name setup answers limit; do
+  fresh
+  eval "$setup"
+  (if [ -n "$limit" ]; then ulimit -f "$limit"; fi; printf '%s\n' "$answers" | "$program" >out 2>err)
+  status=$?
+  check "$name: status 1" test "$status" = 1
+  check "$name: one line" one_line err
+  check "$name: the line names table.txt, says no plan was written" \
+    grep -q '^taper: не удалось записать table.txt: .*; план не записан$' err
+  check "$name: no part of a plan left" test ! -s table.txt
+  check "$name: table.txt stays" test -e table.txt
+done <<'CASES'
+file-size limit|echo "$old_plan" >table.txt|10 1 0 0 0.001 36500|100
+full device|ln -s /dev/full table.txt|2 1 8 0 0.25 3|
+full device, long plan|ln -s /dev/full table.txt|10 1 8 0 0 36500|
+CASES
 
 # Standard output or standard error into table.txt itself: refused before any question.
 fresh

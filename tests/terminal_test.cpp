@@ -271,12 +271,22 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
   }
 }
 
-// taper.exe under Wine: on a terminal Wine gives it a console of its own, and the questions
-// go through WriteConsoleW. Run by the Windows tests, which name the program and the prefix.
-TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
-  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
-  const char* wine = std::getenv("TAPER_WINE");
-  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+// taper.exe under Wine, named with Wine by the Windows tests (scripts/test-windows.sh), which
+// also set up the prefix; skipped without them.
+class WindowsConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe = std::getenv("TAPER_WINDOWS_PROGRAM");
+    wine = std::getenv("TAPER_WINE");
+    if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  }
+  const char* exe = nullptr;
+  const char* wine = nullptr;
+};
+
+// On a terminal Wine gives taper.exe a console of its own, and the questions go through
+// WriteConsoleW.
+TEST_F(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   TerminalSession s(workDir("windows-console"), "C.UTF-8", {wine, exe});
   ASSERT_TRUE(s.started());
   // Wine draws its console with escape sequences and echoes the keys, so the screen is
@@ -310,10 +320,7 @@ TEST(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
 // A double-clicked taper.exe whose input ends at a question (Ctrl+Z and Enter): the line
 // that says so stays readable, since the wait for Enter reads the console itself, not the
 // input that has ended. The table.txt the run made is gone again.
-TEST(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
-  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
-  const char* wine = std::getenv("TAPER_WINE");
-  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+TEST_F(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
   const fs::path dir = workDir("windows-ended-input");
   TerminalSession s(dir, "C.UTF-8", {wine, exe});
   ASSERT_TRUE(s.started());
@@ -333,10 +340,7 @@ TEST(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
 
 // Two runs of taper.exe in one folder: the second, while the first waits at its first
 // question, is refused and leaves the old plan alone, as does a run whose input ends early.
-TEST(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
-  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
-  const char* wine = std::getenv("TAPER_WINE");
-  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   const fs::path dir = workDir("windows-two-runs");
   const std::string oldPlan = "an old plan\r\n";
   const auto runPiped = [&](const char* answers) {
@@ -383,10 +387,7 @@ TEST(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
 
 // The reason for a failure is the system's own text for its error code, in the language
 // Wine takes from the environment, as Windows gives the user's.
-TEST(WindowsConsole, SystemReasonInTheUsersLanguage) {
-  const char* exe = std::getenv("TAPER_WINDOWS_PROGRAM");
-  const char* wine = std::getenv("TAPER_WINE");
-  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+TEST_F(WindowsConsole, SystemReasonInTheUsersLanguage) {
   const fs::path dir = workDir("windows-reason");
   fs::remove_all(dir);
   fs::create_directories(dir / "table.txt");
