@@ -10,7 +10,7 @@ PlanFile::~PlanFile() { abandon(); }
 
 OpenStatus PlanFile::openReport(const char* path, std::string& error) {
   abandon();
-  const platform::OpenedFile opened = platform::openHeld(path);
+  const platform::OpenedFile opened = calls_.open(path);
   if (opened.status == OpenStatus::kFailed) error = platform::describe(opened.error);
   if (opened.status == OpenStatus::kOpened) {
     fd_ = opened.fd;
@@ -25,7 +25,7 @@ OpenStatus PlanFile::openReport(const char* path, std::string& error) {
 platform::SystemError PlanFile::emptyFile() {
   // A device such as /dev/null has nothing to empty, and cannot be truncated.
   if (!platform::isRegularFile(fd_)) return {};
-  return platform::truncateToEmpty(fd_);
+  return calls_.truncate(fd_);
 }
 
 void PlanFile::clearOldPlan() {
@@ -37,7 +37,7 @@ void PlanFile::clearOldPlan() {
 
 bool PlanFile::take(const char* bytes, std::size_t size) {
   if (fd_ < 0 || error_) return false;
-  error_ = platform::writeAll(fd_, bytes, size);
+  error_ = calls_.write(fd_, bytes, size);
   return !error_;
 }
 
@@ -51,7 +51,7 @@ CloseStatus PlanFile::closeReport(std::string& error) {
     // Some file systems report a failed write only when the file is closed, and then the
     // descriptor is gone: a second one is kept to empty the file by.
     const int spare = renamed ? -1 : platform::duplicate(fd_);
-    const platform::SystemError closed = platform::closeFile(fd_);
+    const platform::SystemError closed = calls_.close(fd_);
     fd_ = spare;
     if (!closed) {
       if (fd_ >= 0) platform::closeFile(fd_);

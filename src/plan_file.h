@@ -14,6 +14,16 @@ inline constexpr const char* kReportFileName = "table.txt";
 
 using platform::OpenStatus;
 
+/// The system calls of a plan file that can fail while a plan is written, as the platform
+/// makes them. A test hands a PlanFile others, which fail on cue; the program never does.
+struct FileCalls {
+  platform::OpenedFile (*open)(const char* path) = platform::openHeld;
+  platform::SystemError (*truncate)(int fd) = platform::truncateToEmpty;
+  platform::SystemError (*write)(int fd, const char* bytes, std::size_t size) = platform::writeAll;
+  platform::SystemError (*close)(int fd) = platform::closeFile;
+  bool (*namesFile)(const char* path, int fd) = platform::namesFile;
+};
+
 /// How closing a written plan went.
 enum class CloseStatus {
   kWritten,  ///< the whole plan is in the file, under its name
@@ -25,7 +35,7 @@ enum class CloseStatus {
 /// nothing more is written, and `closeReport` reports the first failure.
 class PlanFile final : public ByteSink {
  public:
-  PlanFile() = default;
+  explicit PlanFile(FileCalls calls = {}) : calls_(calls) {}
   /// A file still open holds no plan: it is abandoned.
   ~PlanFile();
   PlanFile(const PlanFile&) = delete;
@@ -37,7 +47,7 @@ class PlanFile final : public ByteSink {
   /// Everything below expects an open file. `path` must outlive the file.
   OpenStatus openReport(const char* path, std::string& error);
   /// True while `path` still names the held file: not moved, deleted or replaced.
-  bool isNamed(const char* path) const { return platform::namesFile(path, fd_); }
+  bool isNamed(const char* path) const { return calls_.namesFile(path, fd_); }
   /// True where standard stream `stream` (0 ... 2) is the held file itself.
   bool isStream(int stream) const { return platform::isSameRegularFile(fd_, stream); }
   /// Empties the file, right before the new plan is written; from then on until the close,
@@ -60,6 +70,7 @@ class PlanFile final : public ByteSink {
   /// Truncates the file to nothing where it is a regular file.
   platform::SystemError emptyFile();
 
+  FileCalls calls_;
   int fd_ = -1;
   const char* path_ = nullptr;
   bool created_ = false;         // by this run

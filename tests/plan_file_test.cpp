@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "report_intake.h"
 #include "slurp.h"
@@ -167,6 +169,108 @@ TEST(PlanFileFullDisk, WriteFailureIsReportedAtClose) {
   EXPECT_NE(error.find("space"), std::string::npos) << error;
 }
 #endif
+
+// Each system call that can fail while a plan is written, made to fail on cue through the
+// plan file's calls; the rest are the system's own, so that what the file does about the
+// failure (empty what it wrote, remove what it made) runs for real, on every system.
+struct Injected {
+  const char* call = "";  // "open", "truncate", "write", "close" or "name"
+  int failOn = 0;         // the how-manieth call of it fails; 0: none
+  int made = 0;
+};
+Injected injected;
+
+bool failsNow(const char* call) {
+  return std::string_view(injected.call) == call && ++injected.made == injected.failOn;
+}
+
+const platform::SystemError kInjectedError{EIO, 0};
+
+FileCalls failingCalls() {
+  FileCalls calls;
+  calls.open = [](const char* path) {
+    if (failsNow("open"))
+      return platform::OpenedFile{OpenStatus::kFailed, -1, false, kInjectedError};
+    return platform::openHeld(path);
+  };
+  calls.truncate = [](int fd) {
+    return failsNow("truncate") ? kInjectedError : platform::truncateToEmpty(fd);
+  };
+  calls.write = [](int fd, const char* bytes, std::size_t size) {
+    return failsNow("write") ? kInjectedError : platform::writeAll(fd, bytes, size);
+  };
+  // As on a network file system: the descriptor is gone, and the failure reported.
+  calls.close = [](int fd) {
+    const platform::SystemError closed = platform::closeFile(fd);
+    return failsNow("close") ? kInjectedError : closed;
+  };
+  calls.namesFile = [](const char* path, int fd) {
+    return !failsNow("name") && platform::namesFile(path, fd);
+  };
+  return calls;
+}
+
+TEST_F(PlanFileTest, EachFailingCallLeavesNoPartOfAPlan) {
+  const std::string oldPlan = "an old plan\n";
+  const struct {
+    Injected failure;
+    bool oldPlanThere;
+    OpenStatus opened;
+    CloseStatus closed;
+    const char* left;  // what table.txt holds after; nullptr: no table.txt
+  } cases[] = {
+      {{"open", 1}, true, OpenStatus::kFailed, CloseStatus::kFailed, "an old plan\n"},
+      {{"open", 1}, false, OpenStatus::kFailed, CloseStatus::kFailed, nullptr},
+      // The old plan could not be cleared: nothing of the new one is written, no plan is
+      // claimed, and the file is emptied as after any failure past the last answer.
+      {{"truncate", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
+      {{"write", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
+      {{"write", 3}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
+      {{"write", 3}, false, OpenStatus::kOpened, CloseStatus::kFailed, nullptr},
+      {{"close", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
+      {{"close", 1}, false, OpenStatus::kOpened, CloseStatus::kFailed, nullptr},
+      // Written whole, but no longer under its name when it is closed.
+      {{"name", 1}, true, OpenStatus::kOpened, CloseStatus::kRenamed, nullptr},
+  };
+  const auto path = (dir_ / "table.txt").string();
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.failure.call) + " #" + std::to_string(c.failure.failOn) +
+                             (c.oldPlanThere ? ", old plan there" : ", no table.txt");
+    std::filesystem::remove(path);
+    if (c.oldPlanThere) {
+      std::FILE* old = std::fopen(path.c_str(), "wb");
+      std::fputs(oldPlan.c_str(), old);
+      std::fclose(old);
+    }
+    injected = c.failure;
+    std::string error;
+    {
+      PlanFile file(failingCalls());
+      ASSERT_EQ(file.openReport(path.c_str(), error), c.opened) << name;
+      if (c.opened == OpenStatus::kOpened) {
+        file.clearOldPlan();
+        Report report(file);
+        // Three chunks' worth of lines: three writes.
+        for (unsigned i = 0; i < 3 * 65536 / 30; ++i) report.writeIntake(i % 1440, 2.0);
+        report.flush();
+        EXPECT_EQ(file.closeReport(error), c.closed) << name;
+        if (c.closed == CloseStatus::kFailed) {
+          EXPECT_EQ(error, platform::describe(kInjectedError)) << name;
+        }
+      } else {
+        EXPECT_EQ(error, platform::describe(kInjectedError)) << name;
+      }
+    }
+    EXPECT_GE(injected.made, c.failure.failOn) << name << ": the call was never made";
+    if (c.closed == CloseStatus::kRenamed) continue;  // the plan stands; only its name was lost
+    if (c.left == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(path)) << name;
+    } else {
+      EXPECT_EQ(slurp(path), c.left) << name;
+    }
+  }
+  injected = {};
+}
 
 }  // namespace
 }  // namespace taper
