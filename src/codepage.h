@@ -40,10 +40,10 @@ constexpr int nextByte(std::u8string_view text, std::size_t& i, CodePage cp) {
 
 }  // namespace detail
 
-/// Appends `utf8` in code page `cp`; false if it holds a character the page lacks.
-inline bool appendEncoded(std::string& out, std::u8string_view utf8, CodePage cp) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    const int b = detail::nextByte(utf8, i, cp);
+/// Appends `text` in code page `cp`; false if it holds a character the page lacks.
+inline bool appendEncoded(std::string& out, std::u8string_view text, CodePage cp) {
+  for (std::size_t i = 0; i < text.size();) {
+    const int b = detail::nextByte(text, i, cp);
     if (b < 0) return false;
     out.push_back(static_cast<char>(b));
   }
@@ -62,9 +62,9 @@ struct EncodedText {
 /// The bytes of a UTF-8 literal in code page `cp`; meant for constexpr variables, so that
 /// the compiler works them out and refuses a character the page lacks.
 template <std::size_t N>
-constexpr EncodedText<N> encode(const char8_t (&utf8)[N], CodePage cp) {
+constexpr EncodedText<N> encode(const char8_t (&literal)[N], CodePage cp) {
   EncodedText<N> out;
-  const std::u8string_view text(utf8, N - 1);
+  const std::u8string_view text(literal, N - 1);
   for (std::size_t i = 0; i < text.size();) {
     const int b = detail::nextByte(text, i, cp);
     if (b < 0) detail::textCannotBeEncoded();

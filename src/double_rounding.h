@@ -5,9 +5,9 @@
 #include <cfloat>
 
 // A fused multiply-add rounds two operations once, and the fast paths' error bounds count
-// each rounding. The build turns contraction off (-ffp-contract=off); the pragma says so
-// here, where it is relied on, for Clang, which takes it. GCC takes no such pragma, and in
-// its ISO modes, which the build uses, does not contract.
+// each rounding. Clang takes the pragma below. GCC ignores it in C++ and contracts by
+// default where the processor has a fused multiply-add (aarch64, ppc64le, x86-64 with FMA):
+// there only the build's -ffp-contract=off keeps the roundings apart.
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #endif

@@ -2,8 +2,9 @@
 // format), computed on integers, so that every processor and compiler gives the same bits:
 // no long double, no rounding modes, nothing the compiler may evaluate more precisely or
 // fuse. Each operation forms its exact result (or enough of it) and hands it to one
-// rounding routine to 64 bits (roundPack); the conversions out, to double and to an
-// integer, share one of their own (shiftRightRounded). Both round to nearest, ties to even.
+// rounding routine to 64 bits (roundPack); the conversions out that round, to double and
+// to the nearest integer, share one of their own (shiftRightRounded). Both round to
+// nearest, ties to even.
 #pragma once
 
 #include <bit>

@@ -22,7 +22,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-std::u8string_view utf8(const std::string& text) {
+std::u8string_view asUtf8(const std::string& text) {
   return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
 }
 
@@ -37,7 +37,7 @@ void complain(std::u8string_view message, const std::string& detail = {}) {
   line += message;
   if (!detail.empty()) {
     line += u8": ";
-    line += utf8(detail);
+    line += asUtf8(detail);
   }
   errors.writeLine(line);
 }
@@ -147,7 +147,7 @@ void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummar
 void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
   using namespace taper;
   if (platform::sinkOf(stdout) == Sink::kPipeOrFile) return;
-  dialogue().writeLine(closingLine(utf8(platform::fullPath(kReportFileName)), inputs, plan));
+  dialogue().writeLine(closingLine(asUtf8(platform::fullPath(kReportFileName)), inputs, plan));
 }
 
 int askAndPlan(taper::AnswerReader& reader);

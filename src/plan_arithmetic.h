@@ -1,4 +1,5 @@
-// The plan's arithmetic: every operation whose bits reach the report. Each takes and gives
+// The schedule's arithmetic: every operation of the plan whose bits reach the report (the
+// number writer's rounding is in number_format.h). Each takes and gives
 // doubles; in between, every step is rounded to a 64-bit significand, to nearest with ties
 // to even, and the result then to double.
 //

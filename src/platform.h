@@ -1,5 +1,6 @@
-// What differs between the systems the program runs on. platform_posix.cpp and
-// platform_windows.cpp implement it; the build compiles one.
+// What differs between the systems the program runs on. platform_posix.cpp (Linux and the
+// other POSIX systems), platform_wasi.cpp (WebAssembly) and platform_windows.cpp implement
+// it, the first two with platform_posix_files.cpp; the build compiles one.
 #pragma once
 
 #include <cstddef>

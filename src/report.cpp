@@ -47,8 +47,8 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
 };
 
 // The longest line with its CR LF: the rate line around a reduction of the longest text, or
-// a summary around its counts (ints) and a week's tablets; and one byte more, which the
-// number writer may overwrite in passing.
+// a summary around its counts (ints) and a week's tablets. (The byte the number writer may
+// store past a number's end falls in the text that follows it; the one more is a margin.)
 constexpr std::size_t kIntLength = 11;  // -2147483648
 constexpr std::size_t kMaxLineLength =
     std::max(
@@ -74,7 +74,10 @@ Report::Report(ByteSink& sink)
     : sink_(sink),
       buffer_(new char[kChunkSize + kMaxLineLength]),
       chunkEnd_(buffer_.get() + kChunkSize),
-      end_(buffer_.get()) {}
+      end_(buffer_.get()) {
+  // The intake line: its clock text, then its dose text copied whole.
+  static_assert(sizeof(kClockTexts[0]) + kDoseTextRoom <= kMaxLineLength);
+}
 
 void Report::writeRateBlock(double weeklyReduction) {
   writeSeparator();

@@ -91,6 +91,9 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
     // The clock is never negative: unsigned division is the same, and cheaper. Most
     // intakes fall on the last one's day, and need no weekday worked out.
     const auto clock = static_cast<unsigned>(minuteOfPlan);
+    // The clock never goes back (intervals are positive, the roundings monotone), so the
+    // difference below is the minutes since the day's midnight.
+    assert(clock >= state.dayStart);
     if (clock - state.dayStart >= kMinutesPerDay &&
         !turnToDay(clock / kMinutesPerDay, inputs, state, report)) {
       return ended(ScheduleEnd::kDaysUsedUp);

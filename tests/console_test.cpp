@@ -50,7 +50,7 @@ TEST(ConsoleFormat, Choice) {
   }
 }
 
-TEST(ConsoleFormat, ErrorsAreUtf8UnlessOnATerminal) {
+TEST(ConsoleFormat, ReaderTextIsUtf8UnlessOnATerminal) {
   const ConsoleFormat piped = readerFormat(Sink::kPipeOrFile, "KOI8-R");
   EXPECT_EQ(piped.encoding, Encoding::kUtf8);
   EXPECT_EQ(piped.lineEnd, "\n");

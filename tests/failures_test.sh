@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-program failures that need the operating system's help: the report cannot be
-# created, a run ended at a question, memory or address space gone, a plan cut short at the
-# clock's end. Failed writes and second runs: plan_file_test.sh.
+# created, a run ended at a question, a table.txt this run made and could not fill, memory
+# or address space gone, a plan cut short at the clock's end. What a failed write leaves
+# of an old plan, and second runs: plan_file_test.sh.
 # Usage: failures_test.sh PROGRAM [FAILING_MALLOC]
 # FAILING_MALLOC: a library that, preloaded, makes large allocations fail.
 set -u

@@ -105,8 +105,9 @@ while IFS='|' read -r name setup answers limit; do
   check "$name: one line" one_line err
   check "$name: the line names table.txt, says no plan was written" \
     grep -q '^taper: не удалось записать table.txt: .*; план не записан$' err
-  check "$name: no part of a plan left" test ! -s table.txt
-  check "$name: table.txt stays" test -e table.txt
+  if [ ! -L table.txt ]; then  # a device holds nothing to look at
+    check "$name: the old plan's file stays, with no part of a plan" test -f table.txt -a ! -s table.txt
+  fi
 done <<'CASES'
 file-size limit|echo "$old_plan" >table.txt|10 1 0 0 0.001 36500|100
 full device|ln -s /dev/full table.txt|2 1 8 0 0.25 3|
