@@ -32,10 +32,7 @@ peak_kb() {
 # measure NAME ANSWERS: the long plan with these answers, and its 1-day version.
 measure() {
   local name=$1 answers=$2
-  printf '%s\n' "$answers" >long.in
-  printf '%s\n' "${answers% *} 1" >short.in
-  "$program" <long.in >/dev/null
-  cp table.txt reference.txt
+  plan_inputs "$answers" "$program"
   # Both sides overwrite a report of the same size, as a rerun does.
   cp reference.txt copy.txt
   run_program() { "$program" <long.in >/dev/null; }

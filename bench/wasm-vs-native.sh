@@ -28,10 +28,7 @@ source "$root/bench/timing.sh"
 
 measure() {
   local name=$1 answers=$2
-  printf '%s\n' "$answers" >long.in
-  printf '%s\n' "${answers% *} 1" >short.in
-  "$native" <long.in >/dev/null
-  cp table.txt reference.txt
+  plan_inputs "$answers" "$native"
   run_native() { "$native" <long.in >/dev/null; }
   run_wasm() { "${wasm[@]}" <long.in >/dev/null; }
   # The 1-day runs in a directory of their own, so that they do not empty a long plan.

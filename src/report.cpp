@@ -149,13 +149,6 @@ bool MemorySink::take(const char* bytes, std::size_t size) {
   return true;
 }
 
-std::string MemorySink::bytes() const {
-  std::string all;
-  all.reserve(size_);
-  for (const std::string& block : blocks_) all += block;
-  return all;
-}
-
 void MemorySink::clear() {
   blocks_.clear();
   size_ = 0;

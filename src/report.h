@@ -37,8 +37,6 @@ class MemorySink final : public ByteSink {
   /// The blocks in order; all but the last are full.
   const std::vector<std::string>& blocks() const { return blocks_; }
   std::size_t size() const { return size_; }
-  /// All the bytes in one string.
-  std::string bytes() const;
   void clear();
 
  private:

@@ -171,7 +171,7 @@ TEST(MemorySink, BlocksAndLimit) {
   EXPECT_EQ(sink.blocks()[0].size(), kBlock);
   EXPECT_EQ(sink.blocks()[1].size(), kBlock);
   EXPECT_EQ(sink.blocks()[2], "bb");
-  EXPECT_EQ(sink.bytes(), first + second);
+  EXPECT_EQ(testing::joined(sink), first + second);
   EXPECT_FALSE(sink.take("0123456789", 9));  // 9 more would pass the limit by 1
   EXPECT_EQ(sink.size(), 2 * kBlock + 2);
   EXPECT_TRUE(sink.take("01234567", 8));

@@ -43,12 +43,19 @@ std::string readAll(std::FILE* f) {
   return out;
 }
 
+std::string joined(const MemorySink& sink) {
+  std::string all;
+  all.reserve(sink.size());
+  for (const std::string& block : sink.blocks()) all += block;
+  return all;
+}
+
 std::string reportBytes(const std::function<void(Report&)>& write) {
   MemorySink sink;
   Report report(sink);
   write(report);
   report.flush();
-  return sink.bytes();
+  return joined(sink);
 }
 
 std::string lines(CodePage cp, std::initializer_list<std::u8string_view> texts) {

@@ -21,6 +21,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr fileWith(std::string_view bytes);
 /// Everything in `f` from its start.
 std::string readAll(std::FILE* f);
+/// All the bytes `sink` holds, in one string.
+std::string joined(const MemorySink& sink);
 /// The bytes `write` puts in a report.
 std::string reportBytes(const std::function<void(Report&)>& write);
 /// UTF-8 text as plain chars, which GoogleTest prints readably.
