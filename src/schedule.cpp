@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "calendar.h"
 #include "plan_arithmetic.h"
 #include "report_intake.h"
 
@@ -32,7 +33,8 @@ struct ScheduleState {
 // without a half closed with 0, so that counting the blocks gives the week of each half.
 // Such weeks use up none of the days. False, once the day (and a week that ended with it)
 // is closed, where the days asked for are used up.
-bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Report& report) {
+template <class Lines>
+bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Lines& report) {
   // Both terms are non-negative, so the weekday is 0 ... 6 by construction.
   const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
   const unsigned week = daysFromMonday / kDaysPerWeek;
@@ -52,6 +54,7 @@ bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Re
       report.writeRateBlock(inputs.weeklyReduction);
     }
   }
+  if constexpr (requires { report.turnedToDay(day); }) report.turnedToDay(day);
   state.weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
   state.week = week;
   state.dayStart = day * kMinutesPerDay;  // at most kLastClockMinute: no wrap
@@ -60,7 +63,8 @@ bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Re
 
 }  // namespace
 
-PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
+template <class Lines>
+PlanSummary runSchedule(const TaperInputs& inputs, Lines& report) {
   const long long startOffset =
       static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
   assert(isWeekday(inputs.startWeekday) && startOffset >= 0 && startOffset <= kLastClockMinute);
@@ -135,5 +139,8 @@ PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
   }
   return ended(ScheduleEnd::kDoseUsedUp);
 }
+
+template PlanSummary runSchedule(const TaperInputs&, Report&);
+template PlanSummary runSchedule(const TaperInputs&, CalendarRecorder&);
 
 }  // namespace taper

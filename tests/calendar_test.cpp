@@ -1,0 +1,331 @@
+#include "calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reminders.h"
+#include "schedule.h"
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+TEST(Dates, WeekdayOfDate) {
+  struct Case {
+    Date date;
+    Weekday weekday;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 3},   {{1969, 12, 28}, 6}, {{1969, 12, 22}, 0}, {{1900, 1, 1}, 0},
+      {{1900, 2, 28}, 2},  {{1900, 3, 1}, 3},   {{2000, 2, 29}, 1},  {{2000, 3, 1}, 2},
+      {{2024, 12, 31}, 1}, {{2025, 1, 1}, 2},   {{2026, 12, 14}, 0}, {{2026, 12, 20}, 6},
+      {{2100, 3, 1}, 0},   {{2999, 12, 31}, 1}, {{9999, 12, 31}, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(weekdayOf(c.date), c.weekday)
+        << c.date.year << '-' << c.date.month << '-' << c.date.day;
+  }
+}
+
+TEST(Dates, EveryDayFollowsTheLast) {
+  Date expected{1899, 12, 31};
+  const auto next = [](Date d) {
+    const unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    const unsigned length = d.month == 2 && leap ? 29 : lengths[d.month - 1];
+    if (++d.day > length) {
+      d.day = 1;
+      if (++d.month > 12) {
+        d.month = 1;
+        ++d.year;
+      }
+    }
+    return d;
+  };
+  const long first = daysFromCivil(expected);
+  for (long day = first; day < first + 3'000'000; ++day) {  // to the year 6113
+    const Date got = civilFromDays(day);
+    ASSERT_EQ(got, expected) << day;
+    ASSERT_EQ(daysFromCivil(got), day);
+    expected = next(expected);
+  }
+}
+
+TEST(Dates, StartDateText) {
+  struct Case {
+    const char* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"2026-12-14", true},   {"2024-02-29", true},  {"1900-01-01", true},  {"2999-12-31", true},
+      {"2026-02-29", false},  {"1900-02-29", false}, {"1899-12-31", false}, {"3000-01-01", false},
+      {"2026-13-01", false},  {"2026-00-10", false}, {"2026-04-31", false}, {"2026-12-00", false},
+      {"2026-1-01", false},   {"2026/12/14", false}, {"+026-12-14", false}, {"", false},
+      {"2026-12-14 ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseDate(c.text).has_value(), c.taken) << c.text;
+    EXPECT_EQ(refuseStartDate(c.text).has_value(), !c.taken) << c.text;
+  }
+  EXPECT_EQ(parseDate("2024-02-29"), (Date{2024, 2, 29}));
+  EXPECT_EQ(testing::plain(*refuseStartDate("x")), "Нужна дата с 1900 по 2999 год.");
+}
+
+TEST(Dates, Texts) {
+  EXPECT_EQ(testing::plain(dateText({2027, 1, 1})), "1 января 2027");
+  EXPECT_EQ(testing::plain(isoDate({2027, 1, 1})), "2027-01-01");
+  EXPECT_EQ(testing::plain(weekdayName(2)), "среда");
+  // Two decimals, ties to even as in the report; 1.005 is a little below the tie.
+  for (const auto& [dose, text] : std::initializer_list<std::pair<double, const char*>>{
+           {1.73, "1.73"}, {0.125, "0.12"}, {0.375, "0.38"}, {1.005, "1.00"}, {720, "720.00"}}) {
+    EXPECT_EQ(testing::plain(doseText(dose)), text);
+  }
+  struct Case {
+    long long count;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{0, "0 половинок"},
+                                                   {1, "1 половинка"},
+                                                   {2, "2 половинки"},
+                                                   {4, "4 половинки"},
+                                                   {5, "5 половинок"},
+                                                   {11, "11 половинок"},
+                                                   {12, "12 половинок"},
+                                                   {14, "14 половинок"},
+                                                   {21, "21 половинка"},
+                                                   {22, "22 половинки"},
+                                                   {111, "111 половинок"},
+                                                   {112, "112 половинок"},
+                                                   {1001, "1001 половинка"}}) {
+    EXPECT_EQ(testing::plain(countedText(c.count, u8"половинка", u8"половинки", u8"половинок")),
+              c.text);
+  }
+}
+
+// A plan written both ways: the report alone, and the report with its calendar.
+struct Recorded {
+  std::string bytes;
+  std::string plain;  // the same plan through the report alone
+  PlanCalendar calendar;
+};
+
+Recorded record(const TaperInputs& inputs) {
+  Recorded r;
+  r.calendar.start(inputs.startWeekday);
+  r.bytes = testing::reportBytes([&](Report& report) {
+    CalendarRecorder recorder(report, r.calendar);
+    runSchedule(inputs, recorder);
+  });
+  r.calendar.finish();
+  r.plain = testing::reportBytes([&](Report& report) { runSchedule(inputs, report); });
+  return r;
+}
+
+std::vector<std::string> splitLines(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    out.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+std::string cp1251(std::u8string_view text) {
+  return testing::lines(CodePage::kCp1251, {text})
+      .substr(0, testing::lines(CodePage::kCp1251, {text}).size() - 2);
+}
+
+// Every event the calendar keeps against the line it stands for: each half against its
+// intake line (minute and dose), each closed day against its day line (weekday and count,
+// which the halves kept for that day make up), each week close against its week line and the
+// days of that week.
+void expectEventsMatchLines(const TaperInputs& inputs) {
+  const Recorded r = record(inputs);
+  ASSERT_EQ(r.bytes, r.plain) << "the recorder changed the report";
+  const PlanCalendar& calendar = r.calendar;
+  ASSERT_TRUE(calendar.complete());
+  const std::string intakeMark = cp1251(u8"  (V доза = ");
+  const std::string dayMark = cp1251(u8"^ На ");
+  const std::string weekMark = cp1251(u8"^ На эту ^ неделю надо ");
+  const char* const names[] = {"понедельник", "вторник", "среду",      "четверг",
+                               "пятницу",     "субботу", "воскресенье"};
+  std::size_t half = 0;
+  std::size_t closedDay = 0;
+  std::size_t week = 0;
+  std::vector<const PlanCalendar::Day*> closed;
+  for (const PlanCalendar::Day& day : calendar.days()) {
+    if (day.closedHalves >= 0) closed.push_back(&day);
+  }
+  for (const std::string& line : splitLines(r.bytes)) {
+    if (line.find(intakeMark) == 7) {
+      ASSERT_LT(half, calendar.minutes().size()) << line;
+      const unsigned minute = calendar.minutes()[half];
+      char time[16];
+      std::snprintf(time, sizeof time, "%02u : %02u", minute / 60, minute % 60);
+      EXPECT_EQ(line.substr(0, 7), time) << "half " << half;
+      char dose[64];
+      std::snprintf(dose, sizeof dose, "%.6f)", calendar.doses()[half]);
+      EXPECT_EQ(line.substr(7 + intakeMark.size()), dose) << "half " << half;
+      ++half;
+    } else if (line.starts_with(weekMark)) {
+      ASSERT_LT(week, calendar.weekCloses().size());
+      const int written = std::stoi(line.substr(weekMark.size()));
+      EXPECT_EQ(calendar.weekCloses()[week], written) << "week " << week;
+      long kept = 0;
+      for (const PlanCalendar::Day& day : calendar.days()) {
+        if (calendar.weekOf(day.day) != week) continue;
+        const auto [first, end] = calendar.halvesOn(day.day);
+        kept += end - first;
+      }
+      EXPECT_EQ(kept, written) << "week " << week;
+      ++week;
+    } else if (line.starts_with(dayMark)) {
+      ASSERT_LT(closedDay, closed.size()) << line;
+      const PlanCalendar::Day& day = *closed[closedDay];
+      const int weekday = int((day.day + unsigned(inputs.startWeekday)) % 7);
+      const std::string expected =
+          dayMark + cp1251(reinterpret_cast<const char8_t*>(names[weekday]));
+      EXPECT_TRUE(line.starts_with(expected)) << "day " << day.day;
+      const int written = std::stoi(line.substr(line.rfind(' ', line.size() - 12)));
+      EXPECT_EQ(day.closedHalves, written) << "day " << day.day;
+      const auto [first, end] = calendar.halvesOn(day.day);
+      EXPECT_EQ(long(end - first), written) << "day " << day.day;
+      ++closedDay;
+    }
+  }
+  EXPECT_EQ(half, calendar.minutes().size());
+  EXPECT_EQ(closedDay, closed.size());
+  EXPECT_EQ(week, calendar.weekCloses().size());
+}
+
+TEST(CalendarEvents, MatchTheLinesOfThePlan) {
+  const TaperInputs cases[] = {
+      {2, 0, 8, 0, 0.25, 3},      // falls; stops by the days within the week
+      {1, 6, 22, 30, 0.5, 2},     // Sunday evening: a week closed after one half
+      {2, 2, 8, 0, 0.25, 60},     // weeks on end
+      {1, 0, 8, 0, 14, 3},        // the dose runs out within a day
+      {0.3, 3, 6, 0, 0, 12},      // gaps over a day: days without a half
+      {1.0 / 14, 0, 0, 0, 0, 3},  // a gap of whole weeks
+      {0.05, 4, 0, 0, 0, 4},      // gaps over a week: weeks without a half
+      {1, 6, 25, 0, 0.5, 3},      // moved past midnight, from Sunday
+      {1, 6, 25, 0, 0.5, 1},      // the same, stopped by the days before a half
+      {1, 2, 24 * 9, 0, 0, 5},    // moved nine days on
+      {0, 0, 8, 0, 0.25, 3},      // no dose
+      {10, 0, 0, 0, 0, 400},      // constant
+      {3, 5, 23, 59, -0.5, 30},   // growing
+  };
+  for (const TaperInputs& inputs : cases) {
+    SCOPED_TRACE(testing::plain(u8"dose ") + std::to_string(inputs.startDose) + " weekday " +
+                 std::to_string(inputs.startWeekday) + " hour " + std::to_string(inputs.startHour) +
+                 " days " + std::to_string(inputs.dayBudget));
+    expectEventsMatchLines(inputs);
+  }
+}
+
+TEST(CalendarRows, RunsOfWeeksWithoutAHalfAreFolded) {
+  // A twentieth of a tablet: a half every 10 days, so two weeks in three have one.
+  const Recorded r = record({0.05, 0, 0, 0, 0, 6});
+  std::vector<std::pair<unsigned, unsigned>> weeks;
+  std::vector<bool> empty;
+  for (const PlanCalendar::Row& row : r.calendar.rows()) {
+    weeks.emplace_back(row.firstWeek, row.lastWeek);
+    empty.push_back(row.empty);
+  }
+  // Halves on days 0, 10, 20, 30, 40, 50: weeks 0, 1, 2, 4, 5, 7; days used up at day 50.
+  EXPECT_EQ(weeks, (std::vector<std::pair<unsigned, unsigned>>{
+                       {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+  EXPECT_EQ(empty, (std::vector<bool>{false, false, false, true, false, false, true, false}));
+
+  const Recorded sparse = record({0.01, 0, 0, 0, 0, 3});  // a half every 50 days
+  ASSERT_EQ(sparse.calendar.rows().size(), 5u);
+  EXPECT_TRUE(sparse.calendar.rows()[1].empty);
+  EXPECT_EQ(sparse.calendar.rows()[1].firstWeek, 1u);
+  EXPECT_EQ(sparse.calendar.rows()[1].lastWeek, 6u);
+  EXPECT_EQ(
+      testing::plain(std::u8string(reinterpret_cast<const char8_t*>(
+          calendarRowJson(sparse.calendar, 1, Date{2026, 12, 14}).c_str()))),
+      R"({"heading":"Недели 2 – 7","empty":true,"weeks":6,"text":"нет приёмов с 21 декабря 2026 по 31 января 2027"})");
+  EXPECT_EQ(calendarRowJson(sparse.calendar, 1, std::nullopt),
+            testing::plain(
+                u8R"({"heading":"Недели 2 – 7","empty":true,"weeks":6,"text":"нет приёмов"})"));
+}
+
+std::string json(const PlanCalendar& calendar, std::size_t row, std::optional<Date> start) {
+  return calendarRowJson(calendar, row, start);
+}
+
+TEST(CalendarRows, WeekWithDates) {
+  // The example of the manual: Sunday 22:30, then Monday, stopped after two days.
+  const Recorded r = record({1, 6, 22, 30, 0.5, 2});
+  ASSERT_EQ(r.calendar.rows().size(), 2u);
+  EXPECT_EQ(
+      json(r.calendar, 0, Date{2027, 1, 31}),
+      testing::plain(
+          u8R"({"heading":"Неделя 1 · 25 – 31 января 2027","empty":false,"days":[)"
+          u8R"({"name":"пн","date":"2027-01-25","label":"25","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"вт","date":"2027-01-26","label":"26","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"ср","date":"2027-01-27","label":"27","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"чт","date":"2027-01-28","label":"28","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"пт","date":"2027-01-29","label":"29","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"сб","date":"2027-01-30","label":"30","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"вс","date":"2027-01-31","label":"31","in":true,"times":["22:30"],"halves":1,"count":"1 половинка"}],)"
+          u8R"("halves":1,"total":"за неделю 1 половинка","dose":"доза в начале недели 1.00"})"));
+  EXPECT_EQ(
+      json(r.calendar, 1, Date{2027, 1, 31}),
+      testing::plain(
+          u8R"({"heading":"Неделя 2 · 1 – 7 февраля 2027","empty":false,"days":[)"
+          u8R"({"name":"пн","date":"2027-02-01","label":"1 февраля","in":true,"times":["10:30","22:57"],"halves":2,"count":"2 половинки"},)"
+          u8R"({"name":"вт","date":"2027-02-02","label":"2","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"ср","date":"2027-02-03","label":"3","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"чт","date":"2027-02-04","label":"4","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"пт","date":"2027-02-05","label":"5","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"сб","date":"2027-02-06","label":"6","in":false,"times":[],"halves":0,"count":""},)"
+          u8R"({"name":"вс","date":"2027-02-07","label":"7","in":false,"times":[],"halves":0,"count":""}],)"
+          u8R"("halves":2,"total":"за неделю 2 половинки","dose":"доза в начале недели 0.96"})"));
+  // Across a year, without a date.
+  EXPECT_EQ(json(r.calendar, 0, Date{2026, 12, 27}).substr(0, 60),
+            testing::plain(u8R"({"heading":"Неделя 1 · 21 – 27 декабря 2026",)").substr(0, 60));
+  EXPECT_TRUE(json(r.calendar, 1, Date{2026, 12, 27})
+                  .starts_with(testing::plain(
+                      u8R"({"heading":"Неделя 2 · 28 декабря 2026 – 3 января 2027")")));
+  EXPECT_TRUE(
+      json(r.calendar, 1, std::nullopt)
+          .starts_with(testing::plain(
+              u8R"({"heading":"Неделя 2","empty":false,"days":[{"name":"пн","in":true,"times":["10:30","22:57"])")));
+}
+
+TEST(CalendarRows, StartMovedPastMidnight) {
+  // Saturday at 49:00 is Monday 01:00: the start's week holds no half, the next one begins.
+  const Recorded r = record({2, 5, 49, 0, 0, 3});
+  ASSERT_GE(r.calendar.rows().size(), 2u);
+  EXPECT_EQ(
+      json(r.calendar, 0, Date{2026, 12, 19}),
+      testing::plain(
+          u8R"({"heading":"Неделя 1","empty":true,"weeks":1,"text":"нет приёмов с 19 по 20 декабря 2026"})"));
+  EXPECT_TRUE(
+      json(r.calendar, 1, Date{2026, 12, 19})
+          .find(testing::plain(
+              u8R"({"name":"пн","date":"2026-12-21","label":"21","in":true,"times":["01:00","07:00","13:00","19:00"],"halves":4)")) !=
+      std::string::npos);
+}
+
+TEST(CalendarRows, KeepsNoMoreHalvesThanAllowed) {
+  PlanCalendar calendar(10);
+  calendar.start(0);
+  std::string bytes = testing::reportBytes([&](Report& report) {
+    CalendarRecorder recorder(report, calendar);
+    runSchedule(TaperInputs{2, 0, 8, 0, 0, 3}, recorder);
+  });
+  calendar.finish();
+  EXPECT_FALSE(calendar.complete());
+  EXPECT_TRUE(calendar.rows().empty());
+  EXPECT_EQ(bytes, testing::reportBytes([&](Report& report) {
+              runSchedule(TaperInputs{2, 0, 8, 0, 0, 3}, report);
+            }));
+}
+
+}  // namespace
+}  // namespace taper
