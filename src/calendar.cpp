@@ -154,7 +154,7 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
                  static_cast<long>(row.lastWeek + 1) * kDaysPerWeek - calendar.startWeekday() - 1);
     const Date from = dateOf(start, first);
     const Date to = dateOf(start, last);
-    text += first == last ? u8" " + dateText(from) : dateRange(from, to, u8" с ", u8" по ");
+    text += u8" " + (first == last ? dateText(from) : fromToText(from, to));
   }
   std::string out = "{";
   appendField(out, "heading", heading);
@@ -245,6 +245,8 @@ std::u8string isoDate(Date date) {
 }
 
 std::u8string dateText(Date date) { return dayAndMonth(date) + u8" " + numberText(date.year); }
+
+std::u8string fromToText(Date from, Date to) { return dateRange(from, to, u8"с ", u8" по "); }
 
 std::u8string_view weekdayName(Weekday weekday) {
   assert(isWeekday(weekday));

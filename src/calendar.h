@@ -50,6 +50,9 @@ std::u8string doseText(double dose);
 /// "1 половинка", "2 половинки", "5 половинок": `count` and the noun's form that agrees.
 std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
                           std::u8string_view many);
+/// "с 16 по 29 декабря 2026", "с 30 ноября по 6 декабря 2026",
+/// "с 28 декабря 2026 по 3 января 2027".
+std::u8string fromToText(Date from, Date to);
 /// "понедельник" ... "воскресенье": the weekday as shown beside a date.
 std::u8string_view weekdayName(Weekday weekday);
 

@@ -1,11 +1,16 @@
 // The engine as the web page calls it: the typed answers in; the plan's bytes and what to
 // tell the person about them out. Texts cross as NUL-terminated UTF-8.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "calendar.h"
 #include "dialogue.h"
 #include "plan_notes.h"
+#include "reminders.h"
 #include "report.h"
 #include "schedule.h"
 
@@ -15,6 +20,9 @@ namespace {
 
 // What a browser tab can hold with room to spare; a longer plan is refused whole.
 constexpr std::size_t kLargestPlan = std::size_t{512} << 20;
+// The halves a calendar is kept for, at ten bytes each, beside the plan's bytes: a longer
+// plan is saved whole but shown without a calendar.
+constexpr std::size_t kLargestCalendar = std::size_t{8} << 20;
 
 taper::TaperInputs inputs;
 // One bit per question, in the order asked; set only while every earlier one is set, as a
@@ -26,6 +34,9 @@ std::string field;   // the text of the field being checked
 std::string handed;  // the last text handed out, kept until the next
 taper::MemorySink plan(kLargestPlan);
 std::string facts;  // what the person is told about `plan`
+taper::PlanCalendar calendar(kLargestCalendar);
+std::optional<taper::Date> startDate;  // the calendar's first day, where the plan has one
+taper::Reminders reminders;
 
 bool isQuestion(int index) { return index >= 0 && index < int(std::size(taper::kQuestions)); }
 
@@ -71,12 +82,16 @@ TAPER_EXPORT(taper_accept) const char* taperAccept(int index) {
 TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   plan.clear();
   facts.clear();
+  calendar.start(inputs.startWeekday);
   if (accepted != kAllAccepted) return 0;
   taper::Report report(plan);
-  const taper::PlanSummary summary = taper::runSchedule(inputs, report);
+  taper::CalendarRecorder recorder(report, calendar);
+  const taper::PlanSummary summary = taper::runSchedule(inputs, recorder);
   report.flush();
+  calendar.finish();
   if (report.failed()) {
     plan.clear();
+    calendar.start(inputs.startWeekday);
     return -1;
   }
   std::u8string text = u8"План составлен " + taper::planFacts(inputs, summary) + u8".";
@@ -97,4 +112,92 @@ TAPER_EXPORT(taper_plan_block) const char* taperPlanBlock(std::size_t index) {
 }
 TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t index) {
   return index < plan.blocks().size() ? plan.blocks()[index].size() : 0;
+}
+
+/// The weekday of the date in the field ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday
+/// question takes it; 0 where the field holds no start date.
+TAPER_EXPORT(taper_date_weekday) int taperDateWeekday() {
+  const auto date = taper::parseDate(field);
+  return date ? taper::weekdayOf(*date) + 1 : 0;
+}
+
+/// Why the field's text is not a start date; nullptr where it is.
+TAPER_EXPORT(taper_date_refusal) const char* taperDateRefusal() {
+  const auto refusal = taper::refuseStartDate(field);
+  return refusal ? handOut(*refusal) : nullptr;
+}
+
+/// "понедельник" ... "воскресенье" for 1 ... 7.
+TAPER_EXPORT(taper_weekday_name) const char* taperWeekdayName(int weekday) {
+  return taper::isWeekday(weekday - 1) ? handOut(taper::weekdayName(weekday - 1)) : nullptr;
+}
+
+/// Dates the calendar from the field's date, or takes its dates away where the field is
+/// empty; the date must fall on the weekday answered. nullptr once done, else why not.
+TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
+  startDate.reset();
+  if (field.empty()) return nullptr;
+  if (const auto refusal = taper::refuseStartDate(field)) return handOut(*refusal);
+  const taper::Date date = *taper::parseDate(field);
+  if ((accepted & 2) == 0 || taper::weekdayOf(date) != inputs.startWeekday) {
+    return handOut(u8"День недели не совпадает с датой.");
+  }
+  startDate = date;
+  return nullptr;
+}
+
+/// The calendar's rows for the plan made last; -1 where the plan was too long to keep one.
+TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
+  return calendar.complete() ? static_cast<long>(calendar.rows().size()) : -1;
+}
+
+/// Row `index` of the calendar as JSON.
+TAPER_EXPORT(taper_calendar_row) const char* taperCalendarRow(long index) {
+  if (!calendar.complete() || index < 0 || std::size_t(index) >= calendar.rows().size()) {
+    return nullptr;
+  }
+  handed = taper::calendarRowJson(calendar, std::size_t(index), startDate);
+  return handed.c_str();
+}
+
+/// Makes reminders for `weeks` weeks from the field's date, stamped with the UTC moment
+/// given: nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
+TAPER_EXPORT(taper_reminders)
+const char* taperReminders(int weeks, int year, int month, int day, int hour, int minute,
+                           int second) {
+  reminders = {};
+  if (!startDate || !calendar.complete()) return handOut(u8"Нужна дата начала плана.");
+  if (const auto refusal = taper::refuseReminders(calendar, *startDate, field, weeks)) {
+    return handOut(*refusal);
+  }
+  const auto stamp = taper::utcStamp(year, month, day, hour, minute, second);
+  if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");
+  // The answers and the date name the plan; its events keep their names from file to file.
+  std::uint64_t key = 14695981039346656037u;
+  const auto mix = [&key](std::uint64_t value) {
+    for (int byte = 0; byte < 8; ++byte, value >>= 8) key = (key ^ (value & 0xFF)) * 1099511628211u;
+  };
+  mix(std::bit_cast<std::uint64_t>(inputs.startDose));
+  mix(std::bit_cast<std::uint64_t>(inputs.weeklyReduction));
+  mix(static_cast<std::uint64_t>(inputs.startHour) << 32 |
+      static_cast<std::uint32_t>(inputs.startMinute));
+  mix(static_cast<std::uint64_t>(inputs.dayBudget));
+  mix(static_cast<std::uint64_t>(taper::daysFromCivil(*startDate)));
+  char hex[17];
+  for (int digit = 15; digit >= 0; --digit, key >>= 4) hex[digit] = "0123456789abcdef"[key & 15];
+  hex[16] = '\0';
+  reminders = taper::makeReminders(calendar, *startDate, field, weeks, *stamp, hex);
+  return nullptr;
+}
+
+TAPER_EXPORT(taper_reminders_file) const char* taperRemindersFile() {
+  return reminders.file.c_str();
+}
+
+/// What the file made last holds, in a sentence; then, on a line of its own, the date the
+/// next file starts from ("YYYY-MM-DD"), or nothing where the plan ends with this one.
+TAPER_EXPORT(taper_reminders_summary) const char* taperRemindersSummary() {
+  std::u8string text = taper::remindersSummary(reminders) + u8"\n";
+  if (!reminders.planEnds) text += taper::isoDate(reminders.next);
+  return handOut(text);
 }

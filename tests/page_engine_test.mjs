@@ -1,6 +1,7 @@
 // The page's engine on every golden case: the answers typed one to a field, in the order the
 // console reads them; the questions and refusals must be the console's lines, the plan the
-// case's table.txt byte for byte, the warnings its standard error. Then a plan too large.
+// case's table.txt byte for byte, the warnings its standard error, and every time and count
+// of its calendar the line of table.txt it stands for. Then a plan too large.
 // Usage: node page_engine_test.mjs ENGINE.wasm GOLDEN_DIR
 import { readFile, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -36,6 +37,70 @@ function replay(answers) {
   return { transcript, answered: question === engine.questionCount() };
 }
 
+const kWeekdays = ['понедельник', 'вторник', 'среду', 'четверг', 'пятницу', 'субботу', 'воскресенье'];
+const kShortWeekdays = ['пн', 'вт', 'ср', 'чт', 'пт', 'сб', 'вс'];
+
+// What table.txt says, line by line: each half's time and dose, each day's weekday and count,
+// each week's count.
+function fileEvents(bytes) {
+  const events = { times: [], doses: [], days: [], weeks: [], firstDoses: [] };
+  let weekStarted = false;
+  for (const line of new TextDecoder('windows-1251').decode(bytes).split('\r\n')) {
+    let match;
+    if ((match = /^(\d\d) : (\d\d) {2}\(V доза = ([\d.]+)\)$/.exec(line))) {
+      events.times.push(`${match[1]}:${match[2]}`);
+      if (!weekStarted) events.firstDoses.push(Number(match[3]));
+      weekStarted = true;
+    } else if ((match = /^\^ На эту \^ неделю надо (\d+) половинок/.exec(line))) {
+      events.weeks.push(Number(match[1]));
+    } else if ((match = /^\^ На (\S+) \^ надо (\d+) половинок$/.exec(line))) {
+      events.days.push(`${kWeekdays.indexOf(match[1])} ${match[2]}`);
+    } else if (line.startsWith('Темп снижения')) {
+      weekStarted = false;
+    }
+  }
+  return events;
+}
+
+// The same read from the calendar's rows. Days that were closed with no half (the start day,
+// moved past midnight) show as days of the plan without a half, and have no count here.
+function calendarEvents(rows) {
+  const events = { times: [], days: [], weeks: [], firstDoses: [] };
+  for (const row of rows) {
+    if (row.empty) {
+      for (let i = 0; i < row.weeks; ++i) events.weeks.push(0);
+      continue;
+    }
+    for (const day of row.days) {
+      events.times.push(...day.times);
+      if (day.halves > 0) events.days.push(`${kShortWeekdays.indexOf(day.name)} ${day.halves}`);
+      if (day.halves !== day.times.length) events.days.push(`count ${day.halves} of ${day.times}`);
+    }
+    events.weeks.push(row.halves);
+    events.firstDoses.push(Number(row.dose.split(' ').pop()));
+  }
+  return events;
+}
+
+function compareCalendar(name, bytes, rows) {
+  const file = fileEvents(bytes);
+  const calendar = calendarEvents(rows);
+  const same = (what, got, want) => {
+    if (got.join() !== want.join()) fail(name, `calendar ${what}\n  got:  ${got}\n  want: ${want}`);
+  };
+  same('times', calendar.times, file.times);
+  // A plan cut short leaves its last day without a close, and one stopped by its days its
+  // last week: the calendar counts them all the same.
+  const closedDays = file.days.filter((day) => !day.endsWith(' 0'));
+  same('days', calendar.days.slice(0, closedDays.length), closedDays);
+  same('weeks', calendar.weeks.slice(0, file.weeks.length), file.weeks);
+  if (calendar.days.length > closedDays.length + 1) fail(name, 'calendar days beyond the plan');
+  if (calendar.weeks.length > file.weeks.length + 1) fail(name, 'calendar weeks beyond the plan');
+  // The calendar shows two decimals of the dose that the file shows with six.
+  same('doses', calendar.firstDoses.map((dose, i) => Math.abs(dose - file.firstDoses[i]) <= 0.005000001), calendar.firstDoses.map(() => true));
+  same('weeks with a first dose', [calendar.firstDoses.length], [file.firstDoses.length]);
+}
+
 const linesOf = (text) => text.split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line);
 let failures = 0;
 const fail = (name, what) => {
@@ -68,6 +133,8 @@ for (const name of (await readdir(goldenDir)).sort()) {
     const at = got.findIndex((line, i) => line !== expected[i]);
     fail(name, `table.txt differs at line ${at + 1}\n  got:  ${got[at]}\n  want: ${expected[at]}`);
   }
+  const rows = Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i));
+  compareCalendar(name, want, rows);
   const stderrPath = join(dir, 'stderr.txt');
   const warnings = existsSync(stderrPath) ? linesOf(await readFile(stderrPath, 'utf8')) : [];
   const got = plan.facts.slice(1).map((line) => `taper: ${line}`);

@@ -47,13 +47,64 @@ export class Engine {
     return this.text(this.calls.taper_start_heading());
   }
 
-  // Checks `typed` as the answer to question `index`, the earlier ones accepted before it:
-  // null when accepted, else why not.
-  accept(index, typed) {
+  // Hands the engine a text to check or use.
+  setField(typed) {
     const bytes = utf8.encode(typed);
     const field = this.calls.taper_field(bytes.length) >>> 0;
     new Uint8Array(this.calls.memory.buffer, field, bytes.length).set(bytes);
+  }
+
+  // Checks `typed` as the answer to question `index`, the earlier ones accepted before it:
+  // null when accepted, else why not.
+  accept(index, typed) {
+    this.setField(typed);
     return this.text(this.calls.taper_accept(index));
+  }
+
+  // The weekday answer (1 = Monday ... 7) of a date field's value, with its name; null where
+  // the value is not a start date, with why not.
+  weekdayOfDate(value) {
+    this.setField(value);
+    const weekday = this.calls.taper_date_weekday();
+    if (weekday === 0) return { weekday: null, refusal: this.text(this.calls.taper_date_refusal()) };
+    return { weekday, name: this.text(this.calls.taper_weekday_name(weekday)) };
+  }
+
+  // Dates the calendar of the next plans from a date field's value ('' for none), once the
+  // answers are accepted: null when done, else why not.
+  setStartDate(value) {
+    this.setField(value);
+    return this.text(this.calls.taper_set_start_date());
+  }
+
+  // The calendar of the plan made last: its number of rows (-1: too long to keep one), and
+  // each row as the engine lays it out.
+  calendarRows() {
+    return this.calls.taper_calendar_rows();
+  }
+
+  calendarRow(index) {
+    return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
+  }
+
+  // Reminders for `weeks` weeks from the date field's value `from`, stamped with `now`:
+  // { refusal } or { file (iCalendar text), summary, next ('' where the plan ends) }.
+  reminders(from, weeks, now) {
+    this.setField(from);
+    const refusal = this.text(
+      this.calls.taper_reminders(
+        weeks,
+        now.getUTCFullYear(),
+        now.getUTCMonth() + 1,
+        now.getUTCDate(),
+        now.getUTCHours(),
+        now.getUTCMinutes(),
+        now.getUTCSeconds(),
+      ),
+    );
+    if (refusal !== null) return { refusal };
+    const [summary, next] = this.text(this.calls.taper_reminders_summary()).split('\n');
+    return { file: this.text(this.calls.taper_reminders_file()), summary, next };
   }
 
   // The plan from the answers accepted: { made, tooLarge, facts: [lines], parts }. The parts

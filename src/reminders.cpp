@@ -1,0 +1,137 @@
+// Reminders: the halves of a few weeks of the plan as iCalendar events with alarms.
+#include "reminders.h"
+
+#include <algorithm>
+
+namespace taper {
+
+namespace {
+
+// The plan's days that a file of reminders from `fromText` would hold: [first, end).
+struct DaySpan {
+  long first;
+  long end;
+};
+
+std::optional<DaySpan> spanOf(const PlanCalendar& calendar, Date startDate,
+                              std::string_view fromText, int weeks) {
+  const std::optional<Date> from = parseDate(fromText);
+  if (!from || weeks < 1 || weeks > kMaxReminderWeeks) return std::nullopt;
+  const long first = daysFromCivil(*from) - daysFromCivil(startDate);
+  const long lastDay = static_cast<long>(calendar.lastDay());
+  if (first < 0 || first > lastDay) return std::nullopt;
+  return DaySpan{first, std::min(first + long{weeks} * kDaysPerWeek, lastDay + 1)};
+}
+
+void appendDigits(std::string& out, long value, int width) {
+  const std::string digits = std::to_string(value);
+  out.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0');
+  out += digits;
+}
+
+// "20261214T080000": a floating local time, which the phone keeps on the clock of wherever
+// the person is.
+void appendLocalTime(std::string& out, Date date, unsigned minuteOfDay) {
+  appendDigits(out, date.year, 4);
+  appendDigits(out, date.month, 2);
+  appendDigits(out, date.day, 2);
+  out += 'T';
+  appendDigits(out, minuteOfDay / 60, 2);
+  appendDigits(out, minuteOfDay % 60, 2);
+  out += "00";
+}
+
+// Appends one content line and its CR LF. Every line here is well within the 75 bytes after
+// which a line would have to be folded.
+void appendLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out += "\r\n";
+}
+
+std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::optional<std::u8string> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                             std::string_view fromText, int weeks) {
+  if (weeks < 1 || weeks > kMaxReminderWeeks) {
+    const std::string most = std::to_string(kMaxReminderWeeks);
+    return u8"Нужно число недель от 1 до " + std::u8string(most.begin(), most.end()) + u8".";
+  }
+  if (!spanOf(calendar, startDate, fromText, weeks)) {
+    const Date last = civilFromDays(daysFromCivil(startDate) + calendar.lastDay());
+    return u8"Нужен день из плана: " + fromToText(startDate, last) + u8".";
+  }
+  return std::nullopt;
+}
+
+Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
+                        int weeks, std::string_view stamp, std::string_view planKey) {
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+  if (!span) return {};
+  const long startDay = daysFromCivil(startDate);
+  Reminders made;
+  made.first = civilFromDays(startDay + span->first);
+  made.last = civilFromDays(startDay + span->end - 1);
+  made.next = civilFromDays(startDay + span->end);
+  made.planEnds = span->end > static_cast<long>(calendar.lastDay());
+
+  std::string& out = made.file;
+  appendLine(out, "BEGIN:VCALENDAR");
+  appendLine(out, "VERSION:2.0");
+  appendLine(out, "PRODID:-//taper//taper plan//RU");
+  appendLine(out, "CALSCALE:GREGORIAN");
+  appendLine(out, "METHOD:PUBLISH");
+  for (long day = span->first; day < span->end; ++day) {
+    const Date date = civilFromDays(startDay + day);
+    const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
+    for (std::uint32_t half = first; half < end; ++half) {
+      const std::string title = asBytes(u8"½ таблетки · доза " + doseText(calendar.doses()[half]));
+      std::string line;
+      appendLine(out, "BEGIN:VEVENT");
+      // The half's number in the plan: the same half keeps its event in a later file.
+      line = "UID:" + std::to_string(half + 1) + "-" + std::string(planKey) + "@taper";
+      appendLine(out, line);
+      appendLine(out, "DTSTAMP:" + std::string(stamp));
+      line = "DTSTART:";
+      appendLocalTime(line, date, calendar.minutes()[half]);
+      appendLine(out, line);
+      appendLine(out, "DURATION:PT1M");
+      appendLine(out, "SUMMARY:" + title);
+      appendLine(out, "BEGIN:VALARM");
+      appendLine(out, "ACTION:DISPLAY");
+      appendLine(out, "DESCRIPTION:" + title);
+      appendLine(out, "TRIGGER:PT0S");
+      appendLine(out, "END:VALARM");
+      appendLine(out, "END:VEVENT");
+      ++made.halves;
+    }
+  }
+  appendLine(out, "END:VCALENDAR");
+  return made;
+}
+
+std::u8string remindersSummary(const Reminders& reminders) {
+  return countedText(reminders.halves, u8"напоминание", u8"напоминания", u8"напоминаний") + u8" " +
+         fromToText(reminders.first, reminders.last) + u8".";
+}
+
+std::optional<std::string> utcStamp(int year, int month, int day, int hour, int minute,
+                                    int second) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  std::string stamp;
+  appendDigits(stamp, year, 4);
+  appendDigits(stamp, month, 2);
+  appendDigits(stamp, day, 2);
+  stamp += 'T';
+  appendDigits(stamp, hour, 2);
+  appendDigits(stamp, minute, 2);
+  appendDigits(stamp, second, 2);
+  stamp += 'Z';
+  return stamp;
+}
+
+}  // namespace taper

@@ -1,0 +1,43 @@
+// Reminders on a phone: the halves of a few weeks of the plan as an iCalendar file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calendar.h"
+
+namespace taper {
+
+/// The most weeks one file holds: a phone imports that many events at once.
+inline constexpr int kMaxReminderWeeks = 8;
+
+/// A file of reminders for the days [from, from + 7 · weeks) of a plan that starts on a date.
+struct Reminders {
+  std::string file;  ///< the iCalendar text (UTF-8, CR LF)
+  long halves = 0;   ///< events in it
+  Date first;        ///< its first day
+  Date last;         ///< its last day, within the plan
+  Date next;         ///< where the next file begins
+  bool planEnds;     ///< true when the plan has no day from `next` on
+};
+
+/// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan;
+/// nothing when they can.
+std::optional<std::u8string> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                             std::string_view fromText, int weeks);
+
+/// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes. Each half is
+/// an event at its minute, in floating local time (the clock the person lives by), with an
+/// alarm then; `stamp` is when the file is made ("YYYYMMDDTHHMMSSZ", UTC) and `planKey`
+/// tells this plan's events from another's.
+Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
+                        int weeks, std::string_view stamp, std::string_view planKey);
+
+/// "40 напоминаний с 14 декабря 2026 по 27 декабря 2026."
+std::u8string remindersSummary(const Reminders& reminders);
+
+/// "20261214T054313Z" from its parts, if they name a moment; else nothing.
+std::optional<std::string> utcStamp(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace taper

@@ -1,0 +1,94 @@
+"""Holds files of reminders against the plan they come from.
+
+Each half's date comes from table.txt alone: the rate blocks counted from the top give its
+week, the next day line its weekday. The files together must hold exactly the halves of the
+days asked for, at their minutes, in floating local time, each with its dose and an alarm at
+that minute; the second file must start where the first ended.
+
+Usage: reminders_check.py CASE_DIR START_DATE FROM WEEKS FILE...
+"""
+import datetime
+import re
+import sys
+
+try:
+    import icalendar
+except ImportError:
+    sys.exit("reminders_check.py needs python3-icalendar (scripts/install-deps.sh installs it)")
+
+WEEKDAYS = ["понедельник", "вторник", "среду", "четверг", "пятницу", "субботу", "воскресенье"]
+
+
+def plan_halves(table, start):
+    """(moment, dose) of every half of table.txt, the start being on date `start`."""
+    monday = start - datetime.timedelta(days=start.weekday())
+    week = -1
+    waiting = []  # the day's halves, until its day line names the weekday
+    halves = []
+    for line in table.decode("cp1251").split("\r\n"):
+        if line.startswith("Темп снижения"):
+            week += 1
+        elif m := re.fullmatch(r"(\d\d) : (\d\d)  \(V доза = ([\d.]+)\)", line):
+            waiting.append((int(m[1]), int(m[2]), float(m[3])))
+        elif m := re.fullmatch(r"\^ На (\S+) \^ надо (\d+) половинок", line):
+            day = monday + datetime.timedelta(days=7 * week + WEEKDAYS.index(m[1]))
+            assert len(waiting) == int(m[2]), line
+            halves += [(datetime.datetime.combine(day, datetime.time(h, mi)), d) for h, mi, d in waiting]
+            waiting = []
+    assert not waiting, "halves after the last day line"
+    return halves
+
+
+def events(path):
+    raw = open(path, "rb").read()
+    lines = raw.split(b"\r\n")
+    assert lines[-1] == b"" and all(b"\n" not in l and len(l) <= 75 for l in lines), path
+    calendar = icalendar.Calendar.from_ical(raw)
+    assert calendar["VERSION"] == "2.0" and calendar.get("PRODID"), path
+    found = []
+    for event in calendar.walk("VEVENT"):
+        start = event.decoded("DTSTART")
+        assert isinstance(start, datetime.datetime) and start.tzinfo is None, f"{path}: not floating"
+        assert event.decoded("DURATION") == datetime.timedelta(minutes=1)
+        title = str(event["SUMMARY"])
+        m = re.fullmatch(r"½ таблетки · доза (\d+\.\d\d)", title)
+        assert m, title
+        alarms = event.walk("VALARM")
+        assert len(alarms) == 1 and alarms[0]["ACTION"] == "DISPLAY", title
+        assert alarms[0].decoded("TRIGGER") == datetime.timedelta(0)
+        assert str(alarms[0]["DESCRIPTION"]) == title
+        found.append((start, float(m[1]), str(event["UID"])))
+    return found
+
+
+def main():
+    case_dir, start_text, from_text, weeks, *files = sys.argv[1:]
+    start = datetime.date.fromisoformat(start_text)
+    first = datetime.date.fromisoformat(from_text)
+    table = open(f"{case_dir}/table.txt", "rb").read()
+    halves = plan_halves(table, start)
+    end = first + datetime.timedelta(days=7 * int(weeks) * len(files))
+    wanted = [(t, d) for t, d in halves if first <= t.date() < end]
+    got = []
+    for number, name in enumerate(files):
+        part = events(f"{case_dir}/{name}")
+        part_start = first + datetime.timedelta(days=7 * int(weeks) * number)
+        part_end = part_start + datetime.timedelta(days=7 * int(weeks))
+        assert all(part_start <= t.date() < part_end for t, _, _ in part), f"{name} outside its weeks"
+        got += part
+    assert len({uid for _, _, uid in got}) == len(got), "a UID twice"
+    ok = len(got) == len(wanted) and all(
+        t == wt and abs(d - wd) <= 0.005 + 1e-9 for (t, d, _), (wt, wd) in zip(got, wanted))
+    if not ok:
+        print(f"FAIL {case_dir}: {len(got)} events, {len(wanted)} halves")
+        for (t, d, _), (wt, wd) in zip(got, wanted):
+            if t != wt or abs(d - wd) > 0.005 + 1e-9:
+                print(f"  got {t} {d}, want {wt} {wd}")
+                break
+        sys.exit(1)
+    if not wanted:
+        sys.exit(f"FAIL {case_dir}: no halves in the weeks asked for")
+    print(f"{case_dir}: {len(got)} reminders in {len(files)} files, as in table.txt")
+
+
+main()

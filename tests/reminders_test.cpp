@@ -1,0 +1,147 @@
+#include "reminders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "schedule.h"
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+PlanCalendar calendarOf(const TaperInputs& inputs) {
+  PlanCalendar calendar;
+  calendar.start(inputs.startWeekday);
+  testing::reportBytes([&](Report& report) {
+    CalendarRecorder recorder(report, calendar);
+    runSchedule(inputs, recorder);
+  });
+  calendar.finish();
+  return calendar;
+}
+
+// The DTSTART values of a file, in order.
+std::vector<std::string> startsIn(const std::string& file) {
+  std::vector<std::string> starts;
+  for (std::size_t at = file.find("\r\nDTSTART:"); at != std::string::npos;
+       at = file.find("\r\nDTSTART:", at + 1)) {
+    starts.push_back(file.substr(at + 10, 15));
+  }
+  return starts;
+}
+
+const Date kMonday{2026, 12, 14};
+
+TEST(Reminders, RefusedOutsideThePlanOrTheWeeks) {
+  // Four tablets a day from Monday 08:00 for 10 days: 14 ... 23 December.
+  const PlanCalendar calendar = calendarOf({4, 0, 8, 0, 0, 10});
+  struct Case {
+    const char* from;
+    int weeks;
+    const char8_t* refusal;  // nullptr: taken
+  };
+  const char8_t* const outside = u8"Нужен день из плана: с 14 по 23 декабря 2026.";
+  const char8_t* const weeks = u8"Нужно число недель от 1 до 8.";
+  const Case cases[] = {
+      {"2026-12-14", 2, nullptr}, {"2026-12-23", 1, nullptr}, {"2026-12-14", 8, nullptr},
+      {"2026-12-13", 2, outside}, {"2026-12-24", 2, outside}, {"2026-02-30", 2, outside},
+      {"", 2, outside},           {"2026-12-14", 0, weeks},   {"2026-12-14", 9, weeks},
+      {"2026-12-14", -1, weeks},
+  };
+  for (const Case& c : cases) {
+    const auto refusal = refuseReminders(calendar, kMonday, c.from, c.weeks);
+    EXPECT_EQ(refusal ? testing::plain(*refusal) : "", c.refusal ? testing::plain(c.refusal) : "")
+        << c.from << " " << c.weeks;
+  }
+}
+
+TEST(Reminders, TwoFilesFollowOnWithoutAGapOrAnOverlap) {
+  // Two tablets a day, a quarter less each week, from Wednesday 21:00 for 40 days.
+  const PlanCalendar calendar = calendarOf({2, 2, 21, 0, 0.25, 40});
+  const Date start{2026, 12, 16};
+  const Reminders first = makeReminders(calendar, start, "2026-12-16", 2, "20261214T054313Z", "k");
+  EXPECT_EQ(first.first, start);
+  EXPECT_EQ(first.last, (Date{2026, 12, 29}));
+  EXPECT_EQ(first.next, (Date{2026, 12, 30}));
+  EXPECT_FALSE(first.planEnds);
+  const Reminders second = makeReminders(calendar, start, "2026-12-30", 8, "20261214T054313Z", "k");
+  EXPECT_EQ(second.first, (Date{2026, 12, 30}));
+  EXPECT_EQ(second.last, (Date{2027, 1, 24}));  // the 40th day
+  EXPECT_TRUE(second.planEnds);
+
+  std::vector<std::string> both = startsIn(first.file);
+  const std::vector<std::string> rest = startsIn(second.file);
+  both.insert(both.end(), rest.begin(), rest.end());
+  EXPECT_EQ(static_cast<long>(both.size()), first.halves + second.halves);
+  EXPECT_EQ(both.size(), calendar.minutes().size());  // every half of the plan, once
+  EXPECT_EQ(both.front(), "20261216T210000");
+  EXPECT_TRUE(std::is_sorted(both.begin(), both.end()));
+  EXPECT_EQ(std::adjacent_find(both.begin(), both.end()), both.end());
+  EXPECT_EQ(both[first.halves - 1].substr(0, 8), "20261229");
+  EXPECT_EQ(both[first.halves].substr(0, 8), "20261230");
+  EXPECT_EQ(testing::plain(remindersSummary(first)),
+            testing::plain(u8"") + std::to_string(first.halves) +
+                testing::plain(u8" напоминаний с 16 по 29 декабря 2026."));
+}
+
+TEST(Reminders, EventText) {
+  const PlanCalendar calendar = calendarOf({1, 6, 22, 30, 0.5, 2});
+  const Reminders made =
+      makeReminders(calendar, {2027, 1, 31}, "2027-01-31", 1, "20270130T101500Z", "abc");
+  EXPECT_EQ(made.file, testing::plain(u8"BEGIN:VCALENDAR\r\n"
+                                      u8"VERSION:2.0\r\n"
+                                      u8"PRODID:-//taper//taper plan//RU\r\n"
+                                      u8"CALSCALE:GREGORIAN\r\n"
+                                      u8"METHOD:PUBLISH\r\n"
+                                      u8"BEGIN:VEVENT\r\n"
+                                      u8"UID:1-abc@taper\r\n"
+                                      u8"DTSTAMP:20270130T101500Z\r\n"
+                                      u8"DTSTART:20270131T223000\r\n"
+                                      u8"DURATION:PT1M\r\n"
+                                      u8"SUMMARY:½ таблетки · доза 1.00\r\n"
+                                      u8"BEGIN:VALARM\r\n"
+                                      u8"ACTION:DISPLAY\r\n"
+                                      u8"DESCRIPTION:½ таблетки · доза 1.00\r\n"
+                                      u8"TRIGGER:PT0S\r\n"
+                                      u8"END:VALARM\r\n"
+                                      u8"END:VEVENT\r\n"
+                                      u8"BEGIN:VEVENT\r\n"
+                                      u8"UID:2-abc@taper\r\n"
+                                      u8"DTSTAMP:20270130T101500Z\r\n"
+                                      u8"DTSTART:20270201T103000\r\n"
+                                      u8"DURATION:PT1M\r\n"
+                                      u8"SUMMARY:½ таблетки · доза 0.96\r\n"
+                                      u8"BEGIN:VALARM\r\n"
+                                      u8"ACTION:DISPLAY\r\n"
+                                      u8"DESCRIPTION:½ таблетки · доза 0.96\r\n"
+                                      u8"TRIGGER:PT0S\r\n"
+                                      u8"END:VALARM\r\n"
+                                      u8"END:VEVENT\r\n"
+                                      u8"BEGIN:VEVENT\r\n"
+                                      u8"UID:3-abc@taper\r\n"
+                                      u8"DTSTAMP:20270130T101500Z\r\n"
+                                      u8"DTSTART:20270201T225700\r\n"
+                                      u8"DURATION:PT1M\r\n"
+                                      u8"SUMMARY:½ таблетки · доза 0.93\r\n"
+                                      u8"BEGIN:VALARM\r\n"
+                                      u8"ACTION:DISPLAY\r\n"
+                                      u8"DESCRIPTION:½ таблетки · доза 0.93\r\n"
+                                      u8"TRIGGER:PT0S\r\n"
+                                      u8"END:VALARM\r\n"
+                                      u8"END:VEVENT\r\n"
+                                      u8"END:VCALENDAR\r\n"));
+  EXPECT_EQ(made.halves, 3);
+  EXPECT_TRUE(made.planEnds);
+}
+
+TEST(Reminders, Stamp) {
+  EXPECT_EQ(utcStamp(2026, 12, 14, 5, 43, 9), "20261214T054309Z");
+  EXPECT_EQ(utcStamp(2026, 13, 14, 5, 43, 9), std::nullopt);
+  EXPECT_EQ(utcStamp(2026, 12, 14, 24, 0, 0), std::nullopt);
+  EXPECT_EQ(utcStamp(10000, 1, 1, 0, 0, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace taper
