@@ -70,6 +70,12 @@ export class Engine {
     return { weekday, name: this.text(this.calls.taper_weekday_name(weekday)) };
   }
 
+  // "14 декабря 2026" for a date field's value.
+  dateText(value) {
+    this.setField(value);
+    return this.text(this.calls.taper_date_text());
+  }
+
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
   // answers are accepted: null when done, else why not.
   setStartDate(value) {
@@ -87,8 +93,15 @@ export class Engine {
     return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
   }
 
+  // The calendar's row that holds a date field's value; -1 where the plan does not.
+  calendarRowOfDate(value) {
+    this.setField(value);
+    return this.calls.taper_calendar_row_of_date();
+  }
+
   // Reminders for `weeks` weeks from the date field's value `from`, stamped with `now`:
-  // { refusal } or { file (iCalendar text), summary, next ('' where the plan ends) }.
+  // { refusal, aboutWeeks } or { file (iCalendar text), summary, next ('' where the plan
+  // ends) }.
   reminders(from, weeks, now) {
     this.setField(from);
     const refusal = this.text(
@@ -102,7 +115,9 @@ export class Engine {
         now.getUTCSeconds(),
       ),
     );
-    if (refusal !== null) return { refusal };
+    if (refusal !== null) {
+      return { refusal, aboutWeeks: this.calls.taper_reminders_weeks_refused() === 1 };
+    }
     const [summary, next] = this.text(this.calls.taper_reminders_summary()).split('\n');
     return { file: this.text(this.calls.taper_reminders_file()), summary, next };
   }

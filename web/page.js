@@ -1,10 +1,15 @@
-// The page's face: the form, the worker that makes the plan, and the plan shown and saved.
-// Follows engine.js in the page's script; every rule and text of the plan is the engine's.
+// The page's face: the form, the worker that makes the plan, and the plan shown as a
+// calendar, printed, saved and turned into reminders. Follows engine.js in the page's script;
+// every rule and text of the plan is the engine's.
 
 const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
+const kRowsPerPage = 8; // calendar rows on screen at once: two months of weeks
+const kPrintedRows = 53; // a year of weeks on paper
+const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
 
 const $ = (id) => document.getElementById(id);
-const fields = [...document.querySelectorAll('#answers input')];
+const fields = [0, 1, 2, 3, 4, 5].map((index) => $(`q${index}`));
+const startDate = $('start-date');
 const touched = new Set(); // fields whose refusal is shown: typed in, left, or submitted
 let engine = null;
 let module = null;
@@ -13,6 +18,8 @@ let workerUrl = null;
 let request = 0; // the plan asked for last; a reply to an earlier one is dropped
 let busy = false;
 let planFile = null;
+let calendar = null; // { rows, firstRow, dated, startDate } of the plan shown
+const pending = new Map(); // replies awaited from the worker about the plan shown
 
 function engineBytes() {
   const text = atob($('engine').textContent.trim());
@@ -21,16 +28,54 @@ function engineBytes() {
   return bytes;
 }
 
+// "2026-12-14" for the day this device's clock is on: the day the person lives in.
+function todayText() {
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+// Shows `text` as the refusal of field `id` ('' for none), and marks the field.
+function showError(id, text, marked = [$(id)]) {
+  $(`${id}-error`).textContent = text;
+  for (const field of marked) field.setAttribute('aria-invalid', text === '' ? 'false' : 'true');
+}
+
+// The reminders' refusal, at the field it is about.
+function showRemindError(text, field = null) {
+  showError('remind', text, [$('remind-from'), $('remind-weeks')].filter((f) => text === '' || f === field));
+}
+
+// The start date decides the weekday answer: its field is then hidden and the weekday shown
+// beside the date. Returns the date's refusal, or null.
+function applyStartDate() {
+  let refusal = null;
+  let weekdayName = '';
+  const dated = startDate.value !== '' || startDate.validity.badInput;
+  if (dated) {
+    const { weekday, name, refusal: why } = engine.weekdayOfDate(startDate.value);
+    if (weekday === null) {
+      refusal = why;
+    } else {
+      fields[1].value = String(weekday);
+      weekdayName = name;
+    }
+  }
+  $('start-date-weekday').textContent = weekdayName;
+  $('q1-field').hidden = dated;
+  $('no-date').hidden = !dated;
+  showError('start-date', refusal ?? '');
+  return refusal;
+}
+
 // Checks every field in the order asked (a later rule may read an earlier answer) and shows
-// each touched field's refusal at it; the index of the first refused field, or -1.
+// each touched field's refusal at it; the first refused field, or null.
 function checkFields() {
-  let firstRefused = -1;
+  let firstRefused = applyStartDate() === null ? null : startDate;
   fields.forEach((field, index) => {
     const refusal = engine.accept(index, field.value);
-    if (refusal !== null && firstRefused < 0) firstRefused = index;
-    const shown = touched.has(index) ? refusal ?? '' : '';
-    $(`q${index}-error`).textContent = shown;
-    field.setAttribute('aria-invalid', shown === '' ? 'false' : 'true');
+    if (refusal !== null && firstRefused === null) firstRefused = field;
+    showError(`q${index}`, touched.has(index) ? refusal ?? '' : '');
   });
   return firstRefused;
 }
@@ -54,9 +99,14 @@ function setBusy(now) {
 function dropPlan() {
   ++request;
   planFile = null;
+  calendar = null;
+  pending.clear();
   if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
   $('result').hidden = true;
   $('preview').textContent = '';
+  $('calendar').replaceChildren();
+  $('print-calendar').replaceChildren();
+  $('print-answers').replaceChildren();
 }
 
 function stopWorker() {
@@ -64,7 +114,18 @@ function stopWorker() {
   worker = null;
   if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
   workerUrl = null;
+  pending.clear();
   setBusy(false);
+}
+
+// Asks the worker about the plan shown; resolves with its reply, or never, once the plan is
+// gone.
+function ask(message) {
+  return new Promise((resolve) => {
+    const id = `${request}:${Math.random()}`;
+    pending.set(id, resolve);
+    worker.postMessage({ ...message, request, reply: id });
+  });
 }
 
 function startWorker() {
@@ -79,6 +140,11 @@ function startWorker() {
   }
   worker.onmessage = ({ data }) => {
     if (data.request !== request) return;
+    if (data.reply !== undefined) {
+      pending.get(data.reply)?.(data);
+      pending.delete(data.reply);
+      return;
+    }
     setBusy(false);
     showPlan(data);
   };
@@ -87,6 +153,100 @@ function startWorker() {
     say('План не составлен: браузер прервал расчёт.');
   };
   return true;
+}
+
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
+}
+
+// One row of the calendar: a week of seven days, or weeks without a half.
+function rowElement(row, today) {
+  const week = element('section', row.empty ? 'week empty' : 'week');
+  const heading = element('h4', '', row.heading);
+  week.append(heading);
+  if (row.empty) {
+    week.append(element('p', 'none', row.text));
+    return week;
+  }
+  const days = element('ol', 'days');
+  for (const day of row.days) {
+    const cell = element('li', day.in ? 'day' : 'day out');
+    const head = element('p', 'day-head');
+    head.append(element('span', 'day-name', day.name));
+    if (day.label !== undefined) head.append(element('span', 'day-date', day.label));
+    cell.append(head);
+    if (day.in) {
+      if (day.times.length > 0) cell.append(element('p', 'times', day.times.join(' ')));
+      cell.append(element('p', 'count', day.count));
+    }
+    if (day.date !== undefined && day.date === today) {
+      cell.classList.add('today');
+      cell.setAttribute('aria-current', 'date');
+      head.append(element('span', 'today-mark', 'сегодня'));
+    }
+    days.append(cell);
+  }
+  week.append(days, element('p', 'week-total', `${row.total} · ${row.dose}`));
+  return week;
+}
+
+async function rowsFrom(first, count) {
+  const { rows } = await ask({ kind: 'rows', first, count });
+  return rows ?? []; // none where the worker failed
+}
+
+// Shows the rows from `first` on, as many as a page holds.
+async function showRows(first) {
+  if (calendar === null) return;
+  const shown = calendar;
+  first = Math.max(0, Math.min(first, calendar.rows - 1));
+  const rows = await rowsFrom(first, kRowsPerPage);
+  if (calendar !== shown || rows.length === 0) return;
+  calendar.firstRow = first;
+  const today = todayText();
+  $('calendar').replaceChildren(...rows.map((row) => rowElement(row, today)));
+  const last = rows[rows.length - 1];
+  const lastWeek = last.week + (last.empty ? last.weeks - 1 : 0);
+  $('page-label').textContent = `Недели ${rows[0].week}–${lastWeek} из ${calendar.weeks}`;
+  $('earlier').disabled = first === 0;
+  $('later').disabled = first + kRowsPerPage >= calendar.rows;
+}
+
+// What goes on paper: the answers, then the calendar from its start.
+async function preparePrint(plan) {
+  const label = (index) => document.querySelector(`label[for=q${index}]`).textContent;
+  const typed = (index) => fields[index].value.trim();
+  const start = [plan.startDate !== '' ? `${plan.startDateText} (${$('start-date-weekday').textContent})` : `${label(1)} ${typed(1)}`,
+    `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
+  const pairs = [
+    [label(0), typed(0)],
+    [$('start-heading').textContent, start.join(', ')],
+    [label(4), typed(4)],
+    [label(5), typed(5)],
+  ];
+  $('print-answers').replaceChildren(
+    ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
+  );
+  const rows = [];
+  let halves = 0;
+  for (let first = 0; first < Math.min(plan.rows, kPrintedRows) && halves <= kPrintedHalves; first += kRowsPerPage) {
+    const some = await rowsFrom(first, Math.min(kRowsPerPage, kPrintedRows - first));
+    if (some.length === 0) return;
+    for (const row of some) {
+      if (halves > kPrintedHalves) break;
+      rows.push(row);
+      halves += row.halves ?? 0;
+    }
+    if (calendar !== plan) return;
+  }
+  $('print-note').textContent =
+    rows.length < plan.rows
+      ? `Напечатаны первые ${rows.length} строк календаря из ${plan.rows}; весь план — в файле table.txt.`
+      : '';
+  $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '')));
 }
 
 function showPlan(plan) {
@@ -106,10 +266,7 @@ function showPlan(plan) {
   // What the facts already say (a plan without a half, one cut short) is not said twice.
   $('warnings').replaceChildren(
     ...warnings.filter((text) => !facts.includes(text)).map((text) => {
-      const line = document.createElement('p');
-      line.className = 'warning';
-      line.textContent = text[0].toUpperCase() + text.slice(1) + '.';
-      return line;
+      return element('p', 'warning', text[0].toUpperCase() + text.slice(1) + '.');
     }),
   );
   // Only the first lines go into the page: a plan of years has millions.
@@ -119,17 +276,79 @@ function showPlan(plan) {
     shown < plan.lines
       ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
       : 'План целиком, как в файле table.txt:';
+
+  const hasCalendar = plan.calendar.rows > 0;
+  $('calendar-box').hidden = !hasCalendar;
+  $('calendar-note').hidden = hasCalendar;
+  $('calendar-note').textContent = hasCalendar
+    ? ''
+    : 'Календарь для такого длинного плана не показан; весь план — в файле table.txt.';
+  $('print').hidden = !hasCalendar;
+  const dated = hasCalendar && plan.startDate !== '';
+  $('reminders-need-date').hidden = dated;
+  $('reminders-form').hidden = !dated;
+  $('to-today').hidden = !dated || plan.calendar.todayRow < 0;
+  $('remind-status').textContent = '';
+  showRemindError('');
+  $('remind-from').value = plan.calendar.todayRow >= 0 ? todayText() : plan.startDate;
+  $('remind-from').min = plan.startDate;
   $('result').hidden = false;
   $('result-heading').focus();
+  if (!hasCalendar) return;
+  calendar = {
+    printReady: null,
+    rows: plan.calendar.rows,
+    weeks: plan.calendar.weeks,
+    todayRow: plan.calendar.todayRow,
+    startDate: plan.startDate,
+    startDateText: plan.startDateText,
+    firstRow: 0,
+  };
+  // The page of today's week, where the plan has one: what a person looks up most.
+  const first = calendar.todayRow >= 0 ? calendar.todayRow - (calendar.todayRow % kRowsPerPage) : 0;
+  const current = calendar;
+  current.printReady = showRows(first).then(() => calendar === current && preparePrint(current));
+}
+
+function download(file, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(file);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
 }
 
 function savePlan() {
-  if (planFile === null) return;
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(planFile);
-  link.download = 'table.txt';
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+  if (planFile !== null) download(planFile, 'table.txt');
+}
+
+async function saveReminders() {
+  if (calendar === null) return;
+  const from = $('remind-from').value;
+  const typed = $('remind-weeks').value.trim();
+  const weeks = /^\d{1,2}$/.test(typed) ? Number(typed) : 0;
+  const shown = calendar;
+  const made = await ask({ kind: 'reminders', from, weeks, now: new Date() });
+  if (calendar !== shown) return;
+  if (made.file === undefined && made.refusal === undefined) {
+    $('remind-status').textContent = 'Напоминания не сохранены: расчёт в браузере прервался.';
+    return;
+  }
+  if (made.refusal !== undefined) {
+    const field = made.aboutWeeks ? $('remind-weeks') : $('remind-from');
+    showRemindError(made.refusal, field);
+    $('remind-status').textContent = '';
+    field.focus();
+    return;
+  }
+  showRemindError('');
+  download(made.file, `taper-reminders-${from}.ics`);
+  // The next file starts where this one ended.
+  if (made.next !== '') $('remind-from').value = made.next;
+  $('remind-status').textContent =
+    made.next !== ''
+      ? `Сохранено: ${made.summary} Следующий файл начнётся со дня, который теперь в поле «С какого дня».`
+      : `Сохранено: ${made.summary} На этом план заканчивается.`;
 }
 
 function makePlan(event) {
@@ -137,9 +356,9 @@ function makePlan(event) {
   fields.forEach((_, index) => touched.add(index));
   dropPlan();
   const refused = checkFields();
-  if (refused >= 0) {
+  if (refused !== null) {
     say('План не составлен: исправьте отмеченные ответы.');
-    fields[refused].focus();
+    refused.focus();
     return;
   }
   if (worker === null && !startWorker()) {
@@ -148,7 +367,22 @@ function makePlan(event) {
   }
   setBusy(true);
   const answers = fields.map((field) => field.value);
-  worker.postMessage({ request, module, answers, shownLines: kShownLines });
+  worker.postMessage({
+    request,
+    module,
+    answers,
+    startDate: startDate.value,
+    today: todayText(),
+    shownLines: kShownLines,
+  });
+}
+
+// Any change of an answer: a plan being made or shown is for answers no longer there.
+function answersChanged() {
+  if (busy) stopWorker();
+  if ($('status').textContent.startsWith('План не составлен')) say('');
+  dropPlan();
+  checkFields();
 }
 
 async function start() {
@@ -164,20 +398,28 @@ async function start() {
     label.textContent = engine.question(Number(label.dataset.question));
   }
   $('start-heading').textContent = engine.startHeading();
+  if (startDate.value === '') startDate.value = todayText();
+  applyStartDate();
+  startDate.addEventListener('input', answersChanged);
+  startDate.addEventListener('change', answersChanged);
+  $('no-date').addEventListener('click', () => {
+    startDate.value = '';
+    fields[1].value = '';
+    answersChanged();
+    fields[1].focus();
+  });
   fields.forEach((field, index) => {
     field.addEventListener('input', () => {
       if (field.value.trim() !== '') touched.add(index);
-      if (busy) stopWorker(); // a plan for answers no longer there
-      if ($('status').textContent.startsWith('План не составлен')) say('');
-      dropPlan();
-      checkFields();
+      answersChanged();
     });
-    // Enter goes on to the next empty field, as a phone's "next" key promises; once every
-    // field holds an answer, it makes the plan.
+    // Enter goes on to the next empty field in sight, as a phone's "next" key promises; once
+    // every field holds an answer, it makes the plan.
     field.addEventListener('keydown', (event) => {
       if (event.key !== 'Enter' || event.isComposing) return;
-      const empty = fields.findIndex((other, at) => at > index && other.value.trim() === '');
-      const next = empty >= 0 ? empty : fields.findIndex((other) => other.value.trim() === '');
+      const open = (other) => other.value.trim() === '' && other.offsetParent !== null;
+      const empty = fields.findIndex((other, at) => at > index && open(other));
+      const next = empty >= 0 ? empty : fields.findIndex(open);
       if (next < 0 || next === index) return;
       event.preventDefault();
       fields[next].focus();
@@ -194,6 +436,17 @@ async function start() {
     say('Расчёт остановлен.');
   });
   $('save').addEventListener('click', savePlan);
+  $('print').addEventListener('click', async () => {
+    const shown = calendar;
+    await shown?.printReady;
+    if (calendar === shown) window.print();
+  });
+  $('earlier').addEventListener('click', () => showRows(calendar.firstRow - kRowsPerPage));
+  $('later').addEventListener('click', () => showRows(calendar.firstRow + kRowsPerPage));
+  $('to-today').addEventListener('click', () =>
+    showRows(calendar.todayRow - (calendar.todayRow % kRowsPerPage)),
+  );
+  $('remind-save').addEventListener('click', saveReminders);
   $('make').disabled = false;
 }
 

@@ -31,26 +31,80 @@ function joined(parts, size) {
   return bytes;
 }
 
-onmessage = async ({ data: { request, module, answers, shownLines } }) => {
-  try {
-    engine ??= await Engine.start(module);
-    // The engine checks the answers again itself: the plan comes only from answers it accepts.
-    for (const [index, typed] of answers.entries()) {
-      if (engine.accept(index, typed) !== null) {
-        postMessage({ request, made: false, tooLarge: false });
-        return;
-      }
-    }
-    const plan = engine.makePlan();
-    if (!plan.made) {
-      postMessage({ request, ...plan });
+// The calendar of the plan just made: its rows, its weeks, and the row of today's date.
+function calendarOf(startDate, today) {
+  const rows = engine.calendarRows();
+  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1 };
+  const last = engine.calendarRow(rows - 1);
+  return {
+    rows,
+    weeks: last.week + (last.empty ? last.weeks - 1 : 0),
+    todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
+  };
+}
+
+function makePlan({ request, answers, startDate, today, shownLines }) {
+  // The engine checks the answers again itself: the plan comes only from answers it accepts,
+  // and the calendar's dates only from a date on the weekday answered.
+  for (const [index, typed] of answers.entries()) {
+    if (engine.accept(index, typed) !== null) {
+      postMessage({ request, made: false, tooLarge: false });
       return;
     }
-    // The whole file as the browser keeps files; the page itself gets only its first lines.
-    const file = new Blob(plan.parts, { type: 'text/plain' });
-    postMessage({ request, made: true, facts: plan.facts, file, ...head(plan.parts, shownLines) });
+  }
+  if (engine.setStartDate(startDate) !== null) {
+    postMessage({ request, made: false, tooLarge: false });
+    return;
+  }
+  const plan = engine.makePlan();
+  if (!plan.made) {
+    postMessage({ request, ...plan });
+    return;
+  }
+  // The whole file as the browser keeps files; the page itself gets only its first lines.
+  const file = new Blob(plan.parts, { type: 'text/plain' });
+  postMessage({
+    request,
+    made: true,
+    facts: plan.facts,
+    file,
+    ...head(plan.parts, shownLines),
+    startDate,
+    startDateText: startDate === '' ? '' : engine.dateText(startDate),
+    calendar: calendarOf(startDate, today),
+  });
+}
+
+// Questions about the plan made last, as the page pages through it or asks for reminders.
+function answer({ request, reply, kind, first, count, from, weeks, now }) {
+  if (kind === 'rows') {
+    const end = Math.min(first + count, engine.calendarRows());
+    const rows = [];
+    for (let row = Math.max(first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
+    postMessage({ request, reply, rows });
+  } else if (kind === 'reminders') {
+    const made = engine.reminders(from, weeks, now);
+    if (made.refusal) {
+      postMessage({ request, reply, refusal: made.refusal, aboutWeeks: made.aboutWeeks });
+      return;
+    }
+    const file = new Blob([made.file], { type: 'text/calendar' });
+    postMessage({ request, reply, file, summary: made.summary, next: made.next });
+  }
+}
+
+onmessage = async ({ data }) => {
+  try {
+    if (data.reply === undefined) {
+      engine ??= await Engine.start(data.module);
+      makePlan(data);
+    } else if (engine === null) {
+      postMessage({ request: data.request, reply: data.reply, failed: 'no plan' });
+    } else {
+      answer(data);
+    }
   } catch (error) {
     engine = null; // a trapped instance is not used again
-    postMessage({ request, made: false, failed: String(error) });
+    postMessage({ request: data.request, reply: data.reply, made: false, failed: String(error) });
   }
 };

@@ -52,7 +52,8 @@ const browser = await puppeteer.launch({
 });
 
 // A fresh tab on `url`; every request it makes is listed, and any beyond the page itself
-// (and the worker it starts from a blob) is refused.
+// (the worker it starts from a blob, and the browser's own pictures inline as data: URLs,
+// such as a date field's calendar icon) is refused.
 async function open(url, viewport = kDesktop) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
@@ -60,7 +61,7 @@ async function open(url, viewport = kDesktop) {
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     requests.push(request.url());
-    const own = request.url() === url || request.url().startsWith('blob:');
+    const own = request.url() === url || /^(blob|data):/.test(request.url());
     own ? request.continue() : request.abort();
   });
   const errors = [];
@@ -72,15 +73,26 @@ async function open(url, viewport = kDesktop) {
   return { page, requests, errors };
 }
 
-// Types the answers with the keyboard alone: a field, Tab to the next, Enter to make the plan.
+// Types the six answers of the console with the keyboard, in their fields, and Enter makes
+// the plan. The weekday is typed, so the page's start date goes first ("Без даты").
 async function typeAnswers(page, answers) {
-  await page.focus('#q0');
+  if (await page.$eval('#no-date', (button) => !button.hidden)) await page.click('#no-date');
   for (const [index, answer] of answers.entries()) {
+    await page.focus(`#q${index}`);
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyA');
     await page.keyboard.up('Control');
     await page.keyboard.type(answer);
-    if (index < answers.length - 1) await page.keyboard.press('Tab');
+  }
+  await page.keyboard.press('Enter');
+}
+
+// The same with the start date the page offers (today), which answers the weekday.
+async function typeDatedAnswers(page, answers) {
+  for (const [index, answer] of answers.entries()) {
+    if (index === 1) continue;
+    await page.focus(`#q${index}`);
+    await page.keyboard.type(answer);
   }
   await page.keyboard.press('Enter');
 }
@@ -208,21 +220,29 @@ for (const name of (await readdir(goldenDir)).sort()) {
   await page.close();
 }
 
-// 2c. Enter in a field goes on to the next empty one, with nothing marked; once all hold an
-// answer, Enter makes the plan.
+// 2c. Enter in a field goes on to the next empty one in sight, with nothing marked; once all
+// hold an answer, Enter makes the plan. With a start date the weekday is not asked.
 {
   const { page, requests } = await open(pageUrl, kPhone);
-  await page.focus('#q0');
-  await page.keyboard.type('2');
-  await page.keyboard.press('Enter');
-  const step = await page.evaluate(() => ({
-    focused: document.activeElement.id,
-    marked: [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').length,
-    status: document.getElementById('status').textContent,
-  }));
+  const enterFromDose = async () => {
+    await page.focus('#q0');
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    return page.evaluate(() => ({
+      focused: document.activeElement.id,
+      marked: [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').length,
+      status: document.getElementById('status').textContent,
+    }));
+  };
+  let step = await enterFromDose();
+  check('Enter: past the weekday that the date answers, nothing marked',
+    step.focused === 'q2' && step.marked === 0 && step.status === '', JSON.stringify(step));
+  await page.click('#no-date');
+  await page.$eval('#q0', (field) => { field.value = ''; });
+  step = await enterFromDose();
   check('Enter: on to the next field, nothing marked',
     step.focused === 'q1' && step.marked === 0 && step.status === '', JSON.stringify(step));
-  const hints = await page.evaluate(() => [...document.querySelectorAll('#answers input')]
+  const hints = await page.evaluate(() => [...document.querySelectorAll('input')]
     .map((input) => input.getAttribute('aria-describedby').split(' ')
       .every((id) => document.getElementById(id) !== null)));
   check('every hint and error tied to its field', hints.every(Boolean), `${hints}`);
@@ -254,6 +274,15 @@ for (const name of (await readdir(goldenDir)).sort()) {
   check('100 years: says how much is shown', /^Показаны первые 400 строк из \d{6,}/.test(result.shown),
     result.shown);
   checkSameBytes('100 years: saved table.txt is the console\'s', await save(page, '100-years'), want);
+  await page.waitForFunction(() => document.querySelector('#print-calendar .week') !== null);
+  const weeks = await page.evaluate(() => ({
+    shown: document.querySelectorAll('#calendar .week').length,
+    printed: document.querySelectorAll('#print-calendar .week').length,
+    label: document.getElementById('page-label').textContent,
+  }));
+  check('100 years: only the weeks on screen, and a year for paper, in the document',
+    weeks.shown === 8 && weeks.printed <= 53 && /^Недели 1–8 из 52\d\d$/.test(weeks.label),
+    JSON.stringify(weeks));
   check('100 years: the file is the long one', want.length > 25_000_000, `${want.length}`);
   allRequests.push(...requests);
   await page.close();
@@ -263,9 +292,10 @@ for (const name of (await readdir(goldenDir)).sort()) {
 // sight before any answer, the guide a click away.
 for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const { page, requests } = await open(pageUrl, viewport);
+  await page.click('#no-date');
   const layout = await page.evaluate(() => ({
-    labels: [...document.querySelectorAll('#answers input')].map((input) => input.labels[0]?.textContent),
-    keyboards: [...document.querySelectorAll('#answers input')].map((input) => input.inputMode),
+    labels: [...document.querySelectorAll('input[id^=q]')].map((input) => input.labels[0]?.textContent),
+    keyboards: [...document.querySelectorAll('input[id^=q]')].map((input) => input.inputMode),
     smallest: Math.min(...[...document.querySelectorAll('input, button:not([hidden])')]
       .filter((element) => element.offsetParent !== null)
       .map((element) => element.getBoundingClientRect().height)),
@@ -297,8 +327,163 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.close();
 }
 
+// 6. The calendar from a start date (today, as the page offers): each time the file's, today's
+// cell marked, eight rows at a time; the printed plan as Chromium prints it to PDF; reminders
+// saved and the next file's first day offered. Looked at: calendar-*.png, print.png, plan.pdf.
+const pad = (n) => String(n).padStart(2, '0');
+const isoDay = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+const today = isoDay(new Date());
+const daysLater = (days) => {
+  const date = new Date();
+  date.setDate(date.getDate() + days);
+  return isoDay(date);
+};
+
+// What a download leaves in `dir`: the file's name and bytes, once it is complete.
+async function downloadOf(page, dir, click) {
+  await rm(dir, { recursive: true, force: true });
+  await mkdir(dir, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+  const done = new Promise((resolve) => {
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state !== 'inProgress') resolve(event.state);
+    });
+  });
+  await click();
+  const state = await done;
+  const [name] = await readdir(dir);
+  return { state, name, bytes: name === undefined ? null : await readFile(join(dir, name)) };
+}
+
+const calendarShown = (page) => page.evaluate(() => ({
+  label: document.getElementById('page-label').textContent,
+  headings: [...document.querySelectorAll('#calendar .week h4')].map((h) => h.textContent),
+  times: [...document.querySelectorAll('#calendar .times')].flatMap((p) => p.textContent.split(' ')),
+  todayCells: [...document.querySelectorAll('#calendar [aria-current=date]')].map((cell) =>
+    cell.querySelector('.day-date').textContent),
+  printedWeeks: document.querySelectorAll('#print-calendar .week').length,
+  weeksInPage: document.querySelectorAll('.week').length,
+}));
+
+for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
+  const answers = ['2', '', '8', '0', '0.1', '90'];
+  const { page, requests, errors } = await open(pageUrl, viewport);
+  const offered = await page.evaluate(() => ({
+    date: document.getElementById('start-date').value,
+    weekday: document.getElementById('start-date-weekday').textContent,
+    weekdayAsked: document.getElementById('q1').offsetParent !== null,
+  }));
+  const weekdays = ['воскресенье', 'понедельник', 'вторник', 'среда', 'четверг', 'пятница', 'суббота'];
+  check(`${width} calendar: today offered as the start, its weekday beside it, not asked`,
+    offered.date === today && offered.weekday === weekdays[new Date().getDay()] && !offered.weekdayAsked,
+    JSON.stringify(offered));
+  await typeDatedAnswers(page, answers);
+  const result = await outcome(page);
+  check(`${width} calendar: plan made`, result.made, result.status);
+  if (!result.made) continue;
+  await page.waitForFunction(() => document.querySelector('#calendar .week') !== null &&
+    document.querySelector('#print-calendar .week') !== null);
+
+  // The same plan from the console program, weekday and all.
+  const consoleDir = join(workDir, `console-${width}`);
+  await mkdir(consoleDir, { recursive: true });
+  const weekday = String(((new Date().getDay() + 6) % 7) + 1);
+  const typed = [answers[0], weekday, ...answers.slice(2)];
+  execFileSync(taper, { cwd: consoleDir, input: typed.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+  const table = await readFile(join(consoleDir, 'table.txt'));
+  const fileTimes = [...new TextDecoder('windows-1251').decode(table).matchAll(/^(\d\d) : (\d\d)  \(/gm)]
+    .map((match) => `${match[1]}:${match[2]}`);
+  checkSameBytes(`${width} calendar: saved table.txt is the console's`, await save(page, `dated-${width}`), table);
+
+  const first = await calendarShown(page);
+  check(`${width} calendar: the first eight weeks, each time the file's`,
+    first.headings.length === 8 && first.headings[0].startsWith('Неделя 1 · ') &&
+      first.times.join() === fileTimes.slice(0, first.times.length).join() && first.times.length > 100,
+    `${first.headings.length} weeks, ${first.times.slice(0, 4)} / ${fileTimes.slice(0, 4)}`);
+  check(`${width} calendar: today's cell marked, once`,
+    first.todayCells.length === 1 && first.todayCells[0].split(' ')[0] === String(new Date().getDate()),
+    JSON.stringify(first.todayCells));
+  check(`${width} calendar: where it stands`, /^Недели 1–8 из 1[34]$/.test(first.label), first.label);
+  await page.screenshot({ path: join(workDir, `calendar-${width}.png`), fullPage: true });
+
+  await page.click('#later');
+  await page.waitForFunction(() => document.getElementById('page-label').textContent.startsWith('Недели 9'));
+  const later = await calendarShown(page);
+  check(`${width} calendar: "Позже" shows the next weeks, and only them`,
+    later.headings[0].startsWith('Неделя 9 · ') && later.headings.length <= 8 &&
+      later.times.join() === fileTimes.slice(first.times.length, first.times.length + later.times.length).join() &&
+      later.todayCells.length === 0,
+    JSON.stringify(later.headings));
+  await page.click('#to-today');
+  await page.waitForFunction(() => document.getElementById('page-label').textContent.startsWith('Недели 1–'));
+  check(`${width} calendar: "Сегодня" goes back to today`, (await calendarShown(page)).todayCells.length === 1);
+
+  // Reminders: two weeks from today, then the next file's first day in the field.
+  await page.click('#reminders summary');
+  const fromOffered = await page.$eval('#remind-from', (input) => input.value);
+  check(`${width} reminders: from today`, fromOffered === today, fromOffered);
+  const saved = await downloadOf(page, join(workDir, 'downloads', `reminders-${width}`), () => page.click('#remind-save'));
+  const text = saved.bytes?.toString('utf8') ?? '';
+  const starts = [...text.matchAll(/^DTSTART:(\d{8})T(\d\d)(\d\d)00\r$/gm)];
+  check(`${width} reminders: saved as a calendar file of the first two weeks`,
+    saved.state === 'completed' && saved.name === `taper-reminders-${today}.ics` &&
+      text.startsWith('BEGIN:VCALENDAR\r\n') && starts.length > 0 &&
+      starts.map((m) => `${m[2]}:${m[3]}`).join() === fileTimes.slice(0, starts.length).join() &&
+      starts.every((m) => m[1] < daysLater(14).replaceAll('-', '')),
+    `${saved.state} ${saved.name} ${starts.length} events`);
+  const next = await page.evaluate(() => ({
+    from: document.getElementById('remind-from').value,
+    status: document.getElementById('remind-status').textContent,
+  }));
+  check(`${width} reminders: the next file starts where this one ended`,
+    next.from === daysLater(14) && next.status.startsWith(`Сохранено: ${starts.length} напоминани`),
+    JSON.stringify(next));
+  await page.$eval('#remind-weeks', (input) => { input.value = ''; });
+  await page.type('#remind-weeks', '9');
+  await page.click('#remind-save');
+  await page.waitForFunction(() => document.getElementById('remind-error').textContent !== '');
+  const refused = await page.evaluate(() => ({
+    error: document.getElementById('remind-error').textContent,
+    focused: document.activeElement.id,
+    invalid: document.getElementById('remind-weeks').getAttribute('aria-invalid'),
+  }));
+  check(`${width} reminders: nine weeks refused at the field`,
+    refused.error === 'Нужно число недель от 1 до 8.' && refused.focused === 'remind-weeks' &&
+      refused.invalid === 'true', JSON.stringify(refused));
+
+  if (width === 'desktop') {
+    // Paper: Chromium's own print to PDF, and the print style as an image to look at.
+    const pdf = Buffer.from(await page.pdf({ format: 'A4' }));
+    await writeFile(join(workDir, 'plan.pdf'), pdf);
+    const sheets = pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g)?.length ?? 0;
+    check('print: a PDF of A4 sheets', pdf.subarray(0, 5).toString() === '%PDF-' && sheets >= 2,
+      `${sheets} sheets`);
+    await page.emulateMediaType('print');
+    const paper = await page.evaluate(() => ({
+      screenHidden: getComputedStyle(document.querySelector('main')).display === 'none',
+      answers: [...document.querySelectorAll('#print-answers dd')].map((dd) => dd.textContent),
+      weeks: document.querySelectorAll('#print-calendar .week').length,
+      unbroken: [...document.querySelectorAll('#print-calendar .week')]
+        .every((week) => getComputedStyle(week).breakInside === 'avoid'),
+      ink: getComputedStyle(document.querySelector('#print-calendar .times')).color,
+      timeSize: parseFloat(getComputedStyle(document.querySelector('#print-calendar .times')).fontSize),
+    }));
+    check('print: the answers at the top, every week, none split, black, large',
+      paper.screenHidden && paper.answers.length === 4 && paper.answers[0] === '2' &&
+        paper.answers[1].includes(', часы: 8, минуты: 0') && paper.weeks === first.label.split(' ').pop() * 1 &&
+        paper.unbroken && paper.ink === 'rgb(0, 0, 0)' && paper.timeSize >= 16,
+      JSON.stringify(paper));
+    await page.screenshot({ path: join(workDir, 'print.png'), fullPage: true });
+    await page.emulateMediaType('screen');
+  }
+  check(`${width} calendar: no script error`, errors.length === 0, errors.join('; '));
+  allRequests.push(...requests);
+  await page.close();
+}
+
 // 5. Nothing requested but the page itself (and its worker, from a blob).
-const foreign = allRequests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+const foreign = allRequests.filter((url) => url !== pageUrl && !/^(blob|data):/.test(url));
 check('no request beyond the page', foreign.length === 0, foreign.join(' '));
 check('the requests were seen', allRequests.includes(pageUrl));
 // The listing itself is held to a page that does ask elsewhere: without its policy, a copy
