@@ -406,6 +406,10 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     JSON.stringify(first.todayCells));
   check(`${width} calendar: where it stands`, /^Недели 1–8 из 1[34]$/.test(first.label), first.label);
   await page.screenshot({ path: join(workDir, `calendar-${width}.png`), fullPage: true });
+  // The plan's first screen, as doc/page-calendar.png shows it.
+  const top = await page.$eval('#result', (result) => result.getBoundingClientRect().top + window.scrollY);
+  await page.screenshot({ path: join(workDir, `calendar-${width}-top.png`),
+    clip: { x: 0, y: top, width: viewport.width, height: 900 }, captureBeyondViewport: true });
 
   await page.click('#later');
   await page.waitForFunction(() => document.getElementById('page-label').textContent.startsWith('Недели 9'));
