@@ -94,7 +94,7 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
 
   std::string out = "{";
   appendField(out, "heading", heading);
-  out += ",\"empty\":false,\"days\":[";
+  out += ",\"week\":" + std::to_string(week + 1) + ",\"empty\":false,\"days\":[";
   long long weekHalves = 0;
   std::optional<double> firstDose;
   for (int weekday = 0; weekday < kDaysPerWeek; ++weekday) {
@@ -158,7 +158,8 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
   }
   std::string out = "{";
   appendField(out, "heading", heading);
-  out += ",\"empty\":true,\"weeks\":" + std::to_string(row.lastWeek - row.firstWeek + 1) + ",";
+  out += ",\"week\":" + std::to_string(row.firstWeek + 1) +
+         ",\"empty\":true,\"weeks\":" + std::to_string(row.lastWeek - row.firstWeek + 1) + ",";
   appendField(out, "text", text);
   out += '}';
   return out;
@@ -287,6 +288,16 @@ void PlanCalendar::finish() {
       rows_.push_back({week, week, empty});
     }
   }
+}
+
+std::optional<std::size_t> PlanCalendar::rowOf(unsigned day) const {
+  if (day > lastDay()) return std::nullopt;
+  const unsigned week = weekOf(day);
+  const auto found =
+      std::upper_bound(rows_.begin(), rows_.end(), week,
+                       [](unsigned wanted, const Row& row) { return wanted < row.firstWeek; });
+  if (found == rows_.begin()) return std::nullopt;
+  return static_cast<std::size_t>(found - rows_.begin() - 1);
 }
 
 std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) const {

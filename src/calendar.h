@@ -110,6 +110,8 @@ class PlanCalendar {
   unsigned weekOf(unsigned day) const {
     return (day + static_cast<unsigned>(startWeekday_)) / kDaysPerWeek;
   }
+  /// The row that holds calendar day `day`; nothing past the plan's last day.
+  std::optional<std::size_t> rowOf(unsigned day) const;
   /// The halves of calendar day `day`: the indexes [first, second).
   std::pair<std::uint32_t, std::uint32_t> halvesOn(unsigned day) const;
 

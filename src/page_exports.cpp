@@ -1,6 +1,5 @@
 // The engine as the web page calls it: the typed answers in; the plan's bytes and what to
 // tell the person about them out. Texts cross as NUL-terminated UTF-8.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,8 +34,10 @@ std::string handed;  // the last text handed out, kept until the next
 taper::MemorySink plan(kLargestPlan);
 std::string facts;  // what the person is told about `plan`
 taper::PlanCalendar calendar(kLargestCalendar);
-std::optional<taper::Date> startDate;  // the calendar's first day, where the plan has one
+std::optional<taper::Date> nextStartDate;  // the date the next plan starts on, if any
+std::optional<taper::Date> startDate;      // the date the plan made last starts on, if any
 taper::Reminders reminders;
+bool reminderWeeksRefused = false;  // the last refusal of reminders was about their weeks
 
 bool isQuestion(int index) { return index >= 0 && index < int(std::size(taper::kQuestions)); }
 
@@ -82,8 +83,14 @@ TAPER_EXPORT(taper_accept) const char* taperAccept(int index) {
 TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   plan.clear();
   facts.clear();
-  calendar.start(inputs.startWeekday);
+  calendar.start(0);
+  startDate.reset();
   if (accepted != kAllAccepted) return 0;
+  calendar.start(inputs.startWeekday);
+  // Only a date on the weekday answered dates this plan.
+  if (nextStartDate && taper::weekdayOf(*nextStartDate) == inputs.startWeekday) {
+    startDate = nextStartDate;
+  }
   taper::Report report(plan);
   taper::CalendarRecorder recorder(report, calendar);
   const taper::PlanSummary summary = taper::runSchedule(inputs, recorder);
@@ -91,7 +98,8 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   calendar.finish();
   if (report.failed()) {
     plan.clear();
-    calendar.start(inputs.startWeekday);
+    calendar.start(0);
+    startDate.reset();
     return -1;
   }
   std::u8string text = u8"План составлен " + taper::planFacts(inputs, summary) + u8".";
@@ -127,22 +135,30 @@ TAPER_EXPORT(taper_date_refusal) const char* taperDateRefusal() {
   return refusal ? handOut(*refusal) : nullptr;
 }
 
+/// "14 декабря 2026" for the field's date; nullptr where it holds no start date.
+TAPER_EXPORT(taper_date_text) const char* taperDateText() {
+  const auto date = taper::parseDate(field);
+  return date ? handOut(taper::dateText(*date)) : nullptr;
+}
+
 /// "понедельник" ... "воскресенье" for 1 ... 7.
 TAPER_EXPORT(taper_weekday_name) const char* taperWeekdayName(int weekday) {
   return taper::isWeekday(weekday - 1) ? handOut(taper::weekdayName(weekday - 1)) : nullptr;
 }
 
-/// Dates the calendar from the field's date, or takes its dates away where the field is
-/// empty; the date must fall on the weekday answered. nullptr once done, else why not.
+/// Dates the next plans from the field's date, or takes their dates away where the field is
+/// empty; the date must fall on the weekday answered, which must be accepted first. nullptr
+/// once done, else why not.
 TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
-  startDate.reset();
+  nextStartDate.reset();
   if (field.empty()) return nullptr;
   if (const auto refusal = taper::refuseStartDate(field)) return handOut(*refusal);
   const taper::Date date = *taper::parseDate(field);
-  if ((accepted & 2) == 0 || taper::weekdayOf(date) != inputs.startWeekday) {
+  const unsigned weekdayAccepted = 1u << 1;  // the weekday is the second question
+  if ((accepted & weekdayAccepted) == 0 || taper::weekdayOf(date) != inputs.startWeekday) {
     return handOut(u8"День недели не совпадает с датой.");
   }
-  startDate = date;
+  nextStartDate = date;
   return nullptr;
 }
 
@@ -160,34 +176,38 @@ TAPER_EXPORT(taper_calendar_row) const char* taperCalendarRow(long index) {
   return handed.c_str();
 }
 
+/// The calendar's row that holds the field's date; -1 where the plan has no such day (or no
+/// date).
+TAPER_EXPORT(taper_calendar_row_of_date) long taperCalendarRowOfDate() {
+  const auto date = taper::parseDate(field);
+  if (!startDate || !date || !calendar.complete()) return -1;
+  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*startDate);
+  if (day < 0) return -1;
+  const auto row = calendar.rowOf(static_cast<unsigned>(day));
+  return row ? static_cast<long>(*row) : -1;
+}
+
 /// Makes reminders for `weeks` weeks from the field's date, stamped with the UTC moment
 /// given: nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
 TAPER_EXPORT(taper_reminders)
 const char* taperReminders(int weeks, int year, int month, int day, int hour, int minute,
                            int second) {
   reminders = {};
+  reminderWeeksRefused = weeks < 1 || weeks > taper::kMaxReminderWeeks;
   if (!startDate || !calendar.complete()) return handOut(u8"Нужна дата начала плана.");
   if (const auto refusal = taper::refuseReminders(calendar, *startDate, field, weeks)) {
     return handOut(*refusal);
   }
   const auto stamp = taper::utcStamp(year, month, day, hour, minute, second);
   if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");
-  // The answers and the date name the plan; its events keep their names from file to file.
-  std::uint64_t key = 14695981039346656037u;
-  const auto mix = [&key](std::uint64_t value) {
-    for (int byte = 0; byte < 8; ++byte, value >>= 8) key = (key ^ (value & 0xFF)) * 1099511628211u;
-  };
-  mix(std::bit_cast<std::uint64_t>(inputs.startDose));
-  mix(std::bit_cast<std::uint64_t>(inputs.weeklyReduction));
-  mix(static_cast<std::uint64_t>(inputs.startHour) << 32 |
-      static_cast<std::uint32_t>(inputs.startMinute));
-  mix(static_cast<std::uint64_t>(inputs.dayBudget));
-  mix(static_cast<std::uint64_t>(taper::daysFromCivil(*startDate)));
-  char hex[17];
-  for (int digit = 15; digit >= 0; --digit, key >>= 4) hex[digit] = "0123456789abcdef"[key & 15];
-  hex[16] = '\0';
-  reminders = taper::makeReminders(calendar, *startDate, field, weeks, *stamp, hex);
+  reminders = taper::makeReminders(calendar, *startDate, field, weeks, *stamp,
+                                   taper::planKey(inputs, *startDate));
   return nullptr;
+}
+
+/// 1 where the reminders were refused for their number of weeks, 0 for their first day.
+TAPER_EXPORT(taper_reminders_weeks_refused) int taperRemindersWeeksRefused() {
+  return reminderWeeksRefused ? 1 : 0;
 }
 
 TAPER_EXPORT(taper_reminders_file) const char* taperRemindersFile() {

@@ -2,6 +2,8 @@
 #include "reminders.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace taper {
 
@@ -109,6 +111,24 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
   }
   appendLine(out, "END:VCALENDAR");
   return made;
+}
+
+std::string planKey(const TaperInputs& inputs, Date startDate) {
+  // FNV-1a over the answers' bits and the date.
+  std::uint64_t key = 14695981039346656037u;
+  const auto mix = [&key](std::uint64_t value) {
+    for (int byte = 0; byte < 8; ++byte, value >>= 8) key = (key ^ (value & 0xFF)) * 1099511628211u;
+  };
+  mix(std::bit_cast<std::uint64_t>(inputs.startDose));
+  mix(static_cast<std::uint64_t>(inputs.startWeekday));
+  mix(static_cast<std::uint64_t>(inputs.startHour) << 32 |
+      static_cast<std::uint32_t>(inputs.startMinute));
+  mix(std::bit_cast<std::uint64_t>(inputs.weeklyReduction));
+  mix(static_cast<std::uint64_t>(inputs.dayBudget));
+  mix(static_cast<std::uint64_t>(daysFromCivil(startDate)));
+  std::string hex(16, '0');
+  for (int digit = 15; digit >= 0; --digit, key >>= 4) hex[digit] = "0123456789abcdef"[key & 15];
+  return hex;
 }
 
 std::u8string remindersSummary(const Reminders& reminders) {

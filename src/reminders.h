@@ -34,6 +34,10 @@ std::optional<std::u8string> refuseReminders(const PlanCalendar& calendar, Date 
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
                         int weeks, std::string_view stamp, std::string_view planKey);
 
+/// A name for the plan of `inputs` from `startDate` (16 hex digits): the events of one plan
+/// keep their names from file to file, and another plan's are not taken for them.
+std::string planKey(const TaperInputs& inputs, Date startDate);
+
 /// "40 напоминаний с 14 декабря 2026 по 27 декабря 2026."
 std::u8string remindersSummary(const Reminders& reminders);
 

@@ -134,8 +134,9 @@ std::vector<std::string> splitLines(const std::string& bytes) {
 }
 
 std::string cp1251(std::u8string_view text) {
-  return testing::lines(CodePage::kCp1251, {text})
-      .substr(0, testing::lines(CodePage::kCp1251, {text}).size() - 2);
+  std::string bytes = testing::lines(CodePage::kCp1251, {text});
+  bytes.resize(bytes.size() - 2);  // without its CR LF
+  return bytes;
 }
 
 // Every event the calendar keeps against the line it stands for: each half against its
@@ -244,13 +245,19 @@ TEST(CalendarRows, RunsOfWeeksWithoutAHalfAreFolded) {
   EXPECT_TRUE(sparse.calendar.rows()[1].empty);
   EXPECT_EQ(sparse.calendar.rows()[1].firstWeek, 1u);
   EXPECT_EQ(sparse.calendar.rows()[1].lastWeek, 6u);
+  // Days to rows: the weeks folded into one row all lead to it; nothing past the last day.
+  const std::pair<unsigned, std::optional<std::size_t>> rowsOfDays[] = {
+      {0, 0}, {6, 0}, {7, 1}, {48, 1}, {49, 2}, {50, 2}, {100, 4}, {101, std::nullopt}};
+  ASSERT_EQ(sparse.calendar.lastDay(), 100u);
+  for (const auto& [day, row] : rowsOfDays) EXPECT_EQ(sparse.calendar.rowOf(day), row) << day;
   EXPECT_EQ(
       testing::plain(std::u8string(reinterpret_cast<const char8_t*>(
           calendarRowJson(sparse.calendar, 1, Date{2026, 12, 14}).c_str()))),
-      R"({"heading":"Недели 2 – 7","empty":true,"weeks":6,"text":"нет приёмов с 21 декабря 2026 по 31 января 2027"})");
-  EXPECT_EQ(calendarRowJson(sparse.calendar, 1, std::nullopt),
-            testing::plain(
-                u8R"({"heading":"Недели 2 – 7","empty":true,"weeks":6,"text":"нет приёмов"})"));
+      R"({"heading":"Недели 2 – 7","week":2,"empty":true,"weeks":6,"text":"нет приёмов с 21 декабря 2026 по 31 января 2027"})");
+  EXPECT_EQ(
+      calendarRowJson(sparse.calendar, 1, std::nullopt),
+      testing::plain(
+          u8R"({"heading":"Недели 2 – 7","week":2,"empty":true,"weeks":6,"text":"нет приёмов"})"));
 }
 
 std::string json(const PlanCalendar& calendar, std::size_t row, std::optional<Date> start) {
@@ -264,7 +271,7 @@ TEST(CalendarRows, WeekWithDates) {
   EXPECT_EQ(
       json(r.calendar, 0, Date{2027, 1, 31}),
       testing::plain(
-          u8R"({"heading":"Неделя 1 · 25 – 31 января 2027","empty":false,"days":[)"
+          u8R"({"heading":"Неделя 1 · 25 – 31 января 2027","week":1,"empty":false,"days":[)"
           u8R"({"name":"пн","date":"2027-01-25","label":"25","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"вт","date":"2027-01-26","label":"26","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"ср","date":"2027-01-27","label":"27","in":false,"times":[],"halves":0,"count":""},)"
@@ -276,7 +283,7 @@ TEST(CalendarRows, WeekWithDates) {
   EXPECT_EQ(
       json(r.calendar, 1, Date{2027, 1, 31}),
       testing::plain(
-          u8R"({"heading":"Неделя 2 · 1 – 7 февраля 2027","empty":false,"days":[)"
+          u8R"({"heading":"Неделя 2 · 1 – 7 февраля 2027","week":2,"empty":false,"days":[)"
           u8R"({"name":"пн","date":"2027-02-01","label":"1 февраля","in":true,"times":["10:30","22:57"],"halves":2,"count":"2 половинки"},)"
           u8R"({"name":"вт","date":"2027-02-02","label":"2","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"ср","date":"2027-02-03","label":"3","in":false,"times":[],"halves":0,"count":""},)"
@@ -285,16 +292,17 @@ TEST(CalendarRows, WeekWithDates) {
           u8R"({"name":"сб","date":"2027-02-06","label":"6","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"вс","date":"2027-02-07","label":"7","in":false,"times":[],"halves":0,"count":""}],)"
           u8R"("halves":2,"total":"за неделю 2 половинки","dose":"доза в начале недели 0.96"})"));
-  // Across a year, without a date.
-  EXPECT_EQ(json(r.calendar, 0, Date{2026, 12, 27}).substr(0, 60),
-            testing::plain(u8R"({"heading":"Неделя 1 · 21 – 27 декабря 2026",)").substr(0, 60));
+  // Across a year; then without a date.
+  EXPECT_TRUE(
+      json(r.calendar, 0, Date{2026, 12, 27})
+          .starts_with(testing::plain(u8R"({"heading":"Неделя 1 · 21 – 27 декабря 2026",)")));
   EXPECT_TRUE(json(r.calendar, 1, Date{2026, 12, 27})
                   .starts_with(testing::plain(
                       u8R"({"heading":"Неделя 2 · 28 декабря 2026 – 3 января 2027")")));
   EXPECT_TRUE(
       json(r.calendar, 1, std::nullopt)
           .starts_with(testing::plain(
-              u8R"({"heading":"Неделя 2","empty":false,"days":[{"name":"пн","in":true,"times":["10:30","22:57"])")));
+              u8R"({"heading":"Неделя 2","week":2,"empty":false,"days":[{"name":"пн","in":true,"times":["10:30","22:57"])")));
 }
 
 TEST(CalendarRows, StartMovedPastMidnight) {
@@ -304,7 +312,7 @@ TEST(CalendarRows, StartMovedPastMidnight) {
   EXPECT_EQ(
       json(r.calendar, 0, Date{2026, 12, 19}),
       testing::plain(
-          u8R"({"heading":"Неделя 1","empty":true,"weeks":1,"text":"нет приёмов с 19 по 20 декабря 2026"})"));
+          u8R"({"heading":"Неделя 1","week":1,"empty":true,"weeks":1,"text":"нет приёмов с 19 по 20 декабря 2026"})"));
   EXPECT_TRUE(
       json(r.calendar, 1, Date{2026, 12, 19})
           .find(testing::plain(

@@ -136,6 +136,21 @@ TEST(Reminders, EventText) {
   EXPECT_TRUE(made.planEnds);
 }
 
+TEST(Reminders, PlanKeyNamesThePlan) {
+  const TaperInputs inputs{2, 0, 8, 0, 0.25, 30};
+  const std::string key = planKey(inputs, kMonday);
+  EXPECT_EQ(key.size(), 16u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(planKey(inputs, kMonday), key);
+  TaperInputs other = inputs;
+  other.startMinute = 1;
+  EXPECT_NE(planKey(other, kMonday), key);
+  other = inputs;
+  other.weeklyReduction = 0.3;
+  EXPECT_NE(planKey(other, kMonday), key);
+  EXPECT_NE(planKey(inputs, Date{2026, 12, 21}), key);
+}
+
 TEST(Reminders, Stamp) {
   EXPECT_EQ(utcStamp(2026, 12, 14, 5, 43, 9), "20261214T054309Z");
   EXPECT_EQ(utcStamp(2026, 13, 14, 5, 43, 9), std::nullopt);

@@ -59,11 +59,18 @@ for (const [name, answers, startDate, from, weeks] of cases) {
     engine.setStartDate('2026-12-15'), // a Tuesday, for a plan that starts on a Monday
   ];
   engine.setStartDate('');
+  engine.makePlan();
+  refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
+  // A weekday answered anew after the date was set: the next plan has no date.
+  engine.setStartDate('2026-12-14');
+  engine.accept(1, '2');
+  engine.makePlan();
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   const want = [
     'Нужен день из плана: с 14 по 23 декабря 2026.',
     'Нужно число недель от 1 до 8.',
     'День недели не совпадает с датой.',
+    'Нужна дата начала плана.',
     'Нужна дата начала плана.',
   ];
   if (refusals.join('\n') !== want.join('\n')) {
