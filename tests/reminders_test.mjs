@@ -63,8 +63,8 @@ for (const [name, answers, startDate, from, weeks] of cases) {
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   // A weekday answered anew after the date was set: the next plan has no date.
   engine.setStartDate('2026-12-14');
-  engine.accept(1, '2');
-  engine.makePlan();
+  ['2', '2', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
+  if (!engine.makePlan().made) refusals.push('no plan made');
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   const want = [
     'Нужен день из плана: с 14 по 23 декабря 2026.',
