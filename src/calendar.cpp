@@ -212,15 +212,21 @@ std::optional<Date> parseDate(std::string_view text) {
   const long year = number(0, 4);
   const long month = number(5, 2);
   const long day = number(8, 2);
-  if (year < kFirstStartYear || year > kLastStartYear || month < 1 || month > 12 || day < 1 ||
+  if (year < 1 || month < 1 || month > 12 || day < 1 ||
       day > static_cast<long>(daysInMonth(year, static_cast<unsigned>(month)))) {
     return std::nullopt;
   }
   return Date{static_cast<int>(year), static_cast<unsigned>(month), static_cast<unsigned>(day)};
 }
 
+std::optional<Date> parseStartDate(std::string_view text) {
+  const std::optional<Date> date = parseDate(text);
+  if (!date || date->year < kFirstStartYear || date->year > kLastStartYear) return std::nullopt;
+  return date;
+}
+
 std::optional<std::u8string> refuseStartDate(std::string_view text) {
-  if (parseDate(text)) return std::nullopt;
+  if (parseStartDate(text)) return std::nullopt;
   return u8"Нужна дата с " + numberText(kFirstStartYear) + u8" по " + numberText(kLastStartYear) +
          u8" год.";
 }
@@ -237,7 +243,7 @@ std::u8string countedText(long long count, std::u8string_view one, std::u8string
 
 std::u8string doseText(double dose) {
   char digits[kMaxNumberLength + 1];
-  const char* end = writeFixed<2>(digits, dose);
+  const char* end = dose < 0.1 ? writeFixed<3>(digits, dose) : writeFixed<2>(digits, dose);
   return std::u8string(static_cast<const char*>(digits), end);
 }
 
@@ -298,6 +304,13 @@ std::optional<std::size_t> PlanCalendar::rowOf(unsigned day) const {
                        [](unsigned wanted, const Row& row) { return wanted < row.firstWeek; });
   if (found == rows_.begin()) return std::nullopt;
   return static_cast<std::size_t>(found - rows_.begin() - 1);
+}
+
+std::uint32_t PlanCalendar::halvesFrom(unsigned day) const {
+  const auto found =
+      std::lower_bound(days_.begin(), days_.end(), day,
+                       [](const Day& held, unsigned wanted) { return held.day < wanted; });
+  return found == days_.end() ? static_cast<std::uint32_t>(minutes_.size()) : found->firstHalf;
 }
 
 std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) const {

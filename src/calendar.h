@@ -37,15 +37,19 @@ Weekday weekdayOf(Date date);
 /// digits, as a calendar file needs.
 inline constexpr int kFirstStartYear = 1900;
 inline constexpr int kLastStartYear = 2999;
-/// "YYYY-MM-DD", as a date field gives it; nothing unless it names a day of those years.
+/// "YYYY-MM-DD", as a date field gives it; nothing unless it names a day (of the years 1 ...
+/// 9999).
 std::optional<Date> parseDate(std::string_view text);
+/// The same, and nothing unless the day is one of the start's years.
+std::optional<Date> parseStartDate(std::string_view text);
 /// Why `text` is not taken as a start date; nothing when it is.
 std::optional<std::u8string> refuseStartDate(std::string_view text);
 /// "2026-12-14", as a date field holds it.
 std::u8string isoDate(Date date);
 /// "14 декабря 2026": a date as the page says it.
 std::u8string dateText(Date date);
-/// A daily dose as the calendar shows it: two decimals ("1.73").
+/// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
+/// where the doses of a taper's last weeks would all be 0.0x.
 std::u8string doseText(double dose);
 /// "1 половинка", "2 половинки", "5 половинок": `count` and the noun's form that agrees.
 std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
@@ -112,6 +116,8 @@ class PlanCalendar {
   }
   /// The row that holds calendar day `day`; nothing past the plan's last day.
   std::optional<std::size_t> rowOf(unsigned day) const;
+  /// The index of the first half on calendar day `day` or later (all of them, past the last).
+  std::uint32_t halvesFrom(unsigned day) const;
   /// The halves of calendar day `day`: the indexes [first, second).
   std::pair<std::uint32_t, std::uint32_t> halvesOn(unsigned day) const;
 

@@ -107,15 +107,17 @@ char* writeFixedLarge(char* out, double value, int decimals);
 
 }  // namespace number_detail
 
-/// Writes the finite `value` in fixed notation with `Decimals` digits after the point (1 for
-/// a week's tablets, 2 for a dose in the calendar, 6 for a dose or a reduction in the report)
-/// and returns the end; a negative value, negative zero included, gets a minus. Below 10^13
-/// the digits are those of value · 10^Decimals rounded to a 64-bit significand and then to an
-/// integer, ties to even, so 0.0078125 gives 0.007812 with six decimals. From there on, where that
-/// product would not fit 64 bits, they are the exact value's, correctly rounded, ties to even.
+/// Writes the finite `value` in fixed notation with `Decimals` digits after the point and
+/// returns the end: 1 for a week's tablets, 6 for a dose or a reduction in the report, 2 or 3
+/// for a dose in the calendar. A negative value, negative zero included, gets a minus. Below
+/// 10^13 the digits are those of value · 10^Decimals rounded to a 64-bit significand and then
+/// to an integer, ties to even, so 0.0078125 gives 0.007812 with six decimals. From there on,
+/// where that product would not fit 64 bits, they are the exact value's, correctly rounded,
+/// ties to even.
 template <int Decimals>
 inline char* writeFixed(char* out, double value) {
-  static_assert(Decimals == 1 || Decimals == 2 || Decimals == 6, "the decimals written");
+  static_assert(Decimals == 1 || Decimals == 2 || Decimals == 3 || Decimals == 6,
+                "the decimals written");
   assert(std::isfinite(value));  // the dialogue takes no infinity, the plan makes none
   constexpr std::uint64_t kScale = number_detail::kPowersOfTen[Decimals];
   // Below it, value · 10^Decimals stays under 10^19 < 2^64.

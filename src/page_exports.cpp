@@ -125,7 +125,7 @@ TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t i
 /// The weekday of the date in the field ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday
 /// question takes it; 0 where the field holds no start date.
 TAPER_EXPORT(taper_date_weekday) int taperDateWeekday() {
-  const auto date = taper::parseDate(field);
+  const auto date = taper::parseStartDate(field);
   return date ? taper::weekdayOf(*date) + 1 : 0;
 }
 
@@ -137,7 +137,7 @@ TAPER_EXPORT(taper_date_refusal) const char* taperDateRefusal() {
 
 /// "14 декабря 2026" for the field's date; nullptr where it holds no start date.
 TAPER_EXPORT(taper_date_text) const char* taperDateText() {
-  const auto date = taper::parseDate(field);
+  const auto date = taper::parseStartDate(field);
   return date ? handOut(taper::dateText(*date)) : nullptr;
 }
 
@@ -153,7 +153,7 @@ TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
   nextStartDate.reset();
   if (field.empty()) return nullptr;
   if (const auto refusal = taper::refuseStartDate(field)) return handOut(*refusal);
-  const taper::Date date = *taper::parseDate(field);
+  const taper::Date date = *taper::parseStartDate(field);
   const unsigned weekdayAccepted = 1u << 1;  // the weekday is the second question
   if ((accepted & weekdayAccepted) == 0 || taper::weekdayOf(date) != inputs.startWeekday) {
     return handOut(u8"День недели не совпадает с датой.");
@@ -193,10 +193,11 @@ TAPER_EXPORT(taper_reminders)
 const char* taperReminders(int weeks, int year, int month, int day, int hour, int minute,
                            int second) {
   reminders = {};
-  reminderWeeksRefused = weeks < 1 || weeks > taper::kMaxReminderWeeks;
+  reminderWeeksRefused = false;
   if (!startDate || !calendar.complete()) return handOut(u8"Нужна дата начала плана.");
   if (const auto refusal = taper::refuseReminders(calendar, *startDate, field, weeks)) {
-    return handOut(*refusal);
+    reminderWeeksRefused = refusal->aboutWeeks;
+    return handOut(refusal->text);
   }
   const auto stamp = taper::utcStamp(year, month, day, hour, minute, second);
   if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");

@@ -52,17 +52,36 @@ void appendLine(std::string& out, std::string_view line) {
 
 std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
 
+std::u8string numberText(long value) {
+  const std::string digits = std::to_string(value);
+  return {digits.begin(), digits.end()};
+}
+
 }  // namespace
 
-std::optional<std::u8string> refuseReminders(const PlanCalendar& calendar, Date startDate,
-                                             std::string_view fromText, int weeks) {
+std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                                std::string_view fromText, int weeks) {
   if (weeks < 1 || weeks > kMaxReminderWeeks) {
-    const std::string most = std::to_string(kMaxReminderWeeks);
-    return u8"Нужно число недель от 1 до " + std::u8string(most.begin(), most.end()) + u8".";
+    return RemindersRefusal{u8"Нужно число недель от 1 до " + numberText(kMaxReminderWeeks) + u8".",
+                            true};
   }
-  if (!spanOf(calendar, startDate, fromText, weeks)) {
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+  if (!span) {
     const Date last = civilFromDays(daysFromCivil(startDate) + calendar.lastDay());
-    return u8"Нужен день из плана: " + fromToText(startDate, last) + u8".";
+    return RemindersRefusal{u8"Нужен день из плана: " + fromToText(startDate, last) + u8".", false};
+  }
+  const std::uint32_t first = calendar.halvesFrom(static_cast<unsigned>(span->first));
+  const std::uint32_t end = calendar.halvesFrom(static_cast<unsigned>(span->end));
+  if (first == end) {
+    return RemindersRefusal{
+        u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
+  }
+  if (end - first > kMaxRemindersPerFile) {
+    return RemindersRefusal{u8"Напоминаний вышло бы " + numberText(end - first) +
+                                u8", а телефон может не принять больше " +
+                                numberText(kMaxRemindersPerFile) +
+                                u8" за раз: выберите меньше недель.",
+                            true};
   }
   return std::nullopt;
 }

@@ -9,8 +9,9 @@
 
 namespace taper {
 
-/// The most weeks one file holds: a phone imports that many events at once.
+/// The most weeks one file holds, and the most events: a phone imports that many at once.
 inline constexpr int kMaxReminderWeeks = 8;
+inline constexpr long kMaxRemindersPerFile = 2000;
 
 /// A file of reminders for the days [from, from + 7 · weeks) of a plan that starts on a date.
 struct Reminders {
@@ -22,10 +23,17 @@ struct Reminders {
   bool planEnds;     ///< true when the plan has no day from `next` on
 };
 
-/// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan;
-/// nothing when they can.
-std::optional<std::u8string> refuseReminders(const PlanCalendar& calendar, Date startDate,
-                                             std::string_view fromText, int weeks);
+/// Why a file of reminders cannot be made, and whether its number of weeks is to change.
+struct RemindersRefusal {
+  std::u8string text;
+  bool aboutWeeks;
+};
+
+/// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan:
+/// weeks out of 1 ... kMaxReminderWeeks, a first day outside the plan, no half in those
+/// days, or more than kMaxRemindersPerFile; nothing when they can.
+std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                                std::string_view fromText, int weeks);
 
 /// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes. Each half is
 /// an event at its minute, in floating local time (the clock the person lives by), with an

@@ -56,18 +56,22 @@ TEST(Dates, EveryDayFollowsTheLast) {
 TEST(Dates, StartDateText) {
   struct Case {
     const char* text;
-    bool taken;
+    bool date;   // a day at all
+    bool start;  // a day a plan may start on
   };
   const Case cases[] = {
-      {"2026-12-14", true},   {"2024-02-29", true},  {"1900-01-01", true},  {"2999-12-31", true},
-      {"2026-02-29", false},  {"1900-02-29", false}, {"1899-12-31", false}, {"3000-01-01", false},
-      {"2026-13-01", false},  {"2026-00-10", false}, {"2026-04-31", false}, {"2026-12-00", false},
-      {"2026-1-01", false},   {"2026/12/14", false}, {"+026-12-14", false}, {"", false},
-      {"2026-12-14 ", false},
+      {"2026-12-14", true, true},   {"2024-02-29", true, true},    {"1900-01-01", true, true},
+      {"2999-12-31", true, true},   {"1899-12-31", true, false},   {"3000-01-01", true, false},
+      {"0001-01-01", true, false},  {"9999-12-31", true, false},   {"0000-12-31", false, false},
+      {"2026-02-29", false, false}, {"1900-02-29", false, false},  {"2026-13-01", false, false},
+      {"2026-00-10", false, false}, {"2026-04-31", false, false},  {"2026-12-00", false, false},
+      {"2026-1-01", false, false},  {"2026/12/14", false, false},  {"+026-12-14", false, false},
+      {"", false, false},           {"2026-12-14 ", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parseDate(c.text).has_value(), c.taken) << c.text;
-    EXPECT_EQ(refuseStartDate(c.text).has_value(), !c.taken) << c.text;
+    EXPECT_EQ(parseDate(c.text).has_value(), c.date) << c.text;
+    EXPECT_EQ(parseStartDate(c.text).has_value(), c.start) << c.text;
+    EXPECT_EQ(refuseStartDate(c.text).has_value(), !c.start) << c.text;
   }
   EXPECT_EQ(parseDate("2024-02-29"), (Date{2024, 2, 29}));
   EXPECT_EQ(testing::plain(*refuseStartDate("x")), "Нужна дата с 1900 по 2999 год.");
@@ -78,8 +82,16 @@ TEST(Dates, Texts) {
   EXPECT_EQ(testing::plain(isoDate({2027, 1, 1})), "2027-01-01");
   EXPECT_EQ(testing::plain(weekdayName(2)), "среда");
   // Two decimals, ties to even as in the report; 1.005 is a little below the tie.
-  for (const auto& [dose, text] : std::initializer_list<std::pair<double, const char*>>{
-           {1.73, "1.73"}, {0.125, "0.12"}, {0.375, "0.38"}, {1.005, "1.00"}, {720, "720.00"}}) {
+  for (const auto& [dose, text] :
+       std::initializer_list<std::pair<double, const char*>>{{1.73, "1.73"},
+                                                             {0.125, "0.12"},
+                                                             {0.375, "0.38"},
+                                                             {1.005, "1.00"},
+                                                             {720, "720.00"},
+                                                             {0.1, "0.10"},
+                                                             {0.0995, "0.100"},
+                                                             {0.0455, "0.045"},
+                                                             {0.0004, "0.000"}}) {
     EXPECT_EQ(testing::plain(doseText(dose)), text);
   }
   struct Case {

@@ -52,9 +52,33 @@ TEST(Reminders, RefusedOutsideThePlanOrTheWeeks) {
   };
   for (const Case& c : cases) {
     const auto refusal = refuseReminders(calendar, kMonday, c.from, c.weeks);
-    EXPECT_EQ(refusal ? testing::plain(*refusal) : "", c.refusal ? testing::plain(c.refusal) : "")
+    EXPECT_EQ(refusal ? testing::plain(refusal->text) : "",
+              c.refusal ? testing::plain(c.refusal) : "")
         << c.from << " " << c.weeks;
+    if (refusal) {
+      EXPECT_EQ(refusal->aboutWeeks, c.refusal == weeks) << c.from << " " << c.weeks;
+    }
   }
+}
+
+TEST(Reminders, RefusedWithoutAHalfOrWithTooMany) {
+  // A twentieth of a tablet: a half every ten days (days 0, 10, 20, 30).
+  const PlanCalendar sparse = calendarOf({0.05, 0, 0, 0, 0, 4});
+  const auto none = refuseReminders(sparse, kMonday, "2026-12-15", 1);  // days 1 ... 7
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(testing::plain(none->text),
+            "В эти дни нет ни одной половинки: выберите другой день или больше недель.");
+  EXPECT_FALSE(refuseReminders(sparse, kMonday, "2026-12-15", 2).has_value());  // day 10
+
+  // 40 tablets a day: 80 halves a day, 2000 in 25 days.
+  const PlanCalendar dense = calendarOf({40, 0, 0, 0, 0, 60});
+  EXPECT_FALSE(refuseReminders(dense, kMonday, "2026-12-19", 3).has_value());  // 21 days
+  const auto many = refuseReminders(dense, kMonday, "2026-12-14", 4);
+  ASSERT_TRUE(many.has_value());
+  EXPECT_EQ(testing::plain(many->text),
+            "Напоминаний вышло бы 2240, а телефон может не принять "
+            "больше 2000 за раз: выберите меньше недель.");
+  EXPECT_TRUE(many->aboutWeeks);
 }
 
 TEST(Reminders, TwoFilesFollowOnWithoutAGapOrAnOverlap) {
@@ -84,6 +108,17 @@ TEST(Reminders, TwoFilesFollowOnWithoutAGapOrAnOverlap) {
   EXPECT_EQ(testing::plain(remindersSummary(first)),
             testing::plain(u8"") + std::to_string(first.halves) +
                 testing::plain(u8" напоминаний с 16 по 29 декабря 2026."));
+}
+
+TEST(Reminders, PastTheLastYearAStartMayHave) {
+  const Date start{2999, 12, 30};
+  const PlanCalendar calendar = calendarOf({1, weekdayOf(start), 8, 0, 0.1, 100});
+  const Reminders first = makeReminders(calendar, start, "2999-12-30", 1, "20261214T054313Z", "k");
+  EXPECT_EQ(first.next, (Date{3000, 1, 6}));
+  EXPECT_FALSE(refuseReminders(calendar, start, "3000-01-06", 1).has_value());
+  const Reminders second = makeReminders(calendar, start, "3000-01-06", 1, "20261214T054313Z", "k");
+  ASSERT_FALSE(startsIn(second.file).empty());
+  EXPECT_EQ(startsIn(second.file).front().substr(0, 9), "30000106T");
 }
 
 TEST(Reminders, EventText) {

@@ -19,6 +19,7 @@ let request = 0; // the plan asked for last; a reply to an earlier one is droppe
 let busy = false;
 let planFile = null;
 let calendar = null; // { rows, firstRow, dated, startDate } of the plan shown
+let weekdayFromDate = false; // the weekday field holds what the start date answered
 const pending = new Map(); // replies awaited from the worker about the plan shown
 
 function engineBytes() {
@@ -52,7 +53,9 @@ function applyStartDate() {
   let refusal = null;
   let weekdayName = '';
   const dated = startDate.value !== '' || startDate.validity.badInput;
-  if (dated) {
+  if (startDate.validity.badInput) {
+    refusal = 'Дата введена не полностью.';
+  } else if (dated) {
     const { weekday, name, refusal: why } = engine.weekdayOfDate(startDate.value);
     if (weekday === null) {
       refusal = why;
@@ -61,6 +64,9 @@ function applyStartDate() {
       weekdayName = name;
     }
   }
+  // A date taken away leaves no weekday of its own behind, however it went.
+  if (!dated && weekdayFromDate) fields[1].value = '';
+  weekdayFromDate = weekdayName !== '';
   $('start-date-weekday').textContent = weekdayName;
   $('q1-field').hidden = dated;
   $('no-date').hidden = !dated;
@@ -105,8 +111,11 @@ function dropPlan() {
   $('result').hidden = true;
   $('preview').textContent = '';
   $('calendar').replaceChildren();
+  // Until a plan's calendar is ready for paper, the page prints as it is on screen.
+  document.body.classList.remove('printable-plan');
   $('print-calendar').replaceChildren();
   $('print-answers').replaceChildren();
+  $('print-note').textContent = '';
 }
 
 function stopWorker() {
@@ -121,6 +130,7 @@ function stopWorker() {
 // Asks the worker about the plan shown; resolves with its reply, or never, once the plan is
 // gone.
 function ask(message) {
+  if (worker === null) return Promise.resolve({ failed: 'no worker' });
   return new Promise((resolve) => {
     const id = `${request}:${Math.random()}`;
     pending.set(id, resolve);
@@ -211,8 +221,11 @@ async function showRows(first) {
   const last = rows[rows.length - 1];
   const lastWeek = last.week + (last.empty ? last.weeks - 1 : 0);
   $('page-label').textContent = `Недели ${rows[0].week}–${lastWeek} из ${calendar.weeks}`;
+  // A button that has just shown the first or the last rows cannot keep the focus.
+  const focused = document.activeElement;
   $('earlier').disabled = first === 0;
   $('later').disabled = first + kRowsPerPage >= calendar.rows;
+  if (focused?.disabled) (focused === $('earlier') ? $('later') : $('earlier')).focus();
 }
 
 // What goes on paper: the answers, then the calendar from its start.
@@ -244,9 +257,10 @@ async function preparePrint(plan) {
   }
   $('print-note').textContent =
     rows.length < plan.rows
-      ? `Напечатаны первые ${rows.length} строк календаря из ${plan.rows}; весь план — в файле table.txt.`
+      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
       : '';
   $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '')));
+  document.body.classList.add('printable-plan');
 }
 
 function showPlan(plan) {
@@ -285,6 +299,7 @@ function showPlan(plan) {
     : 'Календарь для такого длинного плана не показан; весь план — в файле table.txt.';
   $('print').hidden = !hasCalendar;
   const dated = hasCalendar && plan.startDate !== '';
+  $('reminders').hidden = !hasCalendar; // the calendar's note says why
   $('reminders-need-date').hidden = dated;
   $('reminders-form').hidden = !dated;
   $('to-today').hidden = !dated || plan.calendar.todayRow < 0;

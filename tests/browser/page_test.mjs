@@ -414,6 +414,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.click('#later');
   await page.waitForFunction(() => document.getElementById('page-label').textContent.startsWith('Недели 9'));
   const later = await calendarShown(page);
+  const focusAfterLast = await page.evaluate(() => document.activeElement.id);
+  check(`${width} calendar: the focus kept on a button that works after the last weeks`,
+    focusAfterLast === 'earlier', focusAfterLast);
   check(`${width} calendar: "Позже" shows the next weeks, and only them`,
     later.headings[0].startsWith('Неделя 9 · ') && later.headings.length <= 8 &&
       later.times.join() === fileTimes.slice(first.times.length, first.times.length + later.times.length).join() &&
@@ -479,6 +482,17 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
         paper.unbroken && paper.ink === 'rgb(0, 0, 0)' && paper.timeSize >= 16,
       JSON.stringify(paper));
     await page.screenshot({ path: join(workDir, 'print.png'), fullPage: true });
+    // A changed answer takes the plan off paper too: the page prints as it stands.
+    await page.emulateMediaType('screen');
+    await page.type('#q5', '0');
+    await page.emulateMediaType('print');
+    const stale = await page.evaluate(() => ({
+      screen: getComputedStyle(document.querySelector('main')).display,
+      plan: getComputedStyle(document.getElementById('print-plan')).display,
+      note: document.getElementById('print-note').textContent,
+    }));
+    check('print: no plan on paper once an answer changed',
+      stale.screen !== 'none' && stale.plan === 'none' && stale.note === '', JSON.stringify(stale));
     await page.emulateMediaType('screen');
   }
   check(`${width} calendar: no script error`, errors.length === 0, errors.join('; '));
