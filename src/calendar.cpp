@@ -1,67 +1,24 @@
-// The calendar of a plan: dates, the rows by calendar week, and their texts for the page.
+// The calendar of a plan: its events kept, the rows by calendar week, and their texts for
+// the page.
 #include "calendar.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 
+#include "decimal_text.h"
 #include "number_format.h"
+#include "schedule_loop.h"
 
 namespace taper {
 
 namespace {
 
-constexpr std::array<std::u8string_view, kDaysPerWeek> kWeekdayNames = {
-    u8"понедельник", u8"вторник", u8"среда",      u8"четверг",
-    u8"пятница",     u8"суббота", u8"воскресенье"};
 constexpr std::array<std::u8string_view, kDaysPerWeek> kWeekdayShortNames = {
     u8"пн", u8"вт", u8"ср", u8"чт", u8"пт", u8"сб", u8"вс"};
-// After a day's number, as in "1 января".
-constexpr std::array<std::u8string_view, 12> kMonthNames = {
-    u8"января", u8"февраля", u8"марта",    u8"апреля",  u8"мая",    u8"июня",
-    u8"июля",   u8"августа", u8"сентября", u8"октября", u8"ноября", u8"декабря"};
-
-constexpr bool isLeapYear(long year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-unsigned daysInMonth(long year, unsigned month) {
-  constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 std::u8string halvesText(long long count) {
   return countedText(count, u8"половинка", u8"половинки", u8"половинок");
-}
-
-std::u8string twoDigits(unsigned value) {
-  char digits[2];
-  writeTwoDigits(digits, static_cast<int>(value));
-  return {digits, digits + 2};
-}
-
-std::u8string numberText(long value) {
-  const std::string text = std::to_string(value);
-  return {text.begin(), text.end()};
-}
-
-std::u8string dayAndMonth(Date date) {
-  return numberText(date.day) + u8" " + std::u8string(kMonthNames[date.month - 1]);
-}
-
-// "14 – 20 декабря 2026", "30 ноября – 6 декабря 2026", "28 декабря 2026 – 3 января 2027"
-// with " – " between; "с 14 по 20 декабря 2026" with "с " before and " по " between.
-std::u8string dateRange(Date from, Date to, std::u8string_view before = u8"",
-                        std::u8string_view between = u8" – ") {
-  std::u8string text(before);
-  if (from.year != to.year) {
-    text += dateText(from);
-  } else if (from.month != to.month) {
-    text += dayAndMonth(from);
-  } else {
-    text += numberText(from.day);
-  }
-  return text + std::u8string(between) + dateText(to);
 }
 
 // Appends `text` as a JSON string.
@@ -89,8 +46,8 @@ Date dateOf(const std::optional<Date>& start, long day) {
 std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
                         const std::optional<Date>& start) {
   const long monday = static_cast<long>(week) * kDaysPerWeek - calendar.startWeekday();
-  std::u8string heading = u8"Неделя " + numberText(week + 1);
-  if (start) heading += u8" · " + dateRange(dateOf(start, monday), dateOf(start, monday + 6));
+  std::u8string heading = u8"Неделя " + decimalText(week + 1);
+  if (start) heading += u8" · " + spanText(dateOf(start, monday), dateOf(start, monday + 6));
 
   std::string out = "{";
   appendField(out, "heading", heading);
@@ -108,7 +65,7 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
       out += ',';
       appendField(out, "date", isoDate(date));
       out += ',';
-      appendField(out, "label", date.day == 1 ? dayAndMonth(date) : numberText(date.day));
+      appendField(out, "label", date.day == 1 ? dayAndMonth(date) : decimalText(date.day));
     }
     out += inPlan ? ",\"in\":true" : ",\"in\":false";
     out += ",\"times\":[";
@@ -117,9 +74,13 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
       const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
       halves = end - first;
       for (std::uint32_t half = first; half < end; ++half) {
-        const unsigned minute = calendar.minutes()[half];
+        const int minute = calendar.minutes()[half];
+        // "08:05": digits only, nothing to escape.
+        char time[] = "\"00:00\"";
+        writeTwoDigits(time + 1, minute / 60);
+        writeTwoDigits(time + 4, minute % 60);
         if (half > first) out += ',';
-        appendJson(out, twoDigits(minute / 60) + u8":" + twoDigits(minute % 60));
+        out += time;
       }
       if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
     }
@@ -140,9 +101,10 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
 
 std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& row,
                          const std::optional<Date>& start) {
-  std::u8string heading = u8"Неделя " + numberText(row.firstWeek + 1);
+  std::u8string heading = u8"Неделя " + decimalText(row.firstWeek + 1);
   if (row.lastWeek > row.firstWeek) {
-    heading = u8"Недели " + numberText(row.firstWeek + 1) + u8" – " + numberText(row.lastWeek + 1);
+    heading =
+        u8"Недели " + decimalText(row.firstWeek + 1) + u8" – " + decimalText(row.lastWeek + 1);
   }
   std::u8string text = u8"нет приёмов";
   if (start) {
@@ -165,99 +127,46 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
   return out;
 }
 
+// Writes the plan's lines to a report and keeps their events in a calendar.
+class CalendarRecorder {
+ public:
+  CalendarRecorder(Report& report, PlanCalendar& calendar) : report_(report), calendar_(calendar) {}
+
+  void writeRateBlock(double weeklyReduction) { report_.writeRateBlock(weeklyReduction); }
+  void writeIntake(unsigned minuteOfDay, double dose) {
+    report_.writeIntake(minuteOfDay, dose);
+    calendar_.addHalf(minuteOfDay, dose);
+  }
+  void writeDayClose(Weekday weekday, int dayHalves) {
+    report_.writeDayClose(weekday, dayHalves);
+    calendar_.closeDay(dayHalves);
+  }
+  void writeWeekClose(int weekHalves) {
+    report_.writeWeekClose(weekHalves);
+    calendar_.closeWeek(weekHalves);
+  }
+  void turnedToDay(unsigned day) { calendar_.beginDay(day); }
+  bool failed() const { return report_.failed(); }
+
+ private:
+  Report& report_;
+  PlanCalendar& calendar_;
+};
+
 }  // namespace
 
-long daysFromCivil(Date date) {
-  // Counted in eras of 400 years from 1 March, so that a leap day ends its year.
-  const long year = date.year - (date.month <= 2 ? 1 : 0);
-  const long era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned long>(year - era * 400);
-  const unsigned dayOfYear =
-      (153 * (date.month > 2 ? date.month - 3 : date.month + 9) + 2) / 5 + date.day - 1;
-  const unsigned long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<long>(dayOfEra) - 719468;
-}
-
-Date civilFromDays(long days) {
-  days += 719468;
-  const long era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned long>(days - era * 146097);
-  const unsigned long yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned long monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const auto day = static_cast<unsigned>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  const auto month =
-      static_cast<unsigned>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  const long year = static_cast<long>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), month, day};
-}
-
-Weekday weekdayOf(Date date) {
-  // 1970-01-01 was a Thursday.
-  const long fromMonday = (daysFromCivil(date) + 3) % kDaysPerWeek;
-  return static_cast<Weekday>(fromMonday < 0 ? fromMonday + kDaysPerWeek : fromMonday);
-}
-
-std::optional<Date> parseDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto number = [&text](std::size_t from, std::size_t count) -> long {
-    long value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return -1;
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  const long year = number(0, 4);
-  const long month = number(5, 2);
-  const long day = number(8, 2);
-  if (year < 1 || month < 1 || month > 12 || day < 1 ||
-      day > static_cast<long>(daysInMonth(year, static_cast<unsigned>(month)))) {
-    return std::nullopt;
-  }
-  return Date{static_cast<int>(year), static_cast<unsigned>(month), static_cast<unsigned>(day)};
-}
-
-std::optional<Date> parseStartDate(std::string_view text) {
-  const std::optional<Date> date = parseDate(text);
-  if (!date || date->year < kFirstStartYear || date->year > kLastStartYear) return std::nullopt;
-  return date;
-}
-
-std::optional<std::u8string> refuseStartDate(std::string_view text) {
-  if (parseStartDate(text)) return std::nullopt;
-  return u8"Нужна дата с " + numberText(kFirstStartYear) + u8" по " + numberText(kLastStartYear) +
-         u8" год.";
-}
-
-std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
-                          std::u8string_view many) {
-  const long long tens = count % 100;
-  const long long units = count % 10;
-  const std::u8string_view noun = units == 1 && tens != 11                               ? one
-                                  : units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? few
-                                                                                         : many;
-  return numberText(count) + u8" " + std::u8string(noun);
+PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar) {
+  calendar.start(inputs.startWeekday);
+  CalendarRecorder recorder(report, calendar);
+  const PlanSummary summary = schedule_detail::runPlan(inputs, recorder);
+  calendar.finish();
+  return summary;
 }
 
 std::u8string doseText(double dose) {
   char digits[kMaxNumberLength + 1];
   const char* end = dose < 0.1 ? writeFixed<3>(digits, dose) : writeFixed<2>(digits, dose);
   return std::u8string(static_cast<const char*>(digits), end);
-}
-
-std::u8string isoDate(Date date) {
-  return numberText(date.year) + u8"-" + twoDigits(date.month) + u8"-" + twoDigits(date.day);
-}
-
-std::u8string dateText(Date date) { return dayAndMonth(date) + u8" " + numberText(date.year); }
-
-std::u8string fromToText(Date from, Date to) { return dateRange(from, to, u8"с ", u8" по "); }
-
-std::u8string_view weekdayName(Weekday weekday) {
-  assert(isWeekday(weekday));
-  return kWeekdayNames[static_cast<std::size_t>(weekday)];
 }
 
 void PlanCalendar::start(Weekday startWeekday) {

@@ -8,59 +8,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "report.h"
-#include "report_intake.h"
+#include "dates.h"
+#include "schedule.h"
 #include "taper.h"
 
 namespace taper {
 
-/// A day of the Gregorian calendar.
-struct Date {
-  int year = 1970;
-  unsigned month = 1;  ///< 1 ... 12
-  unsigned day = 1;    ///< 1 ... 31
-  friend bool operator==(const Date&, const Date&) = default;
-};
-
-/// Days from 1970-01-01 to `date`, negative before it.
-long daysFromCivil(Date date);
-/// The date `days` days after 1970-01-01.
-Date civilFromDays(long days);
-/// The weekday index of `date`.
-Weekday weekdayOf(Date date);
-
-/// The years a start date may have: every day of the longest plan then has a year of four
-/// digits, as a calendar file needs.
-inline constexpr int kFirstStartYear = 1900;
-inline constexpr int kLastStartYear = 2999;
-/// "YYYY-MM-DD", as a date field gives it; nothing unless it names a day (of the years 1 ...
-/// 9999).
-std::optional<Date> parseDate(std::string_view text);
-/// The same, and nothing unless the day is one of the start's years.
-std::optional<Date> parseStartDate(std::string_view text);
-/// Why `text` is not taken as a start date; nothing when it is.
-std::optional<std::u8string> refuseStartDate(std::string_view text);
-/// "2026-12-14", as a date field holds it.
-std::u8string isoDate(Date date);
-/// "14 декабря 2026": a date as the page says it.
-std::u8string dateText(Date date);
 /// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
 /// where the doses of a taper's last weeks would all be 0.0x.
 std::u8string doseText(double dose);
-/// "1 половинка", "2 половинки", "5 половинок": `count` and the noun's form that agrees.
-std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
-                          std::u8string_view many);
-/// "с 16 по 29 декабря 2026", "с 30 ноября по 6 декабря 2026",
-/// "с 28 декабря 2026 по 3 января 2027".
-std::u8string fromToText(Date from, Date to);
-/// "понедельник" ... "воскресенье": the weekday as shown beside a date.
-std::u8string_view weekdayName(Weekday weekday);
-
-/// What a plan held, day by day, as told by the schedule through a CalendarRecorder.
+/// What a plan held, day by day, as the schedule told it while writing the plan.
 class PlanCalendar {
  public:
   /// A calendar day of the plan that a half fell on, or that was closed.
@@ -85,6 +45,7 @@ class PlanCalendar {
   /// Lays out the rows, once the plan is written.
   void finish();
 
+  // What the schedule tells, in order: each half, each day begun after the first, each close.
   void addHalf(unsigned minuteOfDay, double dose) {
     if (minutes_.size() < maxHalves_) [[likely]] {
       minutes_.push_back(static_cast<std::uint16_t>(minuteOfDay));
@@ -132,31 +93,9 @@ class PlanCalendar {
   std::vector<Row> rows_;
 };
 
-/// Writes the plan's lines to a report and keeps their events in a calendar.
-class CalendarRecorder {
- public:
-  CalendarRecorder(Report& report, PlanCalendar& calendar) : report_(report), calendar_(calendar) {}
-
-  void writeRateBlock(double weeklyReduction) { report_.writeRateBlock(weeklyReduction); }
-  void writeIntake(unsigned minuteOfDay, double dose) {
-    report_.writeIntake(minuteOfDay, dose);
-    calendar_.addHalf(minuteOfDay, dose);
-  }
-  void writeDayClose(Weekday weekday, int dayHalves) {
-    report_.writeDayClose(weekday, dayHalves);
-    calendar_.closeDay(dayHalves);
-  }
-  void writeWeekClose(int weekHalves) {
-    report_.writeWeekClose(weekHalves);
-    calendar_.closeWeek(weekHalves);
-  }
-  void turnedToDay(unsigned day) { calendar_.beginDay(day); }
-  bool failed() const { return report_.failed(); }
-
- private:
-  Report& report_;
-  PlanCalendar& calendar_;
-};
+/// Writes the plan of `inputs` to `report` as runSchedule does, and keeps its events in
+/// `calendar`, emptied first and laid out once the plan is written.
+PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar);
 
 /// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
 /// run of weeks without a half or its seven days (each with its date where the plan has

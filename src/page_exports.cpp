@@ -86,16 +86,13 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   calendar.start(0);
   startDate.reset();
   if (accepted != kAllAccepted) return 0;
-  calendar.start(inputs.startWeekday);
   // Only a date on the weekday answered dates this plan.
   if (nextStartDate && taper::weekdayOf(*nextStartDate) == inputs.startWeekday) {
     startDate = nextStartDate;
   }
   taper::Report report(plan);
-  taper::CalendarRecorder recorder(report, calendar);
-  const taper::PlanSummary summary = taper::runSchedule(inputs, recorder);
+  const taper::PlanSummary summary = taper::recordPlan(inputs, report, calendar);
   report.flush();
-  calendar.finish();
   if (report.failed()) {
     plan.clear();
     calendar.start(0);

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "decimal_text.h"
+
 namespace taper {
 
 namespace {
@@ -52,18 +54,13 @@ void appendLine(std::string& out, std::string_view line) {
 
 std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
 
-std::u8string numberText(long value) {
-  const std::string digits = std::to_string(value);
-  return {digits.begin(), digits.end()};
-}
-
 }  // namespace
 
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
                                                 std::string_view fromText, int weeks) {
   if (weeks < 1 || weeks > kMaxReminderWeeks) {
-    return RemindersRefusal{u8"Нужно число недель от 1 до " + numberText(kMaxReminderWeeks) + u8".",
-                            true};
+    return RemindersRefusal{
+        u8"Нужно число недель от 1 до " + decimalText(kMaxReminderWeeks) + u8".", true};
   }
   const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
   if (!span) {
@@ -77,9 +74,9 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
         u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
   }
   if (end - first > kMaxRemindersPerFile) {
-    return RemindersRefusal{u8"Напоминаний вышло бы " + numberText(end - first) +
+    return RemindersRefusal{u8"Напоминаний вышло бы " + decimalText(end - first) +
                                 u8", а телефон может не принять больше " +
-                                numberText(kMaxRemindersPerFile) +
+                                decimalText(kMaxRemindersPerFile) +
                                 u8" за раз: выберите меньше недель.",
                             true};
   }

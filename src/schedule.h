@@ -8,7 +8,6 @@
 namespace taper {
 
 class Report;
-class CalendarRecorder;
 
 /// Why a run of the schedule ended.
 enum class ScheduleEnd {
@@ -34,12 +33,6 @@ struct PlanSummary {
 /// half between two halves is written as a week of 0 halves.
 /// Expects what the dialogue accepts: `startWeekday` 0 ... 6 and
 /// 0 <= startHour · 60 + startMinute <= kLastClockMinute.
-/// `Lines` is the Report, or a CalendarRecorder that keeps each line's event beside it;
-/// a writer with `turnedToDay(day)` also hears of each calendar day a half falls on.
-template <class Lines>
-PlanSummary runSchedule(const TaperInputs& inputs, Lines& lines);
-
-extern template PlanSummary runSchedule(const TaperInputs&, Report&);
-extern template PlanSummary runSchedule(const TaperInputs&, CalendarRecorder&);
+PlanSummary runSchedule(const TaperInputs& inputs, Report& report);
 
 }  // namespace taper

@@ -13,12 +13,7 @@ namespace {
 
 PlanCalendar calendarOf(const TaperInputs& inputs) {
   PlanCalendar calendar;
-  calendar.start(inputs.startWeekday);
-  testing::reportBytes([&](Report& report) {
-    CalendarRecorder recorder(report, calendar);
-    runSchedule(inputs, recorder);
-  });
-  calendar.finish();
+  testing::reportBytes([&](Report& report) { recordPlan(inputs, report, calendar); });
   return calendar;
 }
 
