@@ -157,6 +157,16 @@ class CalendarRecorder {
 
 PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar) {
   calendar.start(inputs.startWeekday);
+  // Room for the halves of a dose that does not grow: at most 2 · dose a day, for the days
+  // asked or until the dose has run out. A long plan's halves are then stored once, not
+  // copied each time their arrays fill up.
+  if (inputs.weeklyReduction >= 0 && inputs.startDose > 0) {
+    double days = std::max(inputs.dayBudget, 1);
+    if (inputs.weeklyReduction > 0) {
+      days = std::min(days, kDaysPerWeek * inputs.startDose / inputs.weeklyReduction + 2);
+    }
+    calendar.reserve(2 * inputs.startDose * days + 2);
+  }
   CalendarRecorder recorder(report, calendar);
   const PlanSummary summary = schedule_detail::runPlan(inputs, recorder);
   calendar.finish();
@@ -178,6 +188,12 @@ void PlanCalendar::start(Weekday startWeekday) {
   doses_.clear();
   weekCloses_.clear();
   rows_.clear();
+}
+
+void PlanCalendar::reserve(double halves) {
+  const auto count = static_cast<std::size_t>(std::min(halves, static_cast<double>(maxHalves_)));
+  minutes_.reserve(count);
+  doses_.reserve(count);
 }
 
 void PlanCalendar::finish() {

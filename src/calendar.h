@@ -42,6 +42,8 @@ class PlanCalendar {
 
   /// Empties it for a plan that starts on `startWeekday`.
   void start(Weekday startWeekday);
+  /// Makes room for about `halves` halves, up to what it keeps.
+  void reserve(double halves);
   /// Lays out the rows, once the plan is written.
   void finish();
 
