@@ -93,7 +93,7 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
   appendField(out, "total", u8"за неделю " + halvesText(weekHalves));
   out += ',';
   std::u8string dose;
-  if (firstDose) dose = u8"доза в начале недели " + doseText(*firstDose);
+  if (firstDose) dose = u8"доза на первой половинке недели " + doseText(*firstDose);
   appendField(out, "dose", dose);
   out += '}';
   return out;
@@ -247,6 +247,56 @@ std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) con
   const auto end =
       next == days_.end() ? static_cast<std::uint32_t>(minutes_.size()) : next->firstHalf;
   return {found->firstHalf, end};
+}
+
+namespace {
+
+// "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
+// taken.
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
+  char time[] = "00:00";
+  writeTwoDigits(time, static_cast<int>(minute / 60));
+  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
+  const std::u8string clock(time, time + 5);
+  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
+  return dateText(dateOf(startDate, day)) + u8" в " + clock;
+}
+
+// The day of half `half`.
+unsigned dayOfHalf(const PlanCalendar& calendar, std::uint32_t half) {
+  const auto& days = calendar.days();
+  const auto found = std::upper_bound(
+      days.begin(), days.end(), half,
+      [](std::uint32_t wanted, const PlanCalendar::Day& day) { return wanted < day.firstHalf; });
+  // Several days may start at the same half where the ones before it hold none.
+  return std::prev(found)->day;
+}
+
+}  // namespace
+
+std::u8string calendarFirstText(const PlanCalendar& calendar,
+                                const std::optional<Date>& startDate) {
+  if (calendar.minutes().empty()) return {};
+  return u8"Первая половинка — " +
+         momentText(startDate, dayOfHalf(calendar, 0), calendar.minutes().front()) + u8".";
+}
+
+std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              const std::optional<Date>& startDate) {
+  if (calendar.minutes().empty()) return {};
+  const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
+  const std::u8string lastHalf =
+      momentText(startDate, dayOfHalf(calendar, last), calendar.minutes().back());
+  if (summary.end == ScheduleEnd::kDoseUsedUp) {
+    return u8"Доза дошла до нуля: последняя половинка — " + lastHalf + u8".";
+  }
+  if (summary.end == ScheduleEnd::kDaysUsedUp) {
+    return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
+           u8"Последняя половинка плана — " +
+           lastHalf + u8", суточная доза на ней " + doseText(calendar.doses().back()) +
+           u8". Чтобы продолжить, составьте план на большее число дней.";
+  }
+  return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
 }
 
 std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,

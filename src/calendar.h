@@ -99,6 +99,15 @@ class PlanCalendar {
 /// `calendar`, emptied first and laid out once the plan is written.
 PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar);
 
+/// "Первая половинка — 14 декабря 2026 в 08:00." (without a start date, "на 1-й день"); empty
+/// for a plan without a half.
+std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
+/// How the plan of `summary` ends, after its last row: where the dose ran out, or that the days
+/// asked for ran out with the dose still above zero and the plan is to be made longer;
+/// empty for a plan without a half.
+std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              const std::optional<Date>& startDate);
+
 /// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
 /// run of weeks without a half or its seven days (each with its date where the plan has
 /// `startDate`, its times and its count), the week's count and the dose at its first half.

@@ -36,6 +36,7 @@ std::string facts;  // what the person is told about `plan`
 taper::PlanCalendar calendar(kLargestCalendar);
 std::optional<taper::Date> nextStartDate;  // the date the next plan starts on, if any
 std::optional<taper::Date> startDate;      // the date the plan made last starts on, if any
+taper::PlanSummary summary;                // how the plan made last went
 taper::Reminders reminders;
 bool reminderWeeksRefused = false;  // the last refusal of reminders was about their weeks
 
@@ -85,13 +86,14 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   facts.clear();
   calendar.start(0);
   startDate.reset();
+  summary = {};
   if (accepted != kAllAccepted) return 0;
   // Only a date on the weekday answered dates this plan.
   if (nextStartDate && taper::weekdayOf(*nextStartDate) == inputs.startWeekday) {
     startDate = nextStartDate;
   }
   taper::Report report(plan);
-  const taper::PlanSummary summary = taper::recordPlan(inputs, report, calendar);
+  summary = taper::recordPlan(inputs, report, calendar);
   report.flush();
   if (report.failed()) {
     plan.clear();
@@ -162,6 +164,13 @@ TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
 /// The calendar's rows for the plan made last; -1 where the plan was too long to keep one.
 TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
   return calendar.complete() ? static_cast<long>(calendar.rows().size()) : -1;
+}
+
+/// Where the calendar of the plan made last begins and how it ends, a line each (either may be
+/// empty).
+TAPER_EXPORT(taper_calendar_notes) const char* taperCalendarNotes() {
+  return handOut(taper::calendarFirstText(calendar, startDate) + u8"\n" +
+                 taper::calendarEndText(calendar, summary, startDate));
 }
 
 /// Row `index` of the calendar as JSON.

@@ -198,7 +198,7 @@ TEST(CalendarRows, WeekWithDates) {
           u8R"({"name":"пт","date":"2027-01-29","label":"29","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"сб","date":"2027-01-30","label":"30","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"вс","date":"2027-01-31","label":"31","in":true,"times":["22:30"],"halves":1,"count":"1 половинка"}],)"
-          u8R"("halves":1,"total":"за неделю 1 половинка","dose":"доза в начале недели 1.00"})"));
+          u8R"("halves":1,"total":"за неделю 1 половинка","dose":"доза на первой половинке недели 1.00"})"));
   EXPECT_EQ(
       json(r.calendar, 1, Date{2027, 1, 31}),
       testing::plain(
@@ -210,7 +210,7 @@ TEST(CalendarRows, WeekWithDates) {
           u8R"({"name":"пт","date":"2027-02-05","label":"5","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"сб","date":"2027-02-06","label":"6","in":false,"times":[],"halves":0,"count":""},)"
           u8R"({"name":"вс","date":"2027-02-07","label":"7","in":false,"times":[],"halves":0,"count":""}],)"
-          u8R"("halves":2,"total":"за неделю 2 половинки","dose":"доза в начале недели 0.96"})"));
+          u8R"("halves":2,"total":"за неделю 2 половинки","dose":"доза на первой половинке недели 0.96"})"));
   // Across a year; then without a date.
   EXPECT_TRUE(
       json(r.calendar, 0, Date{2026, 12, 27})
@@ -237,6 +237,54 @@ TEST(CalendarRows, StartMovedPastMidnight) {
           .find(testing::plain(
               u8R"({"name":"пн","date":"2026-12-21","label":"21","in":true,"times":["01:00","07:00","13:00","19:00"],"halves":4)")) !=
       std::string::npos);
+}
+
+TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
+  struct Case {
+    TaperInputs inputs;
+    std::optional<Date> start;
+    const char8_t* first;
+    const char8_t* end;
+  };
+  const Case cases[] = {
+      // The dose runs out on the first day.
+      {{1, 0, 8, 0, 14, 3},
+       Date{2026, 12, 14},
+       u8"Первая половинка — 14 декабря 2026 в 08:00.",
+       u8"Доза дошла до нуля: последняя половинка — 14 декабря 2026 в 20:00."},
+      // Three days asked for, the dose far from zero: the plan is to be made longer.
+      {{2, 0, 8, 0, 0.25, 3},
+       Date{2026, 12, 14},
+       u8"Первая половинка — 14 декабря 2026 в 08:00.",
+       u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
+       u8"Последняя половинка плана — 16 декабря 2026 в 21:15, суточная доза на ней 1.91. "
+       u8"Чтобы продолжить, составьте план на большее число дней."},
+      // Saturday at 49:00: the first half on Monday; the same without a date.
+      {{2, 5, 49, 0, 0, 3},
+       Date{2026, 12, 19},
+       u8"Первая половинка — 21 декабря 2026 в 01:00.",
+       nullptr},
+      {{2, 5, 49, 0, 0, 3}, std::nullopt, u8"Первая половинка — на 3-й день в 01:00.", nullptr},
+      // Cut short where the dose grows past its limit.
+      {{700, 0, 0, 0, -100000, 30},
+       std::nullopt,
+       nullptr,
+       u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — на 1-й день в 00:01."},
+      // No half at all.
+      {{0, 0, 8, 0, 0.25, 3}, Date{2026, 12, 14}, u8"", u8""},
+  };
+  for (const Case& c : cases) {
+    const Recorded r = record(c.inputs);
+    PlanSummary summary;
+    testing::reportBytes([&](Report& report) { summary = runSchedule(c.inputs, report); });
+    if (c.first) {
+      EXPECT_EQ(testing::plain(calendarFirstText(r.calendar, c.start)), testing::plain(c.first));
+    }
+    if (c.end) {
+      EXPECT_EQ(testing::plain(calendarEndText(r.calendar, summary, c.start)),
+                testing::plain(c.end));
+    }
+  }
 }
 
 TEST(CalendarRows, KeepsNoMoreHalvesThanAllowed) {

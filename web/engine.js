@@ -76,6 +76,11 @@ export class Engine {
     return this.text(this.calls.taper_date_text());
   }
 
+  // "понедельник" ... "воскресенье" for the weekday answer 1 ... 7; null for any other.
+  weekdayName(weekday) {
+    return Number.isInteger(weekday) ? this.text(this.calls.taper_weekday_name(weekday)) : null;
+  }
+
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
   // answers are accepted: null when done, else why not.
   setStartDate(value) {
@@ -91,6 +96,13 @@ export class Engine {
 
   calendarRow(index) {
     return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
+  }
+
+  // Where the calendar of the plan made last begins and how it ends: { first, end }, each a
+  // sentence or ''.
+  calendarNotes() {
+    const [first, end] = this.text(this.calls.taper_calendar_notes()).split('\n');
+    return { first, end };
   }
 
   // The calendar's row that holds a date field's value; -1 where the plan does not.

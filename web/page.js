@@ -116,6 +116,7 @@ function dropPlan() {
   $('print-calendar').replaceChildren();
   $('print-answers').replaceChildren();
   $('print-note').textContent = '';
+  for (const id of ['calendar-first', 'calendar-end', 'print-first', 'print-end']) $(id).textContent = '';
 }
 
 function stopWorker() {
@@ -232,8 +233,11 @@ async function showRows(first) {
 async function preparePrint(plan) {
   const label = (index) => document.querySelector(`label[for=q${index}]`).textContent;
   const typed = (index) => fields[index].value.trim();
-  const start = [plan.startDate !== '' ? `${plan.startDateText} (${$('start-date-weekday').textContent})` : `${label(1)} ${typed(1)}`,
-    `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
+  const day =
+    plan.startDate !== ''
+      ? `${plan.startDateText} (${$('start-date-weekday').textContent})`
+      : `${label(1)} ${typed(1)} (${engine.weekdayName(Number(typed(1)))})`;
+  const start = [day, `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
   const pairs = [
     [label(0), typed(0)],
     [$('start-heading').textContent, start.join(', ')],
@@ -293,6 +297,12 @@ function showPlan(plan) {
 
   const hasCalendar = plan.calendar.rows > 0;
   $('calendar-box').hidden = !hasCalendar;
+  for (const [id, text] of [['first', plan.calendar.first], ['end', plan.calendar.end]]) {
+    $(`calendar-${id}`).textContent = text;
+    $(`calendar-${id}`).hidden = text === '';
+    $(`print-${id}`).textContent = text;
+    $(`print-${id}`).hidden = text === '';
+  }
   $('calendar-note').hidden = hasCalendar;
   $('calendar-note').textContent = hasCalendar
     ? ''
@@ -317,6 +327,7 @@ function showPlan(plan) {
     todayRow: plan.calendar.todayRow,
     startDate: plan.startDate,
     startDateText: plan.startDateText,
+    end: plan.calendar.end,
     firstRow: 0,
   };
   // The page of today's week, where the plan has one: what a person looks up most.
@@ -363,7 +374,8 @@ async function saveReminders() {
   $('remind-status').textContent =
     made.next !== ''
       ? `Сохранено: ${made.summary} Следующий файл начнётся со дня, который теперь в поле «С какого дня».`
-      : `Сохранено: ${made.summary} На этом план заканчивается.`;
+      : `Сохранено: ${made.summary} ${calendar.end}`;
+  $('remind-status').scrollIntoView({ block: 'nearest' });
 }
 
 function makePlan(event) {

@@ -34,9 +34,10 @@ function joined(parts, size) {
 // The calendar of the plan just made: its rows, its weeks, and the row of today's date.
 function calendarOf(startDate, today) {
   const rows = engine.calendarRows();
-  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1 };
+  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '' };
   const last = engine.calendarRow(rows - 1);
   return {
+    ...engine.calendarNotes(),
     rows,
     weeks: last.week + (last.empty ? last.weeks - 1 : 0),
     todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),

@@ -380,6 +380,8 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     JSON.stringify(offered));
   await typeDatedAnswers(page, answers);
   const result = await outcome(page);
+  result.todayText = `${new Date().getDate()} ${['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля',
+    'августа', 'сентября', 'октября', 'ноября', 'декабря'][new Date().getMonth()]} ${new Date().getFullYear()}`;
   check(`${width} calendar: plan made`, result.made, result.status);
   if (!result.made) continue;
   await page.waitForFunction(() => document.querySelector('#calendar .week') !== null &&
@@ -405,6 +407,14 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     first.todayCells.length === 1 && first.todayCells[0].split(' ')[0] === String(new Date().getDate()),
     JSON.stringify(first.todayCells));
   check(`${width} calendar: where it stands`, /^Недели 1–8 из 1[34]$/.test(first.label), first.label);
+  // Ninety days of a dose that falls 0.1 a week: the plan ends with the dose far above zero,
+  // and the calendar says so, on screen and on paper.
+  const notes = await page.evaluate(() =>
+    ['calendar-first', 'calendar-end', 'print-end'].map((id) => document.getElementById(id).textContent));
+  check(`${width} calendar: where it begins, and that it must go on`,
+    notes[0] === `Первая половинка — ${result.todayText} в 08:00.` &&
+      notes[1].startsWith('Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла.') &&
+      notes[2] === notes[1], JSON.stringify(notes));
   await page.screenshot({ path: join(workDir, `calendar-${width}.png`), fullPage: true });
   // The plan's first screen, as doc/page-calendar.png shows it.
   const top = await page.$eval('#result', (result) => result.getBoundingClientRect().top + window.scrollY);
