@@ -21,6 +21,14 @@ std::u8string halvesText(long long count) {
   return countedText(count, u8"половинка", u8"половинки", u8"половинок");
 }
 
+// "08:05" for a minute of the day.
+std::u8string clockText(unsigned minute) {
+  char time[] = "00:00";
+  writeTwoDigits(time, static_cast<int>(minute / 60));
+  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
+  return std::u8string(time, time + 5);
+}
+
 // Appends `text` as a JSON string.
 void appendJson(std::string& out, std::u8string_view text) {
   out += '"';
@@ -74,13 +82,8 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
       const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
       halves = end - first;
       for (std::uint32_t half = first; half < end; ++half) {
-        const int minute = calendar.minutes()[half];
-        // "08:05": digits only, nothing to escape.
-        char time[] = "\"00:00\"";
-        writeTwoDigits(time + 1, minute / 60);
-        writeTwoDigits(time + 4, minute % 60);
         if (half > first) out += ',';
-        out += time;
+        appendJson(out, clockText(calendar.minutes()[half]));
       }
       if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
     }
@@ -137,14 +140,8 @@ class CalendarRecorder {
     report_.writeIntake(minuteOfDay, dose);
     calendar_.addHalf(minuteOfDay, dose);
   }
-  void writeDayClose(Weekday weekday, int dayHalves) {
-    report_.writeDayClose(weekday, dayHalves);
-    calendar_.closeDay(dayHalves);
-  }
-  void writeWeekClose(int weekHalves) {
-    report_.writeWeekClose(weekHalves);
-    calendar_.closeWeek(weekHalves);
-  }
+  void writeDayClose(Weekday weekday, int dayHalves) { report_.writeDayClose(weekday, dayHalves); }
+  void writeWeekClose(int weekHalves) { report_.writeWeekClose(weekHalves); }
   void turnedToDay(unsigned day) { calendar_.beginDay(day); }
   bool failed() const { return report_.failed(); }
 
@@ -183,10 +180,9 @@ void PlanCalendar::start(Weekday startWeekday) {
   assert(isWeekday(startWeekday));
   startWeekday_ = startWeekday;
   overflowed_ = false;
-  days_.assign(1, {0, 0, -1});
+  days_.assign(1, {0, 0});
   minutes_.clear();
   doses_.clear();
-  weekCloses_.clear();
   rows_.clear();
 }
 
@@ -200,7 +196,7 @@ void PlanCalendar::finish() {
   rows_.clear();
   if (overflowed_) {
     // Nothing half kept: the memory goes back at once.
-    days_.assign(1, {0, 0, -1});
+    days_.assign(1, {0, 0});
     std::vector<std::uint16_t>().swap(minutes_);
     std::vector<double>().swap(doses_);
     return;
@@ -239,14 +235,7 @@ std::uint32_t PlanCalendar::halvesFrom(unsigned day) const {
 }
 
 std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) const {
-  const auto found =
-      std::lower_bound(days_.begin(), days_.end(), day,
-                       [](const Day& held, unsigned wanted) { return held.day < wanted; });
-  if (found == days_.end() || found->day != day) return {0, 0};
-  const auto next = found + 1;
-  const auto end =
-      next == days_.end() ? static_cast<std::uint32_t>(minutes_.size()) : next->firstHalf;
-  return {found->firstHalf, end};
+  return {halvesFrom(day), halvesFrom(day + 1)};
 }
 
 namespace {
@@ -254,10 +243,7 @@ namespace {
 // "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
 // taken.
 std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
-  char time[] = "00:00";
-  writeTwoDigits(time, static_cast<int>(minute / 60));
-  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
-  const std::u8string clock(time, time + 5);
+  const std::u8string clock = clockText(minute);
   if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
   return dateText(dateOf(startDate, day)) + u8" в " + clock;
 }

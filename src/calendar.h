@@ -23,11 +23,10 @@ std::u8string doseText(double dose);
 /// What a plan held, day by day, as the schedule told it while writing the plan.
 class PlanCalendar {
  public:
-  /// A calendar day of the plan that a half fell on, or that was closed.
+  /// A calendar day of the plan: the start day, and each day a half fell on after it.
   struct Day {
     unsigned day;             ///< from the start day, which is 0
     std::uint32_t firstHalf;  ///< the index of its first half
-    int closedHalves;         ///< the count its close gave; -1 where it was not closed
   };
   /// One line of the calendar: a week with a half, or a run of weeks without one.
   struct Row {
@@ -47,7 +46,8 @@ class PlanCalendar {
   /// Lays out the rows, once the plan is written.
   void finish();
 
-  // What the schedule tells, in order: each half, each day begun after the first, each close.
+  // What the schedule tells, in order: each half, each day begun after the first. Its closes
+  // follow from these.
   void addHalf(unsigned minuteOfDay, double dose) {
     if (minutes_.size() < maxHalves_) [[likely]] {
       minutes_.push_back(static_cast<std::uint16_t>(minuteOfDay));
@@ -56,10 +56,8 @@ class PlanCalendar {
       overflowed_ = true;
     }
   }
-  void closeDay(int halves) { days_.back().closedHalves = halves; }
-  void closeWeek(int halves) { weekCloses_.push_back(halves); }
   void beginDay(unsigned day) {
-    days_.push_back({day, static_cast<std::uint32_t>(minutes_.size()), -1});
+    days_.push_back({day, static_cast<std::uint32_t>(minutes_.size())});
   }
 
   /// False when the plan had more halves than it keeps: then it offers nothing.
@@ -68,8 +66,6 @@ class PlanCalendar {
   const std::vector<Day>& days() const { return days_; }
   const std::vector<std::uint16_t>& minutes() const { return minutes_; }
   const std::vector<double>& doses() const { return doses_; }
-  /// The week closes as written, one per calendar week from the start's, in order.
-  const std::vector<int>& weekCloses() const { return weekCloses_; }
   const std::vector<Row>& rows() const { return rows_; }
 
   /// The last calendar day of the plan: that of its last half or its last close.
@@ -88,10 +84,9 @@ class PlanCalendar {
   std::size_t maxHalves_;
   bool overflowed_ = false;
   Weekday startWeekday_ = 0;
-  std::vector<Day> days_{{0, 0, -1}};
+  std::vector<Day> days_{{0, 0}};
   std::vector<std::uint16_t> minutes_;  // each half's minute of its day
   std::vector<double> doses_;           // each half's dose
-  std::vector<int> weekCloses_;
   std::vector<Row> rows_;
 };
 

@@ -59,9 +59,9 @@ std::string cp1251(std::u8string_view text) {
 }
 
 // Every event the calendar keeps against the line it stands for: each half against its
-// intake line (minute and dose), each closed day against its day line (weekday and count,
-// which the halves kept for that day make up), each week close against its week line and the
-// days of that week.
+// intake line (minute and dose), each day begun against its day line (weekday, and the count
+// its halves make up), each week against its week line (the count its days' halves make
+// up). Only the last day and week may go without a line: a plan cut short closes neither.
 void expectEventsMatchLines(const TaperInputs& inputs) {
   const Recorded r = record(inputs);
   ASSERT_EQ(r.bytes, r.plain) << "the recorder changed the report";
@@ -73,12 +73,8 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
   const char* const names[] = {"понедельник", "вторник", "среду",      "четверг",
                                "пятницу",     "субботу", "воскресенье"};
   std::size_t half = 0;
-  std::size_t closedDay = 0;
-  std::size_t week = 0;
-  std::vector<const PlanCalendar::Day*> closed;
-  for (const PlanCalendar::Day& day : calendar.days()) {
-    if (day.closedHalves >= 0) closed.push_back(&day);
-  }
+  std::size_t dayLine = 0;
+  unsigned week = 0;
   for (const std::string& line : splitLines(r.bytes)) {
     if (line.find(intakeMark) == 7) {
       ASSERT_LT(half, calendar.minutes().size()) << line;
@@ -91,9 +87,8 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
       EXPECT_EQ(line.substr(7 + intakeMark.size()), dose) << "half " << half;
       ++half;
     } else if (line.starts_with(weekMark)) {
-      ASSERT_LT(week, calendar.weekCloses().size());
+      ASSERT_LE(week, calendar.weekOf(calendar.lastDay())) << line;
       const int written = std::stoi(line.substr(weekMark.size()));
-      EXPECT_EQ(calendar.weekCloses()[week], written) << "week " << week;
       long kept = 0;
       for (const PlanCalendar::Day& day : calendar.days()) {
         if (calendar.weekOf(day.day) != week) continue;
@@ -103,22 +98,21 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
       EXPECT_EQ(kept, written) << "week " << week;
       ++week;
     } else if (line.starts_with(dayMark)) {
-      ASSERT_LT(closedDay, closed.size()) << line;
-      const PlanCalendar::Day& day = *closed[closedDay];
+      ASSERT_LT(dayLine, calendar.days().size()) << line;
+      const PlanCalendar::Day& day = calendar.days()[dayLine];
       const int weekday = int((day.day + unsigned(inputs.startWeekday)) % 7);
       const std::string expected =
           dayMark + cp1251(reinterpret_cast<const char8_t*>(names[weekday]));
       EXPECT_TRUE(line.starts_with(expected)) << "day " << day.day;
       const int written = std::stoi(line.substr(line.rfind(' ', line.size() - 12)));
-      EXPECT_EQ(day.closedHalves, written) << "day " << day.day;
       const auto [first, end] = calendar.halvesOn(day.day);
       EXPECT_EQ(long(end - first), written) << "day " << day.day;
-      ++closedDay;
+      ++dayLine;
     }
   }
   EXPECT_EQ(half, calendar.minutes().size());
-  EXPECT_EQ(closedDay, closed.size());
-  EXPECT_EQ(week, calendar.weekCloses().size());
+  EXPECT_GE(dayLine + 1, calendar.days().size());
+  EXPECT_GE(week + 1, calendar.weekOf(calendar.lastDay()) + 1);
 }
 
 TEST(CalendarEvents, MatchTheLinesOfThePlan) {
