@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,12 @@ namespace {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isSign(int c) { return c == '+' || c == '-'; }
+// White space within a line.
+bool isBlank(int c) { return c != '\n' && isWhiteSpace(c); }
+// What a number may be written with, the decimal comma among it.
+bool canBeInNumber(int c) {
+  return isDigit(c) || isSign(c) || c == '.' || c == ',' || c == 'e' || c == 'E';
+}
 
 // from_chars takes a minus but not a plus.
 std::string_view withoutPlus(std::string_view text) {
@@ -137,7 +144,10 @@ std::size_t AnswerReader::scanNumber(bool real) {
   const std::size_t integerDigits = countDigits(length);
   length += integerDigits;
   if (!real) return integerDigits == 0 ? 0 : length;
-  const bool point = peek(length) == '.';
+  // A comma is a point only between digits: "2," or ",5" are more likely a list than 2.0, 0.5.
+  const int separator = peek(length);
+  const bool point = separator == '.' ||
+                     (separator == ',' && integerDigits > 0 && isDigit(peek(length + 1)));
   const std::size_t fractionDigits = point ? countDigits(length + 1) : 0;
   if (integerDigits + fractionDigits == 0) return 0;
   if (point) length += 1 + fractionDigits;
@@ -151,6 +161,27 @@ std::size_t AnswerReader::scanNumber(bool real) {
   return length;
 }
 
+bool AnswerReader::wordFollows() {
+  std::size_t seen = 0;  // characters other than blanks
+  for (std::size_t at = 0;; ++at) {
+    const int c = peek(at);
+    if (c == EOF || c == '\n') return false;
+    if (isBlank(c)) {
+      // A run of blanks kept as one, a run at a time: the line may be a million blanks long,
+      // and every later read skips them all the same.
+      do {
+        const auto run = lookahead_.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+        lookahead_.erase(run, std::find_if_not(run, lookahead_.end(), [](char b) {
+                           return isBlank(static_cast<unsigned char>(b));
+                         }));
+      } while (isBlank(peek(at + 1)));
+      continue;
+    }
+    if (!canBeInNumber(c)) return true;
+    if (++seen > kMaxLookAhead) return false;
+  }
+}
+
 template <typename T>
 Answer<T> AnswerReader::read() {
   constexpr bool kReal = std::is_floating_point_v<T>;
@@ -161,7 +192,8 @@ Answer<T> AnswerReader::read() {
   } else if (length > kMaxAnswerLength) {
     answer.status = ReadStatus::kTooLong;
   } else {
-    const std::string text = take(length);
+    std::string text = take(length);
+    std::replace(text.begin(), text.end(), ',', '.');
     const std::errc error = convert(withoutPlus(text), answer.value);
     answer.status = ReadStatus::kOk;
     if (error == std::errc::result_out_of_range) {

@@ -21,6 +21,9 @@ enum class ReadStatus {
 /// what the reader holds in memory, whatever arrives on the input.
 inline constexpr std::size_t kMaxAnswerLength = 400;
 
+/// How far wordFollows looks along a line: far more than all the answers one line may hold.
+inline constexpr std::size_t kMaxLookAhead = 8 * (kMaxAnswerLength + 1);
+
 /// True for what separates answers: blank, tab, line feed, vertical tab, form feed,
 /// carriage return.
 constexpr bool isWhiteSpace(int c) {
@@ -48,9 +51,14 @@ class AnswerReader {
   /// An optional sign and decimal digits.
   Answer<int> readInt();
   /// An optional sign, digits with at most one point (at least one digit), and an optional
-  /// exponent (e or E, optional sign, digits). The nearest double; ±infinity beyond the
-  /// double range.
+  /// exponent (e or E, optional sign, digits). A comma between two digits stands for the
+  /// point, as Russian writes fractions. The nearest double; ±infinity beyond the double
+  /// range.
   Answer<double> readReal();
+  /// Whether the rest of the line after the read position holds a word: something no
+  /// number is written with ("1.5 таблетки", "30 дней"), where numbers alone would be answers
+  /// typed ahead. Looks no further than kMaxLookAhead characters that are not blanks.
+  bool wordFollows();
   /// Drops everything up to and including the next line feed.
   void skipLine();
 

@@ -23,8 +23,11 @@ constexpr std::u8string_view kAskReduction = u8"Какая часть табле
 constexpr std::u8string_view kAskDays = u8"На сколько дней считать:";
 
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
-constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
+constexpr std::u8string_view kOneSeparator =
+    u8"В числе может быть только одна точка или запятая, например 1.5 или 1,5.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
+constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
+constexpr std::u8string_view kNumberAlone = u8"Нужно только число, без слов.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
@@ -55,13 +58,15 @@ bool endsTheNumber(int next) { return next == EOF || isWhiteSpace(next); }
 Refusal refusalOf(const Answer<int>& answer) {
   if (answer.status == ReadStatus::kTooLong) return tooLong();
   const bool read = answer.status == ReadStatus::kOk || answer.status == ReadStatus::kOutOfRange;
+  if (read && answer.next == ',') return std::u8string(kWholeNoComma);
   if (!read || !endsTheNumber(answer.next)) return std::u8string(kWantWhole);
   return kAccept;
 }
 
 Refusal refusalOf(const Answer<double>& answer) {
   if (answer.status == ReadStatus::kTooLong) return tooLong();
-  if (answer.next == ',') return std::u8string(kWantPoint);
+  const bool read = answer.status == ReadStatus::kOk;
+  if (read && (answer.next == ',' || answer.next == '.')) return std::u8string(kOneSeparator);
   if (answer.status != ReadStatus::kOk || !endsTheNumber(answer.next)) {
     return std::u8string(kWantReal);
   }
@@ -145,10 +150,14 @@ Answer<T> read(AnswerReader& reader) {
   }
 }
 
-// Why an answer read for `question` cannot be used, or kAccept.
+// Why an answer read for `question` cannot be used, or kAccept. `wordAfter`: a word follows
+// the number on its line.
 template <typename T>
-Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inputs) {
+Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inputs,
+              bool wordAfter = false) {
   Refusal refusal = refusalOf(answer);
+  // "2 месяца" is not a plan of 2 days, nor "1.5 таблетки" an answer and a word too many.
+  if (!refusal && wordAfter) refusal = kNumberAlone;
   // A value beyond the type comes as the nearest it holds, for the question's own limit.
   if (!refusal) refusal = checkValue(question, answer.value, inputs);
   if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
@@ -163,7 +172,8 @@ bool ask(Question question, AnswerReader& reader, Console& console, TaperInputs&
   for (;;) {
     const Answer<T> answer = read<T>(reader);
     if (answer.status == ReadStatus::kEndOfInput) return false;
-    if (const Refusal refusal = judge(question, answer, inputs)) {
+    const bool wordAfter = !refusalOf(answer) && reader.wordFollows();
+    if (const Refusal refusal = judge(question, answer, inputs, wordAfter)) {
       console.writeLine(*refusal);
       reader.skipLine();  // answers typed ahead on a refused line go with it
       console.writeLine(prompt);

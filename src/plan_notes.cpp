@@ -19,6 +19,10 @@ bool cutShort(const PlanSummary& plan) {
   return plan.end == ScheduleEnd::kClockLimit || plan.end == ScheduleEnd::kDoseLimit;
 }
 
+std::u8string halvesText(long long count) {
+  return countedText(count, u8"половинка", u8"половинки", u8"половинок");
+}
+
 // "таблетки" after a fraction, else as the whole number asks: 1 таблетку, 2 таблетки, 5 таблеток.
 std::u8string_view tablets(double count) {
   if (count != std::floor(count) || count >= 1e15) return u8"таблетки";
@@ -28,6 +32,14 @@ std::u8string_view tablets(double count) {
     return u8"таблетки";
   }
   return u8"таблеток";
+}
+
+// "48 минут", or "55–56 минут" where the interval falls between two whole minutes.
+std::u8string minutesText(double minutes) {
+  const auto low = static_cast<long long>(std::floor(minutes));
+  const auto high = static_cast<long long>(std::ceil(minutes));
+  const std::u8string range = low == high ? std::u8string() : decimalText(low) + u8"–";
+  return range + countedText(high, u8"минуту", u8"минуты", u8"минут");
 }
 
 std::u8string growth(const TaperInputs& inputs) {
@@ -70,10 +82,42 @@ std::u8string howItEnded(const TaperInputs& inputs, const PlanSummary& plan) {
          u8"-й день";
 }
 
+bool oftenHalves(const TaperInputs& inputs) { return inputs.startDose > kOftenDose; }
+
+bool reductionTakesAll(const TaperInputs& inputs) {
+  return inputs.startDose > 0 && inputs.weeklyReduction >= inputs.startDose;
+}
+
+// The mistyped answers' warnings, in the order asked.
+std::vector<std::u8string> answerWarnings(const TaperInputs& inputs) {
+  std::vector<std::u8string> lines;
+  for (std::u8string line : {doseWarning(inputs), reductionWarning(inputs)}) {
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
+std::u8string doseWarning(const TaperInputs& inputs) {
+  if (!oftenHalves(inputs)) return {};
+  const double interval = kIntervalAtOneTablet / inputs.startDose;
+  const std::u8string often =
+      interval == 1 ? std::u8string(u8"каждую минуту") : u8"каждые " + minutesText(interval);
+  return u8"внимание: при начальной дозе " + realText(inputs.startDose) +
+         u8" табл. в сутки половинки идут чаще раза в час: " + often;
+}
+
+std::u8string reductionWarning(const TaperInputs& inputs) {
+  if (!reductionTakesAll(inputs)) return {};
+  return u8"внимание: снижение за неделю (" + realText(inputs.weeklyReduction) +
+         u8" табл.) не меньше начальной суточной дозы (" + realText(inputs.startDose) +
+         u8" табл.), и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в "
+         u8"сутки убирается за неделю, например 0.25";
+}
+
 std::vector<std::u8string> planWarnings(const TaperInputs& inputs, const PlanSummary& plan) {
-  std::vector<std::u8string> lines;
+  std::vector<std::u8string> lines = answerWarnings(inputs);
   if (grows(inputs, plan)) {
     lines.push_back(u8"внимание: снижение за неделю отрицательное (" +
                     realText(inputs.weeklyReduction) + u8"): суточная доза не уменьшается, а " +
@@ -89,6 +133,9 @@ const char* shortPlanWarning(const TaperInputs& inputs, const PlanSummary& plan)
   if (cutShort(plan)) return "taper: план обрезан\n";
   if (grows(inputs, plan)) return "taper: внимание: доза в плане растёт\n";
   if (plan.halves == 0) return "taper: в плане нет ни одной половинки\n";
+  if (oftenHalves(inputs) || reductionTakesAll(inputs)) {
+    return "taper: внимание: проверьте начальную дозу и снижение за неделю\n";
+  }
   return nullptr;
 }
 
@@ -101,7 +148,17 @@ std::u8string planFacts(const TaperInputs& inputs, const PlanSummary& plan) {
 
 std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,
                           const PlanSummary& plan) {
-  return u8"План записан в " + std::u8string(path) + u8" " + planFacts(inputs, plan) + u8".";
+  std::u8string line = u8"План записан в " + std::u8string(path) + u8" " + planFacts(inputs, plan);
+  // The warnings on standard error may have scrolled away by now.
+  if (oftenHalves(inputs)) line += u8"; внимание: половинки идут чаще раза в час";
+  if (reductionTakesAll(inputs)) {
+    line += u8"; внимание: снижение за неделю не меньше начальной суточной дозы";
+  }
+  if (plan.halves > 0) {
+    line += plan.nightHalves == 0 ? u8"; ночью, с 23:00 до 07:00, половинок нет"
+                                  : u8"; ночью, с 23:00 до 07:00, — " + halvesText(plan.nightHalves);
+  }
+  return line + u8".";
 }
 
 }  // namespace taper

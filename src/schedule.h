@@ -25,7 +25,12 @@ struct PlanSummary {
   int daysWithAHalf = 0;    ///< calendar days with at least one intake
   /// The calendar day of the last intake, the start day being day 1; 0 without one.
   unsigned lastDay = 0;
+  std::int64_t nightHalves = 0;  ///< intakes from 23:00 to 06:59
 };
+
+/// Whether a half at `minuteOfDay` falls at night, from 23:00 to 07:00, when a person asleep
+/// may miss it.
+constexpr bool isNight(unsigned minuteOfDay) { return minuteOfDay - 7 * 60 >= 16 * 60; }
 
 /// Writes the whole plan to `report`: the first rate block, every intake, and every day and
 /// week close. A day closes when an intake falls on a later calendar day, a week when it

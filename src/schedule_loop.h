@@ -111,6 +111,7 @@ PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
     ++state.dayHalves;
 
     const unsigned minuteOfDay = clock - state.dayStart;
+    summary.nightHalves += isNight(minuteOfDay);
     if (doseChanges || interval < 0) interval = intervalFor(state.dose);
     if (!std::isfinite(interval)) [[unlikely]] {
       // A dose this small puts the next half beyond any clock: this intake is the last.

@@ -78,9 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {'i', kOk, 3, '\n'},
                     {'i', kEnd}}},
         ReaderCase{"WhiteSpaceOfEveryKind", " \t\r\n\v\f7\r\n", {{'i', kOk, 7, '\r'}, {'r', kEnd}}},
-        ReaderCase{"DecimalCommaStaysInTheInput",
-                   "0,25\n3\n",
-                   {{'r', kOk, 0, ','}, {'i', kNone, 0, ','}, {'r', kNone, 0, ','}}},
+        ReaderCase{"DecimalCommaBetweenDigits",
+                   "0,25 1,5e1 -2,125\n",
+                   {{'r', kOk, 0.25, ' '}, {'r', kOk, 15, ' '}, {'r', kOk, -2.125, '\n'}}},
+        ReaderCase{"CommaNotBetweenDigitsStays",
+                   "3, ,5",
+                   {{'r', kOk, 3, ','}, {'r', kNone, 0, ','}, {'s'}, {'r', kEnd}}},
+        ReaderCase{"SecondSeparatorStays",
+                   "1,5,2\n1.5,2\n1,5.2",
+                   {{'r', kOk, 1.5, ','}, {'r', kNone, 0, ','}, {'s'},
+                    {'r', kOk, 1.5, ','}, {'r', kNone, 0, ','}, {'s'},
+                    {'r', kOk, 1.5, '.'}, {'r', kOk, 0.2, EOF}}},
+        ReaderCase{"CommaEndsWholeNumber", "2,5", {{'i', kOk, 2, ','}, {'i', kNone, 0, ','}}},
         ReaderCase{
             "PointLeftByWholeReadIsTakenByRealRead",
             "1.5\n8\n",
@@ -177,6 +186,56 @@ TEST(ReaderLength, TooLongLeavesTheNumberForSkipLine) {
   EXPECT_EQ(answer.status, ReadStatus::kTooLong);
   EXPECT_EQ(answer.next, '9');
   EXPECT_EQ(answer.value, 0);
+}
+
+// After a number, what the rest of its line holds: answers typed ahead, or a word that makes
+// the number something other than an answer.
+TEST(ReaderWordFollows, ReadsTheRestOfTheLine) {
+  const std::string blanks(1'000'000, ' ');
+  struct Case {
+    std::string input;  // a number, then the rest
+    bool word;
+  };
+  const Case cases[] = {
+      {"1.5 таблетки", true},
+      {"2 месяца\n", true},
+      {"30\tдней", true},
+      {"2 1 8 0 0,25 30\n", false},
+      {"2 1 8 0 0.25 30 дней\n", true},  // however far along the line
+      {"2 1e2 -3 +4 .5\r\n", false},
+      {"2 12abc", true},
+      {"2\nслово", false},  // a word on the next line is the next line's
+      {"2", false},
+      {"2 " + blanks + "дней\n", true},
+      {"2 " + std::string(kMaxLookAhead + 1, '1') + " дней", false},  // looks no further
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    for (const bool fromText : {false, true}) {
+      auto in = fileWith(c.input);
+      AnswerReader fromFile(in.get());
+      AnswerReader fromString(c.input);
+      AnswerReader& reader = fromText ? fromString : fromFile;
+      ASSERT_EQ(reader.readReal().status, ReadStatus::kOk);
+      EXPECT_EQ(reader.wordFollows(), c.word);
+    }
+  }
+}
+
+// What wordFollows looked at stays for the reads after it, a long run of blanks included.
+TEST(ReaderWordFollows, AnswersTypedAheadStay) {
+  auto in = fileWith("2 1" + std::string(100'000, ' ') + "\t8 0,25\n3\n");
+  AnswerReader reader(in.get());
+  EXPECT_EQ(reader.readReal().value, 2);
+  EXPECT_FALSE(reader.wordFollows());
+  EXPECT_EQ(reader.readInt().value, 1);
+  EXPECT_FALSE(reader.wordFollows());
+  EXPECT_EQ(reader.readInt().value, 8);
+  EXPECT_EQ(reader.readReal().value, 0.25);
+  reader.skipLine();
+  const Answer<int> last = reader.readInt();
+  EXPECT_EQ(last.value, 3);
+  EXPECT_EQ(last.next, '\n');
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ constexpr std::u8string_view kReduction = u8"Какая часть таблет�
 constexpr std::u8string_view kDays = u8"На сколько дней считать:";
 
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
-constexpr std::u8string_view kWantPoint = u8"Дробная часть отделяется точкой, например 0.25.";
+constexpr std::u8string_view kOneSeparator =
+    u8"В числе может быть только одна точка или запятая, например 1.5 или 1,5.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
+constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
+constexpr std::u8string_view kNumberAlone = u8"Нужно только число, без слов.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kBeyondDouble =
     u8"Слишком большое по модулю число: допускается не больше 1.7976931348623157e+308.";
@@ -117,15 +120,32 @@ std::vector<std::u8string_view> operator+(std::vector<std::u8string_view> a,
 INSTANTIATE_TEST_SUITE_P(
     BadAnswers, Refusal,
     ::testing::Values(
-        RefusalCase{"DecimalCommaInDose",
-                    "2,5 1 8 0 0.25 3\n2.5\n1\n8\n0\n0.25\n3\n",
-                    {kDose, kWantPoint, kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays},
-                    {2.5, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"SecondSeparatorInDose",
+                    "1,5,2 1 8 0 0.25 3\n1.5,2\n1,5 1 8 0 0,25 3\n",
+                    std::vector<std::u8string_view>{kDose, kOneSeparator, kDose, kOneSeparator,
+                                                    kDose} +
+                        kRest,
+                    {1.5, 0, 8, 0, 0.25, 3}},
         RefusalCase{
-            "DecimalCommaInReduction",
-            "2 1 8 0\n0,25\n0.25 3\n",
-            {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kWantPoint, kReduction, kDays},
+            "DecimalCommaInWholeNumbers",
+            "2 1,5\n1 8,0\n8 0 0.25 3,5\n3\n",
+            {kDose, kStart, kWeekday, kWholeNoComma, kWeekday, kHour, kWholeNoComma, kHour, kMinute,
+             kReduction, kDays, kWholeNoComma, kDays},
             {2, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"WordAfterDose",
+                    "1.5 таблетки\n1.5\n1 8 0 0.25 3\n",
+                    std::vector<std::u8string_view>{kDose, kNumberAlone, kDose} + kRest,
+                    {1.5, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"WordAfterEachLaterAnswer",
+                    "2\n1 день\n1\n8 ч\n8\n0 мин\n0\n0.25 таблетки\n0.25\n2 месяца\n60\n",
+                    {kDose, kStart, kWeekday, kNumberAlone, kWeekday, kHour, kNumberAlone, kHour,
+                     kMinute, kNumberAlone, kMinute, kReduction, kNumberAlone, kReduction, kDays,
+                     kNumberAlone, kDays},
+                    {2, 0, 8, 0, 0.25, 60}},
+        RefusalCase{"WordAtTheEndOfAnswersTypedAhead",  // nothing of the line is taken
+                    "2 1 8 0 0.25 30 дней\n3 2 9 0 0.5 30\n",
+                    std::vector<std::u8string_view>{kDose, kNumberAlone, kDose} + kRest,
+                    {3, 1, 9, 0, 0.5, 30}},
         RefusalCase{"WordForDose",
                     "two\n2 1 8 0 0.25 3",
                     std::vector<std::u8string_view>{kDose, kWantReal, kDose} + kRest,
@@ -178,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kBeyondInt, kDays},
                     {2, 0, 8, 0, 0.25, 3}},
         RefusalCase{"TrailingLettersOnDays",
-                    "2 1 8 0 0.25 12abc\n3\n",
+                    "2 1 8 0 0.25\n12abc\n3\n",
                     {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kWantWhole, kDays},
                     {2, 0, 8, 0, 0.25, 3}}),
     [](const auto& info) { return info.param.name; });
@@ -219,7 +239,10 @@ struct FieldCase {
 
 TEST(FormField, RefusedWithTheConsolesTexts) {
   const FieldCase cases[] = {
-      {Question::kDose, "2,5", 0, kWantPoint},
+      {Question::kDose, "2,5,", 0, kOneSeparator},
+      {Question::kDose, "1.5,2", 0, kOneSeparator},
+      {Question::kDose, ",5", 0, kWantReal},
+      {Question::kDose, "1.5 таблетки", 0, u8"Нужно одно число."},
       {Question::kDose, "two", 0, kWantReal},
       {Question::kDose, "", 0, kWantReal},
       {Question::kDose, "   ", 0, kWantReal},
@@ -236,7 +259,8 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
       {Question::kMinute, "-1", 0, u8"Минуты не могут быть отрицательными."},
       {Question::kMinute, "8", 35791394,
        u8"Слишком позднее время начала: при этих часах минуты не могут быть больше 7."},
-      {Question::kReduction, "0,25", 0, kWantPoint},
+      {Question::kReduction, "0,2,5", 0, kOneSeparator},
+      {Question::kDays, "2,5", 0, kWholeNoComma},
       {Question::kReduction, "1e999", 0, kBeyondDouble},
       {Question::kDays, "99999999999", 0, kBeyondInt},
       {Question::kDays, "12abc", 0, kWantWhole},
@@ -261,7 +285,7 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
 TEST(FormField, AcceptedAnswersStoredAsTheConsoleStoresThem) {
   TaperInputs inputs{};
   const std::pair<Question, std::string_view> answers[] = {
-      {Question::kDose, " 2.5 "}, {Question::kWeekday, "7"},       {Question::kHour, "+35791394"},
+      {Question::kDose, " 2,5 "}, {Question::kWeekday, "7"},       {Question::kHour, "+35791394"},
       {Question::kMinute, "7\t"}, {Question::kReduction, "-1e-3"}, {Question::kDays, "0"},
   };
   for (const auto& [question, typed] : answers) {

@@ -161,7 +161,9 @@ const fs::path kGoldenTable = fs::path(TAPER_GOLDEN_DIR) / "two-tablets-one-per-
 // golden case: 11 halves on 3 days, all 3 days asked for).
 std::string planWritten(const char* dir,
                         const std::string& holds = "половинок: 11, дней с приёмом: 3",
-                        const std::string& ending = "рассчитаны все заданные дни (3)") {
+                        const std::string& ending =
+                            "рассчитаны все заданные дни (3); ночью, с 23:00 до 07:00, — 2 "
+                            "половинки") {
   return "План записан в " + (workDir(dir) / "table.txt").string() + " (" + holds + "); " + ending +
          ".\n";
 }
@@ -183,21 +185,25 @@ TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
   EXPECT_EQ(slurp(workDir("utf8") / "table.txt"), slurp(kGoldenTable));
 }
 
-TEST(Terminal, DecimalCommaIsRefusedReadably) {
+// A comma too many and a word after the number are refused, and the comma of a fraction taken.
+TEST(Terminal, CommaAndWordsAnsweredReadably) {
   TerminalSession s(workDir("comma"), "C.UTF-8");
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.waitFor(kDose));
-  s.type("2,5");
-  const std::string refusal = "Дробная часть отделяется точкой, например 0.25.\n";
-  ASSERT_TRUE(s.waitFor(refusal + kDose)) << "screen so far:\n" << s.screen();
-  s.type("2");
-  for (const char* answer : {"1", "8", "0", "0.25", "3"}) {
+  s.type("2,5,1");
+  const std::string comma = "В числе может быть только одна точка или запятая, например 1.5 или 1,5.\n";
+  ASSERT_TRUE(s.waitFor(comma + kDose)) << "screen so far:\n" << s.screen();
+  s.type("2 таблетки");
+  const std::string word = "Нужно только число, без слов.\n";
+  ASSERT_TRUE(s.waitFor(word + kDose)) << "screen so far:\n" << s.screen();
+  s.type("2,0");
+  for (const char* answer : {"1", "8", "0", "0,25", "3"}) {
     ASSERT_TRUE(s.waitFor(":\n"));
     s.type(answer);
   }
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.screen(), kDose + refusal + kDose + kStart + kWeekday + kHour + kMinute + kReduction +
-                            kDays + planWritten("comma"));
+  EXPECT_EQ(s.screen(), kDose + comma + kDose + word + kDose + kStart + kWeekday + kHour + kMinute +
+                            kReduction + kDays + planWritten("comma"));
   EXPECT_EQ(slurp(workDir("comma") / "table.txt"), slurp(kGoldenTable));
 }
 
@@ -218,8 +224,9 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
 }
 
 // How the plan ended, said on the terminal: the same file may come of a plan whose dose ran
-// out and of one whose days were all used; a growing or empty plan is flagged on standard
-// error (the terminal too) and in the closing line.
+// out and of one whose days were all used; a growing or empty plan, and answers that look
+// mistyped, are flagged on standard error (the terminal too) and in the closing line, which
+// also counts the halves at night.
 TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
   struct Case {
     const char* answers;
@@ -230,25 +237,47 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
   const std::string growing =
       "taper: внимание: снижение за неделю отрицательное (-0.5): суточная "
       "доза не уменьшается, а каждую неделю растёт на 0.5 таблетки\n";
+  const std::string noNight = "; ночью, с 23:00 до 07:00, половинок нет";
+  const std::string allInAWeek =
+      "taper: внимание: снижение за неделю (2 табл.) не меньше начальной суточной дозы (2 табл.), "
+      "и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в сутки убирается за "
+      "неделю, например 0.25\n";
   const Case cases[] = {
-      {"2 1 8 0 0.25 3", "", "половинок: 11, дней с приёмом: 3", "рассчитаны все заданные дни (3)"},
-      {"2 1 8 0 0.25 0", "", "половинок: 3, дней с приёмом: 1", "рассчитаны все заданные дни (1)"},
-      {"2 1 8 0 2 14", "", "половинок: 16, дней с приёмом: 7",
-       "доза дошла до нуля, последняя половинка — на 7-й день"},
+      {"2 1 8 0 0.25 3", "", "половинок: 11, дней с приёмом: 3",
+       "рассчитаны все заданные дни (3); ночью, с 23:00 до 07:00, — 2 половинки"},
+      {"2 1 8 0 0.25 0", "", "половинок: 3, дней с приёмом: 1",
+       "рассчитаны все заданные дни (1)" + noNight},
+      {"2 1 8 0 2 14", allInAWeek, "половинок: 16, дней с приёмом: 7",
+       "доза дошла до нуля, последняя половинка — на 7-й день; внимание: снижение за неделю не "
+       "меньше начальной суточной дозы; ночью, с 23:00 до 07:00, — 4 половинки"},
+      {"15 1 8 0 25 3",
+       "taper: внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час: "
+       "каждые 48 минут\n"
+       "taper: внимание: снижение за неделю (25 табл.) не меньше начальной суточной дозы (15 "
+       "табл.), и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в сутки "
+       "убирается за неделю, например 0.25\n",
+       "половинок: 56, дней с приёмом: 3",
+       "рассчитаны все заданные дни (3); внимание: половинки идут чаще раза "
+       "в час; внимание: снижение за неделю не меньше начальной суточной дозы; ночью, с 23:00 до "
+       "07:00, — 15 половинок"},
       {"1 1 8 0 -0.5 2", growing, "половинок: 4, дней с приёмом: 2",
        "рассчитаны все заданные дни (2); внимание: суточная доза каждую неделю растёт на 0.5 "
-       "таблетки"},
+       "таблетки" + noNight},
       {"700 1 0 0 -100000 30",
+       "taper: внимание: при начальной дозе 700 табл. в сутки половинки идут чаще раза в час: "
+       "каждые 1–2 минуты\n"
        "taper: внимание: снижение за неделю отрицательное (-100000): суточн"
        "ая доза не уменьшается, а каждую неделю растёт на 100000 таблеток\n"
        "taper: план обрезан: суточная доза превысила бы 720 таблеток\n",
        "половинок: 2, дней с приёмом: 1",
        "план обрезан: суточная доза превысила бы 720 таблеток; внимание: суточная доза каждую "
-       "неделю растёт на 100000 таблеток"},
+       "неделю растёт на 100000 таблеток; внимание: половинки идут чаще раза в час; ночью, с "
+       "23:00 до 07:00, — 2 половинки"},
       {"0.000001 1 0 0 0 5",
        "taper: план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала\n",
        "половинок: 3, дней с приёмом: 3",
-       "план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала"},
+       "план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала; ночью, "
+       "с 23:00 до 07:00, — 3 половинки"},
       {"-3 1 8 0 0.5 3",
        "taper: в плане нет ни одной половинки: начальная доза отрицательная (-3)\n",
        "половинок: 0, дней с приёмом: 0",
@@ -294,8 +323,9 @@ TEST_F(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   const auto line = [](const std::string& text) { return text.substr(0, text.size() - 1); };
   const char* const kEnter = "\r";
   ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
-  s.type("2,5", kEnter);
-  ASSERT_TRUE(s.waitForNext("Дробная часть отделяется точкой, например 0.25.")) << s.screen();
+  s.type("2,5,1", kEnter);
+  ASSERT_TRUE(s.waitForNext("В числе может быть только одна точка или запятая, например 1.5 или 1,5."))
+      << s.screen();
   ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
   s.type("2", kEnter);
   ASSERT_TRUE(s.waitForNext(line(kStart))) << s.screen();
