@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -146,8 +146,8 @@ std::size_t AnswerReader::scanNumber(bool real) {
   if (!real) return integerDigits == 0 ? 0 : length;
   // A comma is a point only between digits: "2," or ",5" are more likely a list than 2.0, 0.5.
   const int separator = peek(length);
-  const bool point = separator == '.' ||
-                     (separator == ',' && integerDigits > 0 && isDigit(peek(length + 1)));
+  const bool point =
+      separator == '.' || (separator == ',' && integerDigits > 0 && isDigit(peek(length + 1)));
   const std::size_t fractionDigits = point ? countDigits(length + 1) : 0;
   if (integerDigits + fractionDigits == 0) return 0;
   if (point) length += 1 + fractionDigits;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <tuple>
 
 #include "decimal_text.h"
 #include "number_format.h"
@@ -76,17 +77,21 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
       appendField(out, "label", date.day == 1 ? dayAndMonth(date) : decimalText(date.day));
     }
     out += inPlan ? ",\"in\":true" : ",\"in\":false";
+    std::uint32_t first = 0, end = 0;
+    if (inPlan) std::tie(first, end) = calendar.halvesOn(static_cast<unsigned>(day));
+    const std::uint32_t halves = end - first;
     out += ",\"times\":[";
-    std::uint32_t halves = 0;
-    if (inPlan) {
-      const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
-      halves = end - first;
-      for (std::uint32_t half = first; half < end; ++half) {
-        if (half > first) out += ',';
-        appendJson(out, clockText(calendar.minutes()[half]));
-      }
-      if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
+    for (std::uint32_t half = first; half < end; ++half) {
+      if (half > first) out += ',';
+      appendJson(out, clockText(calendar.minutes()[half]));
     }
+    // Which of them fall at night, when a person asleep may miss them.
+    out += "],\"night\":[";
+    for (std::uint32_t half = first; half < end; ++half) {
+      if (half > first) out += ',';
+      out += isNight(calendar.minutes()[half]) ? "true" : "false";
+    }
+    if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
     out += "],\"halves\":" + std::to_string(halves) + ",";
     appendField(out, "count", !inPlan ? u8"" : halves == 0 ? u8"нет приёмов" : halvesText(halves));
     out += '}';
@@ -96,7 +101,8 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
   appendField(out, "total", u8"за неделю " + halvesText(weekHalves));
   out += ',';
   std::u8string dose;
-  if (firstDose) dose = u8"доза на первой половинке недели " + doseText(*firstDose);
+  if (firstDose)
+    dose = u8"суточная доза на первом приёме недели: " + doseText(*firstDose) + u8" табл.";
   appendField(out, "dose", dose);
   out += '}';
   return out;
@@ -279,10 +285,23 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
   if (summary.end == ScheduleEnd::kDaysUsedUp) {
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
            u8"Последняя половинка плана — " +
-           lastHalf + u8", суточная доза на ней " + doseText(calendar.doses().back()) +
-           u8". Чтобы продолжить, составьте план на большее число дней.";
+           lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
+           u8" табл. Чтобы продолжить, составьте план на большее число дней.";
   }
   return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
+}
+
+std::u8string calendarNightText(const PlanCalendar& calendar,
+                                const std::optional<Date>& startDate) {
+  const auto& minutes = calendar.minutes();
+  if (minutes.empty()) return {};
+  const auto firstNight = std::find_if(minutes.begin(), minutes.end(), isNight);
+  if (firstNight == minutes.end()) return u8"Ночью, с 23:00 до 07:00, половинок нет.";
+  const auto nights = std::count_if(firstNight, minutes.end(), isNight);
+  const auto half = static_cast<std::uint32_t>(firstNight - minutes.begin());
+  return u8"Ночью, с 23:00 до 07:00, — " + halvesText(nights) + u8" из " +
+         decimalText(static_cast<long long>(minutes.size())) + u8"; первая из них — " +
+         momentText(startDate, dayOfHalf(calendar, half), *firstNight) + u8".";
 }
 
 std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,

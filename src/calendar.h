@@ -103,9 +103,14 @@ std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optiona
 std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
                               const std::optional<Date>& startDate);
 
+/// How many of the plan's halves fall at night, from 23:00 to 07:00, and when the first of
+/// them is; empty for a plan without a half.
+std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
+
 /// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
 /// run of weeks without a half or its seven days (each with its date where the plan has
-/// `startDate`, its times and its count), the week's count and the dose at its first half.
+/// `startDate`, its times, which of them are at night, and its count), the week's count and
+/// the daily dose at its first half.
 std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
                             const std::optional<Date>& startDate);
 

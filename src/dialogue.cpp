@@ -216,6 +216,12 @@ std::u8string_view questionText(Question question) {
   return {};
 }
 
+std::u8string_view answerUnit(Question question) {
+  if (question == Question::kDose) return u8"табл. в сутки";
+  if (question == Question::kReduction) return u8"табл. в сутки за неделю";
+  return {};
+}
+
 std::u8string_view startHeading() { return kStartHeading; }
 
 bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs) {

@@ -27,6 +27,8 @@ taper::TaperInputs inputs;
 // One bit per question, in the order asked; set only while every earlier one is set, as a
 // later answer's rule may read an earlier one.
 unsigned accepted = 0;
+// One bit per question whose last answer was accepted on its own, whatever the others.
+unsigned valid = 0;
 constexpr unsigned kAllAccepted = (1u << std::size(taper::kQuestions)) - 1;
 
 std::string field;   // the text of the field being checked
@@ -60,6 +62,11 @@ TAPER_EXPORT(taper_question) const char* taperQuestion(int index) {
   return isQuestion(index) ? handOut(taper::questionText(taper::kQuestions[index])) : nullptr;
 }
 
+/// The unit of question `index`'s answer ("табл. в сутки"), empty where it has none.
+TAPER_EXPORT(taper_answer_unit) const char* taperAnswerUnit(int index) {
+  return isQuestion(index) ? handOut(taper::answerUnit(taper::kQuestions[index])) : nullptr;
+}
+
 TAPER_EXPORT(taper_start_heading) const char* taperStartHeading() {
   return handOut(taper::startHeading());
 }
@@ -71,12 +78,28 @@ TAPER_EXPORT(taper_accept) const char* taperAccept(int index) {
   const unsigned bit = 1u << index;
   accepted &= bit - 1;  // this answer and every later one are to be checked again
   const taper::Question question = taper::kQuestions[index];
+  valid &= ~bit;
   if (const auto refusal = taper::acceptAnswer(question, field, inputs)) {
     taper::forgetAnswer(question, inputs);  // a later rule must not read what is refused
     return handOut(*refusal);
   }
+  valid |= bit;
   if (accepted == bit - 1) accepted |= bit;
   return nullptr;
+}
+
+/// What to say at question `index`'s field of its answer, accepted, though it looks mistyped;
+/// nullptr where nothing. The reduction's is said once the dose it is held against is accepted.
+TAPER_EXPORT(taper_answer_warning) const char* taperAnswerWarning(int index) {
+  if (!isQuestion(index)) return nullptr;
+  const unsigned needed = 1u | 1u << index;  // the dose and this answer
+  if ((valid & needed) != needed) return nullptr;
+  std::u8string warning;
+  if (taper::kQuestions[index] == taper::Question::kDose) warning = taper::doseWarning(inputs);
+  if (taper::kQuestions[index] == taper::Question::kReduction) {
+    warning = taper::reductionWarning(inputs);
+  }
+  return warning.empty() ? nullptr : handOut(warning);
 }
 
 /// Makes the plan from the six accepted answers: 1 when made, 0 when an answer is missing,
@@ -166,11 +189,12 @@ TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
   return calendar.complete() ? static_cast<long>(calendar.rows().size()) : -1;
 }
 
-/// Where the calendar of the plan made last begins and how it ends, a line each (either may be
-/// empty).
+/// Where the calendar of the plan made last begins, how it ends and how many of its halves
+/// fall at night, a line each (any may be empty).
 TAPER_EXPORT(taper_calendar_notes) const char* taperCalendarNotes() {
   return handOut(taper::calendarFirstText(calendar, startDate) + u8"\n" +
-                 taper::calendarEndText(calendar, summary, startDate));
+                 taper::calendarEndText(calendar, summary, startDate) + u8"\n" +
+                 taper::calendarNightText(calendar, startDate));
 }
 
 /// Row `index` of the calendar as JSON.

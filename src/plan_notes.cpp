@@ -155,8 +155,9 @@ std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,
     line += u8"; внимание: снижение за неделю не меньше начальной суточной дозы";
   }
   if (plan.halves > 0) {
-    line += plan.nightHalves == 0 ? u8"; ночью, с 23:00 до 07:00, половинок нет"
-                                  : u8"; ночью, с 23:00 до 07:00, — " + halvesText(plan.nightHalves);
+    line += plan.nightHalves == 0
+                ? u8"; ночью, с 23:00 до 07:00, половинок нет"
+                : u8"; ночью, с 23:00 до 07:00, — " + halvesText(plan.nightHalves);
   }
   return line + u8".";
 }

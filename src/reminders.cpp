@@ -27,6 +27,9 @@ std::optional<DaySpan> spanOf(const PlanCalendar& calendar, Date startDate,
   return DaySpan{first, std::min(first + long{weeks} * kDaysPerWeek, lastDay + 1)};
 }
 
+// The longest line a calendar file may hold, in bytes, without its line end.
+constexpr std::size_t kLineBytes = 75;
+
 void appendDigits(std::string& out, long value, int width) {
   const std::string digits = std::to_string(value);
   out.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0');
@@ -45,9 +48,18 @@ void appendLocalTime(std::string& out, Date date, unsigned minuteOfDay) {
   out += "00";
 }
 
-// Appends one content line and its CR LF. Every line here is well within the 75 bytes after
-// which a line would have to be folded.
+// Appends one content line and its CR LF, folded where it is longer than 75 bytes: each
+// further part on a line of its own after a blank, and no UTF-8 character split.
 void appendLine(std::string& out, std::string_view line) {
+  std::size_t room = kLineBytes;
+  while (line.size() > room) {
+    std::size_t cut = room;
+    while ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    out.append(line.substr(0, cut));
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    room = kLineBytes - 1;  // the blank counts
+  }
   out.append(line);
   out += "\r\n";
 }
@@ -104,7 +116,9 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
     const Date date = civilFromDays(startDay + day);
     const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
     for (std::uint32_t half = first; half < end; ++half) {
-      const std::string title = asBytes(u8"½ таблетки · доза " + doseText(calendar.doses()[half]));
+      // What to take first; the number beside it named, lest it read as what to take.
+      const std::string title =
+          asBytes(u8"½ таблетки — суточная доза " + doseText(calendar.doses()[half]) + u8" табл.");
       std::string line;
       appendLine(out, "BEGIN:VEVENT");
       // The half's number in the plan: the same half keeps its event in a later file.

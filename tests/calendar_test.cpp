@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ struct Recorded {
   std::string bytes;
   std::string plain;  // the same plan through the report alone
   PlanCalendar calendar;
+  PlanSummary summary;
 };
 
 Recorded record(const TaperInputs& inputs) {
   Recorded r;
-  r.bytes = testing::reportBytes([&](Report& report) { recordPlan(inputs, report, r.calendar); });
+  r.bytes = testing::reportBytes(
+      [&](Report& report) { r.summary = recordPlan(inputs, report, r.calendar); });
   r.plain = testing::reportBytes([&](Report& report) { runSchedule(inputs, report); });
   return r;
 }
@@ -75,8 +78,11 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
   std::size_t half = 0;
   std::size_t dayLine = 0;
   unsigned week = 0;
+  std::int64_t nights = 0;  // intake lines from "23 : 00" to "06 : 59"
   for (const std::string& line : splitLines(r.bytes)) {
     if (line.find(intakeMark) == 7) {
+      const int hour = std::stoi(line.substr(0, 2));
+      nights += hour == 23 || hour < 7;
       ASSERT_LT(half, calendar.minutes().size()) << line;
       const unsigned minute = calendar.minutes()[half];
       char time[16];
@@ -111,6 +117,7 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
     }
   }
   EXPECT_EQ(half, calendar.minutes().size());
+  EXPECT_EQ(r.summary.nightHalves, nights);
   EXPECT_GE(dayLine + 1, calendar.days().size());
   EXPECT_GE(week + 1, calendar.weekOf(calendar.lastDay()) + 1);
 }
@@ -185,26 +192,26 @@ TEST(CalendarRows, WeekWithDates) {
       json(r.calendar, 0, Date{2027, 1, 31}),
       testing::plain(
           u8R"({"heading":"Неделя 1 · 25 – 31 января 2027","week":1,"empty":false,"days":[)"
-          u8R"({"name":"пн","date":"2027-01-25","label":"25","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"вт","date":"2027-01-26","label":"26","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"ср","date":"2027-01-27","label":"27","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"чт","date":"2027-01-28","label":"28","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"пт","date":"2027-01-29","label":"29","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"сб","date":"2027-01-30","label":"30","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"вс","date":"2027-01-31","label":"31","in":true,"times":["22:30"],"halves":1,"count":"1 половинка"}],)"
-          u8R"("halves":1,"total":"за неделю 1 половинка","dose":"доза на первой половинке недели 1.00"})"));
+          u8R"({"name":"пн","date":"2027-01-25","label":"25","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"вт","date":"2027-01-26","label":"26","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"ср","date":"2027-01-27","label":"27","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"чт","date":"2027-01-28","label":"28","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"пт","date":"2027-01-29","label":"29","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"сб","date":"2027-01-30","label":"30","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"вс","date":"2027-01-31","label":"31","in":true,"times":["22:30"],"night":[false],"halves":1,"count":"1 половинка"}],)"
+          u8R"("halves":1,"total":"за неделю 1 половинка","dose":"суточная доза на первом приёме недели: 1.00 табл."})"));
   EXPECT_EQ(
       json(r.calendar, 1, Date{2027, 1, 31}),
       testing::plain(
           u8R"({"heading":"Неделя 2 · 1 – 7 февраля 2027","week":2,"empty":false,"days":[)"
-          u8R"({"name":"пн","date":"2027-02-01","label":"1 февраля","in":true,"times":["10:30","22:57"],"halves":2,"count":"2 половинки"},)"
-          u8R"({"name":"вт","date":"2027-02-02","label":"2","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"ср","date":"2027-02-03","label":"3","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"чт","date":"2027-02-04","label":"4","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"пт","date":"2027-02-05","label":"5","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"сб","date":"2027-02-06","label":"6","in":false,"times":[],"halves":0,"count":""},)"
-          u8R"({"name":"вс","date":"2027-02-07","label":"7","in":false,"times":[],"halves":0,"count":""}],)"
-          u8R"("halves":2,"total":"за неделю 2 половинки","dose":"доза на первой половинке недели 0.96"})"));
+          u8R"({"name":"пн","date":"2027-02-01","label":"1 февраля","in":true,"times":["10:30","22:57"],"night":[false,false],"halves":2,"count":"2 половинки"},)"
+          u8R"({"name":"вт","date":"2027-02-02","label":"2","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"ср","date":"2027-02-03","label":"3","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"чт","date":"2027-02-04","label":"4","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"пт","date":"2027-02-05","label":"5","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"сб","date":"2027-02-06","label":"6","in":false,"times":[],"night":[],"halves":0,"count":""},)"
+          u8R"({"name":"вс","date":"2027-02-07","label":"7","in":false,"times":[],"night":[],"halves":0,"count":""}],)"
+          u8R"("halves":2,"total":"за неделю 2 половинки","dose":"суточная доза на первом приёме недели: 0.96 табл."})"));
   // Across a year; then without a date.
   EXPECT_TRUE(
       json(r.calendar, 0, Date{2026, 12, 27})
@@ -229,7 +236,7 @@ TEST(CalendarRows, StartMovedPastMidnight) {
   EXPECT_TRUE(
       json(r.calendar, 1, Date{2026, 12, 19})
           .find(testing::plain(
-              u8R"({"name":"пн","date":"2026-12-21","label":"21","in":true,"times":["01:00","07:00","13:00","19:00"],"halves":4)")) !=
+              u8R"({"name":"пн","date":"2026-12-21","label":"21","in":true,"times":["01:00","07:00","13:00","19:00"],"night":[true,false,false,false],"halves":4)")) !=
       std::string::npos);
 }
 
@@ -239,33 +246,40 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
     std::optional<Date> start;
     const char8_t* first;
     const char8_t* end;
+    const char8_t* nights = nullptr;
   };
   const Case cases[] = {
       // The dose runs out on the first day.
       {{1, 0, 8, 0, 14, 3},
        Date{2026, 12, 14},
        u8"Первая половинка — 14 декабря 2026 в 08:00.",
-       u8"Доза дошла до нуля: последняя половинка — 14 декабря 2026 в 20:00."},
+       u8"Доза дошла до нуля: последняя половинка — 14 декабря 2026 в 20:00.",
+       u8"Ночью, с 23:00 до 07:00, половинок нет."},
       // Three days asked for, the dose far from zero: the plan is to be made longer.
       {{2, 0, 8, 0, 0.25, 3},
        Date{2026, 12, 14},
        u8"Первая половинка — 14 декабря 2026 в 08:00.",
        u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
-       u8"Последняя половинка плана — 16 декабря 2026 в 21:15, суточная доза на ней 1.91. "
-       u8"Чтобы продолжить, составьте план на большее число дней."},
+       u8"Последняя половинка плана — 16 декабря 2026 в 21:15, суточная доза на ней — 1.91 табл. "
+       u8"Чтобы продолжить, составьте план на большее число дней.",
+       u8"Ночью, с 23:00 до 07:00, — 2 половинки из 11; первая из них — 15 декабря 2026 в 02:05."},
       // Saturday at 49:00: the first half on Monday; the same without a date.
       {{2, 5, 49, 0, 0, 3},
        Date{2026, 12, 19},
        u8"Первая половинка — 21 декабря 2026 в 01:00.",
        nullptr},
-      {{2, 5, 49, 0, 0, 3}, std::nullopt, u8"Первая половинка — на 3-й день в 01:00.", nullptr},
+      {{2, 5, 49, 0, 0, 3},
+       std::nullopt,
+       u8"Первая половинка — на 3-й день в 01:00.",
+       nullptr,
+       u8"Ночью, с 23:00 до 07:00, — 2 половинки из 8; первая из них — на 3-й день в 01:00."},
       // Cut short where the dose grows past its limit.
       {{700, 0, 0, 0, -100000, 30},
        std::nullopt,
        nullptr,
        u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — на 1-й день в 00:01."},
       // No half at all.
-      {{0, 0, 8, 0, 0.25, 3}, Date{2026, 12, 14}, u8"", u8""},
+      {{0, 0, 8, 0, 0.25, 3}, Date{2026, 12, 14}, u8"", u8"", u8""},
   };
   for (const Case& c : cases) {
     const Recorded r = record(c.inputs);
@@ -277,6 +291,9 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
     if (c.end) {
       EXPECT_EQ(testing::plain(calendarEndText(r.calendar, summary, c.start)),
                 testing::plain(c.end));
+    }
+    if (c.nights) {
+      EXPECT_EQ(testing::plain(calendarNightText(r.calendar, c.start)), testing::plain(c.nights));
     }
   }
 }

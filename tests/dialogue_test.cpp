@@ -120,18 +120,17 @@ std::vector<std::u8string_view> operator+(std::vector<std::u8string_view> a,
 INSTANTIATE_TEST_SUITE_P(
     BadAnswers, Refusal,
     ::testing::Values(
-        RefusalCase{"SecondSeparatorInDose",
-                    "1,5,2 1 8 0 0.25 3\n1.5,2\n1,5 1 8 0 0,25 3\n",
-                    std::vector<std::u8string_view>{kDose, kOneSeparator, kDose, kOneSeparator,
-                                                    kDose} +
-                        kRest,
-                    {1.5, 0, 8, 0, 0.25, 3}},
         RefusalCase{
-            "DecimalCommaInWholeNumbers",
-            "2 1,5\n1 8,0\n8 0 0.25 3,5\n3\n",
-            {kDose, kStart, kWeekday, kWholeNoComma, kWeekday, kHour, kWholeNoComma, kHour, kMinute,
-             kReduction, kDays, kWholeNoComma, kDays},
-            {2, 0, 8, 0, 0.25, 3}},
+            "SecondSeparatorInDose",
+            "1,5,2 1 8 0 0.25 3\n1.5,2\n1,5 1 8 0 0,25 3\n",
+            std::vector<std::u8string_view>{kDose, kOneSeparator, kDose, kOneSeparator, kDose} +
+                kRest,
+            {1.5, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"DecimalCommaInWholeNumbers",
+                    "2 1,5\n1 8,0\n8 0 0.25 3,5\n3\n",
+                    {kDose, kStart, kWeekday, kWholeNoComma, kWeekday, kHour, kWholeNoComma, kHour,
+                     kMinute, kReduction, kDays, kWholeNoComma, kDays},
+                    {2, 0, 8, 0, 0.25, 3}},
         RefusalCase{"WordAfterDose",
                     "1.5 таблетки\n1.5\n1 8 0 0.25 3\n",
                     std::vector<std::u8string_view>{kDose, kNumberAlone, kDose} + kRest,

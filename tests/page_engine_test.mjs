@@ -43,12 +43,13 @@ const kShortWeekdays = ['пн', 'вт', 'ср', 'чт', 'пт', 'сб', 'вс'];
 // What table.txt says, line by line: each half's time and dose, each day's weekday and count,
 // each week's count.
 function fileEvents(bytes) {
-  const events = { times: [], doses: [], days: [], weeks: [], firstDoses: [] };
+  const events = { times: [], doses: [], days: [], weeks: [], firstDoses: [], nights: [] };
   let weekStarted = false;
   for (const line of new TextDecoder('windows-1251').decode(bytes).split('\r\n')) {
     let match;
     if ((match = /^(\d\d) : (\d\d) {2}\(V доза = ([\d.]+)\)$/.exec(line))) {
       events.times.push(`${match[1]}:${match[2]}`);
+      events.nights.push(match[1] === '23' || Number(match[1]) < 7);
       if (!weekStarted) events.firstDoses.push(Number(match[3]));
       weekStarted = true;
     } else if ((match = /^\^ На эту \^ неделю надо (\d+) половинок/.exec(line))) {
@@ -65,7 +66,7 @@ function fileEvents(bytes) {
 // The same read from the calendar's rows. Days that were closed with no half (the start day,
 // moved past midnight) show as days of the plan without a half, and have no count here.
 function calendarEvents(rows) {
-  const events = { times: [], days: [], weeks: [], firstDoses: [] };
+  const events = { times: [], days: [], weeks: [], firstDoses: [], nights: [] };
   for (const row of rows) {
     if (row.empty) {
       for (let i = 0; i < row.weeks; ++i) events.weeks.push(0);
@@ -73,11 +74,15 @@ function calendarEvents(rows) {
     }
     for (const day of row.days) {
       events.times.push(...day.times);
+      events.nights.push(...day.night);
+      if (day.night.length !== day.times.length) events.days.push(`night marks ${day.night} of ${day.times}`);
       if (day.halves > 0) events.days.push(`${kShortWeekdays.indexOf(day.name)} ${day.halves}`);
       if (day.halves !== day.times.length) events.days.push(`count ${day.halves} of ${day.times}`);
     }
     events.weeks.push(row.halves);
-    events.firstDoses.push(Number(row.dose.split(' ').pop()));
+    // "суточная доза на первом приёме недели: 1.50 табл.": the number, named, with its unit.
+    const dose = /^суточная доза на первом приёме недели: (\d+\.\d\d\d?) табл\.$/.exec(row.dose);
+    events.firstDoses.push(dose === null ? `unnamed ${row.dose}` : Number(dose[1]));
   }
   return events;
 }
@@ -89,6 +94,7 @@ function compareCalendar(name, bytes, rows) {
     if (got.join() !== want.join()) fail(name, `calendar ${what}\n  got:  ${got}\n  want: ${want}`);
   };
   same('times', calendar.times, file.times);
+  same('night marks', calendar.nights, file.nights);
   // A plan cut short leaves its last day without a close, and one stopped by its days its
   // last week: the calendar counts them all the same.
   const closedDays = file.days.filter((day) => !day.endsWith(' 0'));
@@ -135,12 +141,49 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
   const rows = Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i));
   compareCalendar(name, want, rows);
+  const nightNote = engine.calendarNotes().nights;
+  const nights = file => file.nights.filter(Boolean).length;
+  const wantNote = fileEvents(want).times.length === 0 ? '' : nights(fileEvents(want)) === 0
+    ? 'Ночью, с 23:00 до 07:00, половинок нет.'
+    : `Ночью, с 23:00 до 07:00, — ${nights(fileEvents(want))} `;
+  if (!nightNote.startsWith(wantNote) || (wantNote === '') !== (nightNote === '')) {
+    fail(name, `night note ${nightNote}, want it to begin ${wantNote}`);
+  }
   const stderrPath = join(dir, 'stderr.txt');
   const warnings = existsSync(stderrPath) ? linesOf(await readFile(stderrPath, 'utf8')) : [];
   const got = plan.facts.slice(1).map((line) => `taper: ${line}`);
   if (got.join('\n') !== warnings.join('\n')) fail(name, `warnings ${got} want ${warnings}`);
   if (!plan.facts[0].startsWith('План составлен (половинок: ')) fail(name, plan.facts[0]);
 }
+// Answers that look mistyped, warned of at their field once accepted: a dose above 12 tablets
+// (halves less than an hour apart), a reduction at or above the dose; not at the edges.
+{
+  const kOften = 'внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час: каждые 48 минут';
+  const allInAWeek = (reduction, dose) =>
+    `внимание: снижение за неделю (${reduction} табл.) не меньше начальной суточной дозы (${dose} табл.), ` +
+    'и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в сутки убирается за неделю, например 0.25';
+  const cases = [
+    { answers: ['15', '1', '8', '0', '0.25', '2'], dose: kOften, reduction: null },
+    { answers: ['2', '1', '8', '0', '25', '2'], dose: null, reduction: allInAWeek('25', '2') },
+    { answers: ['2', '1', '8', '0', '2', '2'], dose: null, reduction: allInAWeek('2', '2') },
+    { answers: ['15', '1', '8', '0', '25', '2'], dose: kOften, reduction: allInAWeek('25', '15') },
+    { answers: ['12', '1', '8', '0', '11.99', '2'], dose: null, reduction: null },
+    { answers: ['1,5', '', '', '', '0,25', ''], dose: null, reduction: null }, // said before the rest
+    { answers: ['15', '', '', '', '25', ''], dose: kOften, reduction: allInAWeek('25', '15') },
+    { answers: ['x', '', '', '', '25', ''], dose: null, reduction: null }, // no dose to hold it to
+    { answers: ['0', '1', '8', '0', '25', '2'], dose: null, reduction: null },
+  ];
+  for (const { answers, dose, reduction } of cases) {
+    answers.forEach((typed, index) => engine.accept(index, typed));
+    const got = [engine.answerWarning(0), engine.answerWarning(4)];
+    if (got[0] !== dose || got[1] !== reduction) {
+      fail(`field warnings for ${answers}`, `got ${got.join(' | ')}`);
+    }
+    const others = [1, 2, 3, 5].map((index) => engine.answerWarning(index));
+    if (others.some((warning) => warning !== null)) fail(`field warnings for ${answers}`, `${others}`);
+  }
+}
+
 // The minutes' limit comes from the hours in the form now, not from hours since refused.
 {
   engine.accept(2, '35791394');

@@ -7,6 +7,7 @@
 
 #include "schedule.h"
 #include "test_util.h"
+#include "utf8.h"
 
 namespace taper {
 namespace {
@@ -130,10 +131,11 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270131T223000\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки · доза 1.00\r\n"
+                                      u8"SUMMARY:½ таблетки — суточная доза 1.00 табл.\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки · доза 1.00\r\n"
+                                      u8"DESCRIPTION:½ таблетки — суточная доза 1.00 табл\r\n"
+                                      u8" .\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
@@ -142,10 +144,11 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270201T103000\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки · доза 0.96\r\n"
+                                      u8"SUMMARY:½ таблетки — суточная доза 0.96 табл.\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки · доза 0.96\r\n"
+                                      u8"DESCRIPTION:½ таблетки — суточная доза 0.96 табл\r\n"
+                                      u8" .\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
@@ -154,16 +157,42 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270201T225700\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки · доза 0.93\r\n"
+                                      u8"SUMMARY:½ таблетки — суточная доза 0.93 табл.\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки · доза 0.93\r\n"
+                                      u8"DESCRIPTION:½ таблетки — суточная доза 0.93 табл\r\n"
+                                      u8" .\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
                                       u8"END:VCALENDAR\r\n"));
   EXPECT_EQ(made.halves, 3);
   EXPECT_TRUE(made.planEnds);
+}
+
+// A title too long for one line of the file is folded between characters, never inside one:
+// at 10 tablets the 75th byte falls inside the "л" of "табл.".
+TEST(Reminders, LongLinesFoldedBetweenCharacters) {
+  const PlanCalendar calendar = calendarOf({10, 0, 8, 0, 0, 1});
+  const Reminders made = makeReminders(calendar, {2026, 12, 14}, "2026-12-14", 1, "X", "k");
+  const std::string& file = made.file;
+  std::string unfolded;
+  for (std::size_t at = 0; at < file.size();) {
+    const std::size_t end = file.find("\r\n", at);
+    const std::string_view line(file.data() + at, end - at);
+    EXPECT_LE(line.size(), 75u);
+    EXPECT_TRUE(utf8::isValid(line)) << line;
+    if (line.starts_with(' ')) {
+      unfolded += line.substr(1);
+    } else {
+      unfolded += (at == 0 ? "" : "\n") + std::string(line);
+    }
+    at = end + 2;
+  }
+  EXPECT_NE(file.find("\r\n "), std::string::npos);
+  EXPECT_NE(
+      unfolded.find(testing::plain(u8"\nDESCRIPTION:½ таблетки — суточная доза 10.00 табл.\n")),
+      std::string::npos);
 }
 
 TEST(Reminders, PlanKeyNamesThePlan) {

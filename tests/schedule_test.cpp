@@ -465,3 +465,17 @@ TEST(ScheduleArithmetic, SameReportAsTheX87) { expectSameReportAsThePlainLoop<X8
 
 }  // namespace
 }  // namespace taper
+
+namespace taper {
+namespace {
+
+// Night is 23:00 to 07:00: the minutes on either side of each edge.
+TEST(Schedule, NightIsFromElevenToSeven) {
+  const std::pair<unsigned, bool> minutes[] = {
+      {0, true},       {6 * 60 + 59, true},  {7 * 60, false}, {22 * 60 + 59, false},
+      {23 * 60, true}, {23 * 60 + 59, true}, {12 * 60, false}};
+  for (const auto& [minute, night] : minutes) EXPECT_EQ(isNight(minute), night) << minute;
+}
+
+}  // namespace
+}  // namespace taper

@@ -191,7 +191,8 @@ TEST(Terminal, CommaAndWordsAnsweredReadably) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.waitFor(kDose));
   s.type("2,5,1");
-  const std::string comma = "В числе может быть только одна точка или запятая, например 1.5 или 1,5.\n";
+  const std::string comma =
+      "В числе может быть только одна точка или запятая, например 1.5 или 1,5.\n";
   ASSERT_TRUE(s.waitFor(comma + kDose)) << "screen so far:\n" << s.screen();
   s.type("2 таблетки");
   const std::string word = "Нужно только число, без слов.\n";
@@ -262,7 +263,8 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "07:00, — 15 половинок"},
       {"1 1 8 0 -0.5 2", growing, "половинок: 4, дней с приёмом: 2",
        "рассчитаны все заданные дни (2); внимание: суточная доза каждую неделю растёт на 0.5 "
-       "таблетки" + noNight},
+       "таблетки" +
+           noNight},
       {"700 1 0 0 -100000 30",
        "taper: внимание: при начальной дозе 700 табл. в сутки половинки идут чаще раза в час: "
        "каждые 1–2 минуты\n"
@@ -324,7 +326,8 @@ TEST_F(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   const char* const kEnter = "\r";
   ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
   s.type("2,5,1", kEnter);
-  ASSERT_TRUE(s.waitForNext("В числе может быть только одна точка или запятая, например 1.5 или 1,5."))
+  ASSERT_TRUE(
+      s.waitForNext("В числе может быть только одна точка или запятая, например 1.5 или 1,5."))
       << s.screen();
   ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
   s.type("2", kEnter);

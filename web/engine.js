@@ -43,6 +43,11 @@ export class Engine {
     return this.text(this.calls.taper_question(index));
   }
 
+  // The unit of question `index`'s answer ("табл. в сутки"); '' where it has none.
+  unit(index) {
+    return this.text(this.calls.taper_answer_unit(index)) ?? '';
+  }
+
   startHeading() {
     return this.text(this.calls.taper_start_heading());
   }
@@ -59,6 +64,12 @@ export class Engine {
   accept(index, typed) {
     this.setField(typed);
     return this.text(this.calls.taper_accept(index));
+  }
+
+  // What to say of question `index`'s accepted answer that looks mistyped (a dose of 15 for
+  // 1.5, a reduction of 25 for 0.25); null where nothing.
+  answerWarning(index) {
+    return this.text(this.calls.taper_answer_warning(index));
   }
 
   // The weekday answer (1 = Monday ... 7) of a date field's value, with its name; null where
@@ -98,11 +109,11 @@ export class Engine {
     return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
   }
 
-  // Where the calendar of the plan made last begins and how it ends: { first, end }, each a
-  // sentence or ''.
+  // Where the calendar of the plan made last begins, how it ends and how many of its halves
+  // fall at night: { first, end, nights }, each a sentence or ''.
   calendarNotes() {
-    const [first, end] = this.text(this.calls.taper_calendar_notes()).split('\n');
-    return { first, end };
+    const [first, end, nights] = this.text(this.calls.taper_calendar_notes()).split('\n');
+    return { first, end, nights };
   }
 
   // The calendar's row that holds a date field's value; -1 where the plan does not.

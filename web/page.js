@@ -74,14 +74,26 @@ function applyStartDate() {
   return refusal;
 }
 
+// A warning as a sentence of its own: "внимание: …" becomes "Внимание: ….".
+function sentence(text) {
+  return text[0].toUpperCase() + text.slice(1) + '.';
+}
+
 // Checks every field in the order asked (a later rule may read an earlier answer) and shows
-// each touched field's refusal at it; the first refused field, or null.
+// each touched field's refusal at it; the first refused field, or null. An answer accepted
+// that looks mistyped gets the engine's warning at its field.
 function checkFields() {
   let firstRefused = applyStartDate() === null ? null : startDate;
   fields.forEach((field, index) => {
     const refusal = engine.accept(index, field.value);
     if (refusal !== null && firstRefused === null) firstRefused = field;
     showError(`q${index}`, touched.has(index) ? refusal ?? '' : '');
+  });
+  fields.forEach((field, index) => {
+    const box = $(`q${index}-warning`);
+    if (box === null) return;
+    const warning = touched.has(index) ? engine.answerWarning(index) : null;
+    box.textContent = warning === null ? '' : sentence(warning);
   });
   return firstRefused;
 }
@@ -116,7 +128,9 @@ function dropPlan() {
   $('print-calendar').replaceChildren();
   $('print-answers').replaceChildren();
   $('print-note').textContent = '';
-  for (const id of ['calendar-first', 'calendar-end', 'print-first', 'print-end']) $(id).textContent = '';
+  for (const id of ['calendar-first', 'calendar-nights', 'calendar-end', 'print-first', 'print-nights', 'print-end']) {
+    $(id).textContent = '';
+  }
 }
 
 function stopWorker() {
@@ -173,6 +187,24 @@ function element(tag, className, text) {
   return made;
 }
 
+// A day's times, those at night marked for the eye and said for a screen reader.
+function timesElement(day) {
+  const times = element('p', 'times');
+  day.times.forEach((time, i) => {
+    if (i > 0) times.append(' ');
+    if (!day.night[i]) {
+      times.append(element('span', 'time', time));
+      return;
+    }
+    const mark = element('span', 'time night');
+    const moon = element('span', '', '☾\u00a0');
+    moon.setAttribute('aria-hidden', 'true');
+    mark.append(moon, time, element('span', 'visually-hidden', ' ночью'));
+    times.append(mark);
+  });
+  return times;
+}
+
 // One row of the calendar: a week of seven days, or weeks without a half.
 function rowElement(row, today) {
   const week = element('section', row.empty ? 'week empty' : 'week');
@@ -190,7 +222,7 @@ function rowElement(row, today) {
     if (day.label !== undefined) head.append(element('span', 'day-date', day.label));
     cell.append(head);
     if (day.in) {
-      if (day.times.length > 0) cell.append(element('p', 'times', day.times.join(' ')));
+      if (day.times.length > 0) cell.append(timesElement(day));
       cell.append(element('p', 'count', day.count));
     }
     if (day.date !== undefined && day.date === today) {
@@ -238,10 +270,12 @@ async function preparePrint(plan) {
       ? `${plan.startDateText} (${$('start-date-weekday').textContent})`
       : `${label(1)} ${typed(1)} (${engine.weekdayName(Number(typed(1)))})`;
   const start = [day, `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
+  // A dose on paper carries its unit.
+  const dose = (index) => `${typed(index)} ${engine.unit(index)}`;
   const pairs = [
-    [label(0), typed(0)],
+    [label(0), dose(0)],
     [$('start-heading').textContent, start.join(', ')],
-    [label(4), typed(4)],
+    [label(4), dose(4)],
     [label(5), typed(5)],
   ];
   $('print-answers').replaceChildren(
@@ -283,9 +317,7 @@ function showPlan(plan) {
   $('facts').textContent = facts;
   // What the facts already say (a plan without a half, one cut short) is not said twice.
   $('warnings').replaceChildren(
-    ...warnings.filter((text) => !facts.includes(text)).map((text) => {
-      return element('p', 'warning', text[0].toUpperCase() + text.slice(1) + '.');
-    }),
+    ...warnings.filter((text) => !facts.includes(text)).map((text) => element('p', 'warning', sentence(text))),
   );
   // Only the first lines go into the page: a plan of years has millions.
   $('preview').textContent = new TextDecoder('windows-1251').decode(plan.head);
@@ -297,7 +329,8 @@ function showPlan(plan) {
 
   const hasCalendar = plan.calendar.rows > 0;
   $('calendar-box').hidden = !hasCalendar;
-  for (const [id, text] of [['first', plan.calendar.first], ['end', plan.calendar.end]]) {
+  for (const id of ['first', 'nights', 'end']) {
+    const text = plan.calendar[id];
     $(`calendar-${id}`).textContent = text;
     $(`calendar-${id}`).hidden = text === '';
     $(`print-${id}`).textContent = text;

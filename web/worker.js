@@ -34,7 +34,7 @@ function joined(parts, size) {
 // The calendar of the plan just made: its rows, its weeks, and the row of today's date.
 function calendarOf(startDate, today) {
   const rows = engine.calendarRows();
-  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '' };
+  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '' };
   const last = engine.calendarRow(rows - 1);
   return {
     ...engine.calendarNotes(),

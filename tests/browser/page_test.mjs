@@ -40,6 +40,14 @@ function checkSameBytes(name, got, want) {
   check(name, same, same ? '' : got === null ? 'nothing saved' : firstDifference(got, want));
 }
 
+// "1 половинка", "3 половинки", "11 половинок".
+function halves(count) {
+  const [units, tens] = [count % 10, count % 100];
+  const noun = units === 1 && tens !== 11 ? 'половинка'
+    : units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? 'половинки' : 'половинок';
+  return `${count} ${noun}`;
+}
+
 const words = (text) => text.split(/\s+/).filter((word) => word !== '');
 const linesOf = (text) => text.split(/\r?\n/).filter((line) => line !== '');
 
@@ -167,10 +175,10 @@ for (const name of (await readdir(goldenDir)).sort()) {
 
 // 2. A refused answer: its text at its field, tied to it, and no plan.
 {
-  const dir = join(goldenDir, 'decimal-comma-refused');
+  const dir = join(goldenDir, 'decimal-comma');
   const refusal = linesOf(await readFile(join(dir, 'console.txt'), 'utf8'))[1];
   const { page, requests } = await open(pageUrl, kPhone);
-  await typeAnswers(page, ['2,5', '1', '8', '0', '0.25', '3']);
+  await typeAnswers(page, ['1,0,5', '1', '8', '0', '0.25', '3']);
   const result = await outcome(page);
   check('refused: no plan', !result.made && result.status.startsWith('План не составлен'),
     result.status);
@@ -216,6 +224,40 @@ for (const name of (await readdir(goldenDir)).sort()) {
     checkSameBytes('two plans: the second saved is its own', await save(page, 'second-plan'),
       await readFile(join(goldenDir, second, 'table.txt')));
   }
+  allRequests.push(...requests);
+  await page.close();
+}
+
+// 2d. The decimal comma, as a Russian writes it, gives the plan of the point; answers that look
+// mistyped are warned of at their field as they are typed, and above the plan, each once.
+{
+  const { page, requests } = await open(pageUrl, kPhone);
+  await typeAnswers(page, ['2,0', '1', '8', '0', '0,25', '3']);
+  const result = await outcome(page);
+  check('comma: plan made', result.made, result.status);
+  if (result.made) {
+    checkSameBytes('comma: the plan of 2 and 0.25', await save(page, 'comma'),
+      await readFile(join(goldenDir, 'two-tablets-one-line', 'table.txt')));
+  }
+  const both = 'both-likely-typos';
+  const warnings = linesOf(await readFile(join(goldenDir, both, 'stderr.txt'), 'utf8'))
+    .map((line) => line.replace(/^taper: в/, 'В') + '.');
+  await typeAnswers(page, words(await readFile(join(goldenDir, both, 'answers.txt'), 'utf8')));
+  const typos = await outcome(page);
+  const atFields = await page.evaluate(() => ['q0', 'q4'].map((id) => ({
+    text: document.getElementById(`${id}-warning`).textContent,
+    tied: document.getElementById(id).getAttribute('aria-describedby').split(' ').includes(`${id}-warning`),
+  })));
+  check('typos: each warned of at its field, tied to it',
+    atFields.map((field) => field.text).join('\n') === warnings.join('\n') && atFields.every((f) => f.tied),
+    JSON.stringify(atFields));
+  check('typos: and above the plan, each once',
+    typos.made && typos.warnings.join('\n') === warnings.join('\n'), typos.warnings.join(' | '));
+  await page.$eval('#q0', (field) => { field.value = ''; });
+  await page.type('#q0', '1,5');
+  const gone = await page.$eval('#q0-warning', (p) => ({ text: p.textContent, shown: p.offsetParent !== null }));
+  check('typos: a corrected answer takes its warning away', gone.text === '' && !gone.shown, JSON.stringify(gone));
+  await page.screenshot({ path: join(workDir, 'phone-typos.png'), fullPage: true });
   allRequests.push(...requests);
   await page.close();
 }
@@ -306,9 +348,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     .filter((_, i) => i !== 1).slice(0, 6);
   check(`${width}: each field labelled with the console's question`,
     JSON.stringify(layout.labels) === JSON.stringify(prompts), `${layout.labels}`);
-  // The fractions get the full keyboard: a decimal keypad may offer only a comma.
-  check(`${width}: a numeric keyboard for each whole number`,
-    layout.keyboards.join() === 'text,numeric,numeric,numeric,text,numeric', layout.keyboards.join());
+  // The fractions get the decimal keypad, whose comma or point the engine takes alike.
+  check(`${width}: a decimal keypad for fractions, a numeric one for whole numbers`,
+    layout.keyboards.join() === 'decimal,numeric,numeric,numeric,decimal,numeric', layout.keyboards.join());
   check(`${width}: fields and buttons large enough to touch`, layout.smallest >= 44, `${layout.smallest}`);
   check(`${width}: no sideways scrolling`, layout.sideways <= 0, `${layout.sideways}px`);
   check(`${width}: the advice in sight at once`, layout.adviceBottom <= viewport.height,
@@ -356,10 +398,20 @@ async function downloadOf(page, dir, click) {
   return { state, name, bytes: name === undefined ? null : await readFile(join(dir, name)) };
 }
 
+// "14 декабря 2026".
+const dateText = (date) => `${date.getDate()} ${['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля',
+  'августа', 'сентября', 'октября', 'ноября', 'декабря'][date.getMonth()]} ${date.getFullYear()}`;
+
 const calendarShown = (page) => page.evaluate(() => ({
   label: document.getElementById('page-label').textContent,
   headings: [...document.querySelectorAll('#calendar .week h4')].map((h) => h.textContent),
-  times: [...document.querySelectorAll('#calendar .times')].flatMap((p) => p.textContent.split(' ')),
+  times: [...document.querySelectorAll('#calendar .time')].map((time) => time.textContent.match(/\d\d:\d\d/)[0]),
+  nights: [...document.querySelectorAll('#calendar .time')].map((time) => time.classList.contains('night')),
+  // What a screen reader says of each night time, and what the eye sees of it.
+  nightTexts: [...document.querySelectorAll('#calendar .time.night')].map((time) => time.textContent),
+  nightLook: [...document.querySelectorAll('#calendar .time.night')].slice(0, 1).map((time) =>
+    getComputedStyle(time).backgroundColor),
+  weekTotals: [...document.querySelectorAll('#calendar .week-total')].map((p) => p.textContent),
   todayCells: [...document.querySelectorAll('#calendar [aria-current=date]')].map((cell) =>
     cell.querySelector('.day-date').textContent),
   printedWeeks: document.querySelectorAll('#print-calendar .week').length,
@@ -380,8 +432,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     JSON.stringify(offered));
   await typeDatedAnswers(page, answers);
   const result = await outcome(page);
-  result.todayText = `${new Date().getDate()} ${['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля',
-    'августа', 'сентября', 'октября', 'ноября', 'декабря'][new Date().getMonth()]} ${new Date().getFullYear()}`;
+  result.todayText = dateText(new Date());
   check(`${width} calendar: plan made`, result.made, result.status);
   if (!result.made) continue;
   await page.waitForFunction(() => document.querySelector('#calendar .week') !== null &&
@@ -403,6 +454,15 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     first.headings.length === 8 && first.headings[0].startsWith('Неделя 1 · ') &&
       first.times.join() === fileTimes.slice(0, first.times.length).join() && first.times.length > 100,
     `${first.headings.length} weeks, ${first.times.slice(0, 4)} / ${fileTimes.slice(0, 4)}`);
+  const fileNights = fileTimes.map((time) => time < '07:00' || time >= '23:00');
+  check(`${width} calendar: the halves at night marked, and said so`,
+    first.nights.join() === fileNights.slice(0, first.nights.length).join() && first.nightTexts.length > 10 &&
+      first.nightTexts.every((text) => / ночью$/.test(text)) && first.nightLook[0] !== 'rgba(0, 0, 0, 0)',
+    `${first.nights.filter(Boolean).length} of ${first.nights.length}; ${first.nightTexts[0]}; ${first.nightLook}`);
+  check(`${width} calendar: the week's dose named, with its unit`,
+    first.weekTotals.every((text) =>
+      /^за неделю \d+ половин\S+ · суточная доза на первом приёме недели: \d+\.\d\d\d? табл\.$/.test(text)),
+    first.weekTotals[0]);
   check(`${width} calendar: today's cell marked, once`,
     first.todayCells.length === 1 && first.todayCells[0].split(' ')[0] === String(new Date().getDate()),
     JSON.stringify(first.todayCells));
@@ -410,11 +470,22 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   // Ninety days of a dose that falls 0.1 a week: the plan ends with the dose far above zero,
   // and the calendar says so, on screen and on paper.
   const notes = await page.evaluate(() =>
-    ['calendar-first', 'calendar-end', 'print-end'].map((id) => document.getElementById(id).textContent));
+    ['calendar-first', 'calendar-end', 'print-end', 'calendar-nights', 'print-nights']
+      .map((id) => document.getElementById(id).textContent));
   check(`${width} calendar: where it begins, and that it must go on`,
     notes[0] === `Первая половинка — ${result.todayText} в 08:00.` &&
       notes[1].startsWith('Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла.') &&
-      notes[2] === notes[1], JSON.stringify(notes));
+      / суточная доза на ней — \d+\.\d\d табл\. /.test(notes[1]) && notes[2] === notes[1], JSON.stringify(notes));
+  // The day of the first night half: the days closed before its line (every day has halves).
+  const lines = new TextDecoder('windows-1251').decode(table);
+  const firstNight = fileTimes[fileNights.indexOf(true)];
+  const before = lines.slice(0, lines.search(new RegExp(`^${firstNight.replace(':', ' : ')}  \\(`, 'm')));
+  const nightDay = new Date();
+  nightDay.setDate(nightDay.getDate() + (before.match(/^\^ На (?!эту)/gm) ?? []).length);
+  check(`${width} calendar: how many halves fall at night, and the first, on screen and on paper`,
+    notes[3] === `Ночью, с 23:00 до 07:00, — ${halves(fileNights.filter(Boolean).length)} ` +
+      `из ${fileTimes.length}; первая из них — ${dateText(nightDay)} в ${firstNight}.` &&
+      notes[4] === notes[3], JSON.stringify(notes.slice(3)));
   await page.screenshot({ path: join(workDir, `calendar-${width}.png`), fullPage: true });
   // The plan's first screen, as doc/page-calendar.png shows it.
   const top = await page.$eval('#result', (result) => result.getBoundingClientRect().top + window.scrollY);
@@ -485,9 +556,13 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
         .every((week) => getComputedStyle(week).breakInside === 'avoid'),
       ink: getComputedStyle(document.querySelector('#print-calendar .times')).color,
       timeSize: parseFloat(getComputedStyle(document.querySelector('#print-calendar .times')).fontSize),
+      nightBorder: getComputedStyle(document.querySelector('#print-calendar .time.night')).borderTopStyle,
     }));
+    check('print: the doses with their units, the night times framed',
+      paper.answers[0] === '2 табл. в сутки' && paper.answers[2] === '0.1 табл. в сутки за неделю' &&
+        paper.nightBorder === 'solid', JSON.stringify(paper));
     check('print: the answers at the top, every week, none split, black, large',
-      paper.screenHidden && paper.answers.length === 4 && paper.answers[0] === '2' &&
+      paper.screenHidden && paper.answers.length === 4 &&
         paper.answers[1].includes(', часы: 8, минуты: 0') && paper.weeks === first.label.split(' ').pop() * 1 &&
         paper.unbroken && paper.ink === 'rgb(0, 0, 0)' && paper.timeSize >= 16,
       JSON.stringify(paper));
