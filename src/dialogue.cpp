@@ -24,10 +24,11 @@ constexpr std::u8string_view kAskDays = u8"На сколько дней счит
 
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
 constexpr std::u8string_view kOneSeparator =
-    u8"В числе может быть только одна точка или запятая, например 1.5 или 1,5.";
+    u8"Число пишется с одной точкой или запятой между цифрами, например 1.5 или 1,5.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
-constexpr std::u8string_view kNumberAlone = u8"Нужно только число, без слов.";
+constexpr std::u8string_view kNumberAlone =
+    u8"В строке должны быть только числа, без слов и других знаков.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
@@ -216,10 +217,14 @@ std::u8string_view questionText(Question question) {
   return {};
 }
 
-std::u8string_view answerUnit(Question question) {
-  if (question == Question::kDose) return u8"табл. в сутки";
-  if (question == Question::kReduction) return u8"табл. в сутки за неделю";
-  return {};
+std::u8string answerText(Question question, const TaperInputs& inputs) {
+  if (question == Question::kDose) return realText(inputs.startDose) + u8" табл. в сутки";
+  if (question == Question::kReduction) {
+    return realText(inputs.weeklyReduction) + u8" табл. в сутки за неделю";
+  }
+  TaperInputs copy = inputs;
+  const int value = wholeAnswer(question, copy);
+  return decimalText(question == Question::kWeekday ? value + 1 : value);
 }
 
 std::u8string_view startHeading() { return kStartHeading; }

@@ -19,9 +19,9 @@ inline constexpr Question kQuestions[] = {Question::kDose,   Question::kWeekday,
 
 /// A question as the console asks it, without its line end.
 std::u8string_view questionText(Question question);
-/// The unit of a dose question's answer, as a plan on paper names it beside the number
-/// ("табл. в сутки"); empty for the other questions.
-std::u8string_view answerUnit(Question question);
+/// The answer to `question` stored in `inputs` as a person reads it on paper: a dose with a
+/// point and its unit ("1.5 табл. в сутки"), a whole number as typed (the weekday from 1).
+std::u8string answerText(Question question, const TaperInputs& inputs);
 /// The line above the three questions of the start (weekday, hours, minutes).
 std::u8string_view startHeading();
 

@@ -62,9 +62,11 @@ TAPER_EXPORT(taper_question) const char* taperQuestion(int index) {
   return isQuestion(index) ? handOut(taper::questionText(taper::kQuestions[index])) : nullptr;
 }
 
-/// The unit of question `index`'s answer ("табл. в сутки"), empty where it has none.
-TAPER_EXPORT(taper_answer_unit) const char* taperAnswerUnit(int index) {
-  return isQuestion(index) ? handOut(taper::answerUnit(taper::kQuestions[index])) : nullptr;
+/// The accepted answer to question `index` as a plan on paper shows it ("1.5 табл. в
+/// сутки"); nullptr where the answer is not accepted.
+TAPER_EXPORT(taper_answer_text) const char* taperAnswerText(int index) {
+  if (!isQuestion(index) || (valid & 1u << index) == 0) return nullptr;
+  return handOut(taper::answerText(taper::kQuestions[index], inputs));
 }
 
 TAPER_EXPORT(taper_start_heading) const char* taperStartHeading() {

@@ -66,7 +66,7 @@ std::u8string emptyPlanNote(const TaperInputs& inputs, const PlanSummary& plan) 
   if (inputs.startDose == 0) return u8"в плане нет ни одной половинки: начальная доза равна нулю";
   if (inputs.startDose < 0) {
     return u8"в плане нет ни одной половинки: начальная доза отрицательная (" +
-           realText(inputs.startDose) + u8")";
+           realText(inputs.startDose) + u8" табл.)";
   }
   return u8"в плане нет ни одной половинки: заданное число дней закончилось раньше первого "
          u8"приёма";
@@ -105,23 +105,23 @@ std::u8string doseWarning(const TaperInputs& inputs) {
   const std::u8string often =
       interval == 1 ? std::u8string(u8"каждую минуту") : u8"каждые " + minutesText(interval);
   return u8"внимание: при начальной дозе " + realText(inputs.startDose) +
-         u8" табл. в сутки половинки идут чаще раза в час: " + often;
+         u8" табл. в сутки половинки идут чаще раза в час — " + often;
 }
 
 std::u8string reductionWarning(const TaperInputs& inputs) {
   if (!reductionTakesAll(inputs)) return {};
   return u8"внимание: снижение за неделю (" + realText(inputs.weeklyReduction) +
          u8" табл.) не меньше начальной суточной дозы (" + realText(inputs.startDose) +
-         u8" табл.), и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в "
-         u8"сутки убирается за неделю, например 0.25";
+         u8" табл.), и доза дойдёт до нуля в первую же неделю; снижение — это на сколько "
+         u8"таблеток суточная доза уменьшается за неделю, например 0.25";
 }
 
 std::vector<std::u8string> planWarnings(const TaperInputs& inputs, const PlanSummary& plan) {
   std::vector<std::u8string> lines = answerWarnings(inputs);
   if (grows(inputs, plan)) {
     lines.push_back(u8"внимание: снижение за неделю отрицательное (" +
-                    realText(inputs.weeklyReduction) + u8"): суточная доза не уменьшается, а " +
-                    growth(inputs));
+                    realText(inputs.weeklyReduction) +
+                    u8" табл.): суточная доза не уменьшается, а " + growth(inputs));
   }
   for (std::u8string note : {emptyPlanNote(inputs, plan), cutShortNote(plan)}) {
     if (!note.empty()) lines.push_back(std::move(note));
@@ -157,7 +157,8 @@ std::u8string closingLine(std::u8string_view path, const TaperInputs& inputs,
   if (plan.halves > 0) {
     line += plan.nightHalves == 0
                 ? u8"; ночью, с 23:00 до 07:00, половинок нет"
-                : u8"; ночью, с 23:00 до 07:00, — " + halvesText(plan.nightHalves);
+                : u8"; ночью, с 23:00 до 07:00, — " + halvesText(plan.nightHalves) + u8" из " +
+                      decimalText(plan.halves);
   }
   return line + u8".";
 }

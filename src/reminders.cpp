@@ -48,9 +48,11 @@ void appendLocalTime(std::string& out, Date date, unsigned minuteOfDay) {
   out += "00";
 }
 
-// Appends one content line and its CR LF, folded where it is longer than 75 bytes: each
-// further part on a line of its own after a blank, and no UTF-8 character split.
-void appendLine(std::string& out, std::string_view line) {
+std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+void appendContentLine(std::string& out, std::string_view line) {
   std::size_t room = kLineBytes;
   while (line.size() > room) {
     std::size_t cut = room;
@@ -63,10 +65,6 @@ void appendLine(std::string& out, std::string_view line) {
   out.append(line);
   out += "\r\n";
 }
-
-std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
-
-}  // namespace
 
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
                                                 std::string_view fromText, int weeks) {
@@ -107,39 +105,40 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
   made.planEnds = span->end > static_cast<long>(calendar.lastDay());
 
   std::string& out = made.file;
-  appendLine(out, "BEGIN:VCALENDAR");
-  appendLine(out, "VERSION:2.0");
-  appendLine(out, "PRODID:-//taper//taper plan//RU");
-  appendLine(out, "CALSCALE:GREGORIAN");
-  appendLine(out, "METHOD:PUBLISH");
+  appendContentLine(out, "BEGIN:VCALENDAR");
+  appendContentLine(out, "VERSION:2.0");
+  appendContentLine(out, "PRODID:-//taper//taper plan//RU");
+  appendContentLine(out, "CALSCALE:GREGORIAN");
+  appendContentLine(out, "METHOD:PUBLISH");
   for (long day = span->first; day < span->end; ++day) {
     const Date date = civilFromDays(startDay + day);
     const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
     for (std::uint32_t half = first; half < end; ++half) {
-      // What to take first; the number beside it named, lest it read as what to take.
+      // What to take first; the number beside it named, lest it read as what to take. No
+      // comma or semicolon, which the file would have to escape.
       const std::string title =
-          asBytes(u8"½ таблетки — суточная доза " + doseText(calendar.doses()[half]) + u8" табл.");
+          asBytes(u8"½ таблетки (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
       std::string line;
-      appendLine(out, "BEGIN:VEVENT");
+      appendContentLine(out, "BEGIN:VEVENT");
       // The half's number in the plan: the same half keeps its event in a later file.
       line = "UID:" + std::to_string(half + 1) + "-" + std::string(planKey) + "@taper";
-      appendLine(out, line);
-      appendLine(out, "DTSTAMP:" + std::string(stamp));
+      appendContentLine(out, line);
+      appendContentLine(out, "DTSTAMP:" + std::string(stamp));
       line = "DTSTART:";
       appendLocalTime(line, date, calendar.minutes()[half]);
-      appendLine(out, line);
-      appendLine(out, "DURATION:PT1M");
-      appendLine(out, "SUMMARY:" + title);
-      appendLine(out, "BEGIN:VALARM");
-      appendLine(out, "ACTION:DISPLAY");
-      appendLine(out, "DESCRIPTION:" + title);
-      appendLine(out, "TRIGGER:PT0S");
-      appendLine(out, "END:VALARM");
-      appendLine(out, "END:VEVENT");
+      appendContentLine(out, line);
+      appendContentLine(out, "DURATION:PT1M");
+      appendContentLine(out, "SUMMARY:" + title);
+      appendContentLine(out, "BEGIN:VALARM");
+      appendContentLine(out, "ACTION:DISPLAY");
+      appendContentLine(out, "DESCRIPTION:" + title);
+      appendContentLine(out, "TRIGGER:PT0S");
+      appendContentLine(out, "END:VALARM");
+      appendContentLine(out, "END:VEVENT");
       ++made.halves;
     }
   }
-  appendLine(out, "END:VCALENDAR");
+  appendContentLine(out, "END:VCALENDAR");
   return made;
 }
 

@@ -46,6 +46,10 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
 /// keep their names from file to file, and another plan's are not taken for them.
 std::string planKey(const TaperInputs& inputs, Date startDate);
 
+/// Appends one content line of a calendar file and its CR LF, folded where it is longer than
+/// 75 bytes: each further part on a line of its own after a blank, no UTF-8 character split.
+void appendContentLine(std::string& out, std::string_view line);
+
 /// "40 напоминаний с 14 декабря 2026 по 27 декабря 2026."
 std::u8string remindersSummary(const Reminders& reminders);
 

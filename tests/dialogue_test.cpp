@@ -21,10 +21,11 @@ constexpr std::u8string_view kDays = u8"На сколько дней счита�
 
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
 constexpr std::u8string_view kOneSeparator =
-    u8"В числе может быть только одна точка или запятая, например 1.5 или 1,5.";
+    u8"Число пишется с одной точкой или запятой между цифрами, например 1.5 или 1,5.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
-constexpr std::u8string_view kNumberAlone = u8"Нужно только число, без слов.";
+constexpr std::u8string_view kNumberAlone =
+    u8"В строке должны быть только числа, без слов и других знаков.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
 constexpr std::u8string_view kBeyondDouble =
     u8"Слишком большое по модулю число: допускается не больше 1.7976931348623157e+308.";

@@ -158,10 +158,10 @@ for (const name of (await readdir(goldenDir)).sort()) {
 // Answers that look mistyped, warned of at their field once accepted: a dose above 12 tablets
 // (halves less than an hour apart), a reduction at or above the dose; not at the edges.
 {
-  const kOften = 'внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час: каждые 48 минут';
+  const kOften = 'внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час — каждые 48 минут';
   const allInAWeek = (reduction, dose) =>
     `внимание: снижение за неделю (${reduction} табл.) не меньше начальной суточной дозы (${dose} табл.), ` +
-    'и вся доза уйдёт за первую неделю; снижение — это сколько таблеток в сутки убирается за неделю, например 0.25';
+    'и доза дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза уменьшается за неделю, например 0.25';
   const cases = [
     { answers: ['15', '1', '8', '0', '0.25', '2'], dose: kOften, reduction: null },
     { answers: ['2', '1', '8', '0', '25', '2'], dose: null, reduction: allInAWeek('25', '2') },

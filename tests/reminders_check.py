@@ -51,7 +51,7 @@ def events(path):
         assert isinstance(start, datetime.datetime) and start.tzinfo is None, f"{path}: not floating"
         assert event.decoded("DURATION") == datetime.timedelta(minutes=1)
         title = str(event["SUMMARY"])
-        m = re.fullmatch(r"½ таблетки — суточная доза (\d+\.\d\d\d?) табл\.", title)
+        m = re.fullmatch(r"½ таблетки \(суточная доза (\d+\.\d\d\d?) табл\.\)", title)
         assert m, title
         alarms = event.walk("VALARM")
         assert len(alarms) == 1 and alarms[0]["ACTION"] == "DISPLAY", title

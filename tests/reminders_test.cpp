@@ -131,11 +131,10 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270131T223000\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки — суточная доза 1.00 табл.\r\n"
+                                      u8"SUMMARY:½ таблетки (суточная доза 1.00 табл.)\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки — суточная доза 1.00 табл\r\n"
-                                      u8" .\r\n"
+                                      u8"DESCRIPTION:½ таблетки (суточная доза 1.00 табл.)\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
@@ -144,11 +143,10 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270201T103000\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки — суточная доза 0.96 табл.\r\n"
+                                      u8"SUMMARY:½ таблетки (суточная доза 0.96 табл.)\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки — суточная доза 0.96 табл\r\n"
-                                      u8" .\r\n"
+                                      u8"DESCRIPTION:½ таблетки (суточная доза 0.96 табл.)\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
@@ -157,11 +155,10 @@ TEST(Reminders, EventText) {
                                       u8"DTSTAMP:20270130T101500Z\r\n"
                                       u8"DTSTART:20270201T225700\r\n"
                                       u8"DURATION:PT1M\r\n"
-                                      u8"SUMMARY:½ таблетки — суточная доза 0.93 табл.\r\n"
+                                      u8"SUMMARY:½ таблетки (суточная доза 0.93 табл.)\r\n"
                                       u8"BEGIN:VALARM\r\n"
                                       u8"ACTION:DISPLAY\r\n"
-                                      u8"DESCRIPTION:½ таблетки — суточная доза 0.93 табл\r\n"
-                                      u8" .\r\n"
+                                      u8"DESCRIPTION:½ таблетки (суточная доза 0.93 табл.)\r\n"
                                       u8"TRIGGER:PT0S\r\n"
                                       u8"END:VALARM\r\n"
                                       u8"END:VEVENT\r\n"
@@ -170,29 +167,36 @@ TEST(Reminders, EventText) {
   EXPECT_TRUE(made.planEnds);
 }
 
-// A title too long for one line of the file is folded between characters, never inside one:
-// at 10 tablets the 75th byte falls inside the "л" of "табл.".
+// A line longer than 75 bytes is folded between characters, never inside one, and unfolds
+// to what it was: the largest dose's title, and lines of two-byte letters at every offset.
 TEST(Reminders, LongLinesFoldedBetweenCharacters) {
-  const PlanCalendar calendar = calendarOf({10, 0, 8, 0, 0, 1});
-  const Reminders made = makeReminders(calendar, {2026, 12, 14}, "2026-12-14", 1, "X", "k");
-  const std::string& file = made.file;
-  std::string unfolded;
-  for (std::size_t at = 0; at < file.size();) {
-    const std::size_t end = file.find("\r\n", at);
-    const std::string_view line(file.data() + at, end - at);
-    EXPECT_LE(line.size(), 75u);
-    EXPECT_TRUE(utf8::isValid(line)) << line;
-    if (line.starts_with(' ')) {
-      unfolded += line.substr(1);
-    } else {
-      unfolded += (at == 0 ? "" : "\n") + std::string(line);
-    }
-    at = end + 2;
+  std::vector<std::string> lines = {
+      testing::plain(u8"DESCRIPTION:½ таблетки (суточная доза 720.00 табл.)")};
+  for (std::size_t ascii = 0; ascii < 4; ++ascii) {
+    std::string line(ascii, 'x');
+    for (int letter = 0; letter < 120; ++letter) line += testing::plain(u8"ж");
+    lines.push_back(line);
   }
-  EXPECT_NE(file.find("\r\n "), std::string::npos);
-  EXPECT_NE(
-      unfolded.find(testing::plain(u8"\nDESCRIPTION:½ таблетки — суточная доза 10.00 табл.\n")),
-      std::string::npos);
+  for (const std::string& line : lines) {
+    std::string file;
+    appendContentLine(file, line);
+    std::string unfolded;
+    std::size_t parts = 0;
+    for (std::size_t at = 0; at < file.size(); ++parts) {
+      const std::size_t end = file.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string_view part(file.data() + at, end - at);
+      EXPECT_LE(part.size(), 75u);
+      EXPECT_TRUE(utf8::isValid(part.substr(parts > 0 ? 1 : 0))) << part;
+      if (parts > 0) {
+        EXPECT_EQ(part.front(), ' ');
+      }
+      unfolded += part.substr(parts > 0 ? 1 : 0);
+      at = end + 2;
+    }
+    EXPECT_GT(parts, 1u);
+    EXPECT_EQ(unfolded, line);
+  }
 }
 
 TEST(Reminders, PlanKeyNamesThePlan) {

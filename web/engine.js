@@ -43,9 +43,10 @@ export class Engine {
     return this.text(this.calls.taper_question(index));
   }
 
-  // The unit of question `index`'s answer ("табл. в сутки"); '' where it has none.
-  unit(index) {
-    return this.text(this.calls.taper_answer_unit(index)) ?? '';
+  // The accepted answer to question `index` as paper shows it ("1.5 табл. в сутки"); null
+  // where it is not accepted.
+  answerText(index) {
+    return this.text(this.calls.taper_answer_text(index));
   }
 
   startHeading() {

@@ -270,8 +270,8 @@ async function preparePrint(plan) {
       ? `${plan.startDateText} (${$('start-date-weekday').textContent})`
       : `${label(1)} ${typed(1)} (${engine.weekdayName(Number(typed(1)))})`;
   const start = [day, `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
-  // A dose on paper carries its unit.
-  const dose = (index) => `${typed(index)} ${engine.unit(index)}`;
+  // A dose on paper carries its unit, and a point as in the plan.
+  const dose = (index) => engine.answerText(index) ?? typed(index);
   const pairs = [
     [label(0), dose(0)],
     [$('start-heading').textContent, start.join(', ')],
