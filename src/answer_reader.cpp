@@ -21,12 +21,13 @@ namespace {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isSign(int c) { return c == '+' || c == '-'; }
-// White space within a line.
-bool isBlank(int c) { return c != '\n' && isWhiteSpace(c); }
+// White space within a line: not a line feed, nor a carriage return, which ends one too.
+bool isBlank(int c) { return c != '\n' && c != '\r' && isWhiteSpace(c); }
 // What a number may be written with, the decimal comma among it.
 bool canBeInNumber(int c) {
   return isDigit(c) || isSign(c) || c == '.' || c == ',' || c == 'e' || c == 'E';
 }
+bool canBeginNumber(int c) { return isDigit(c) || isSign(c) || c == '.'; }
 
 // from_chars takes a minus but not a plus.
 std::string_view withoutPlus(std::string_view text) {
@@ -161,11 +162,15 @@ std::size_t AnswerReader::scanNumber(bool real) {
   return length;
 }
 
-bool AnswerReader::wordFollows() {
+LineRest AnswerReader::restOfLine() {
+  LineRest rest = LineRest::kNothing;
   std::size_t seen = 0;  // characters other than blanks
+  bool tokenStart = true;
   for (std::size_t at = 0;; ++at) {
     const int c = peek(at);
-    if (c == EOF || c == '\n') return false;
+    // A carriage return ends the line too: a program that sends "2\r" and waits for the next
+    // question must not wait for a line feed that never comes.
+    if (c == EOF || c == '\n' || c == '\r') return rest;
     if (isBlank(c)) {
       // A run of blanks kept as one, a run at a time: the line may be a million blanks long,
       // and every later read skips them all the same.
@@ -175,10 +180,13 @@ bool AnswerReader::wordFollows() {
                            return isBlank(static_cast<unsigned char>(b));
                          }));
       } while (isBlank(peek(at + 1)));
+      tokenStart = true;
       continue;
     }
-    if (!canBeInNumber(c)) return true;
-    if (++seen > kMaxLookAhead) return false;
+    if (!canBeInNumber(c) || (tokenStart && !canBeginNumber(c))) return LineRest::kWord;
+    rest = LineRest::kNumbers;
+    tokenStart = false;
+    if (++seen > kMaxLookAhead) return rest;
   }
 }
 
@@ -194,6 +202,7 @@ Answer<T> AnswerReader::read() {
   } else {
     std::string text = take(length);
     std::replace(text.begin(), text.end(), ',', '.');
+    answer.endsInPoint = kReal && text.back() == '.';
     const std::errc error = convert(withoutPlus(text), answer.value);
     answer.status = ReadStatus::kOk;
     if (error == std::errc::result_out_of_range) {

@@ -21,7 +21,7 @@ enum class ReadStatus {
 /// what the reader holds in memory, whatever arrives on the input.
 inline constexpr std::size_t kMaxAnswerLength = 400;
 
-/// How far wordFollows looks along a line: far more than all the answers one line may hold.
+/// How far restOfLine looks along a line: far more than all the answers one line may hold.
 inline constexpr std::size_t kMaxLookAhead = 8 * (kMaxAnswerLength + 1);
 
 /// True for what separates answers: blank, tab, line feed, vertical tab, form feed,
@@ -36,6 +36,15 @@ struct Answer {
   T value = 0;
   /// The character right after the number (or EOF): the read leaves it in the input.
   int next = EOF;
+  /// A real number that ends in its point ("1."), as where a blank split "1. 5".
+  bool endsInPoint = false;
+};
+
+/// What a line holds after an answer.
+enum class LineRest {
+  kNothing,  ///< blanks at most, to the line's end (a line feed, a carriage return, the end)
+  kNumbers,  ///< numbers alone: answers typed ahead
+  kWord,     ///< something no number is, or begins with: "таблетки", "8:00", ",5"
 };
 
 /// Reads answers from a byte stream. Each read first skips white space; a read stops at
@@ -55,10 +64,10 @@ class AnswerReader {
   /// point, as Russian writes fractions. The nearest double; ±infinity beyond the double
   /// range.
   Answer<double> readReal();
-  /// Whether the rest of the line after the read position holds a word: something no
-  /// number is written with ("1.5 таблетки", "30 дней"), where numbers alone would be answers
-  /// typed ahead. Looks no further than kMaxLookAhead characters that are not blanks.
-  bool wordFollows();
+  /// What the rest of the line after the read position holds: nothing, numbers alone
+  /// (answers typed ahead), or a word ("1.5 таблетки", "30 дней"). Looks no further than
+  /// kMaxLookAhead characters that are not blanks, and reads no further than the line's end.
+  LineRest restOfLine();
   /// Drops everything up to and including the next line feed.
   void skipLine();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "decimal_text.h"
 
@@ -151,14 +152,27 @@ Answer<T> read(AnswerReader& reader) {
   }
 }
 
-// Why an answer read for `question` cannot be used, or kAccept. `wordAfter`: a word follows
-// the number on its line.
+// Why the rest of its line makes a number read for `question` no answer, or kAccept.
+template <typename T>
+Refusal refusalOfLine(Question question, const Answer<T>& answer, LineRest rest) {
+  // "2 месяца" is not a plan of 2 days, nor "1.5 таблетки" an answer and a word too many.
+  if (rest == LineRest::kWord) return Refusal(kNumberAlone);
+  // "1. 5" is 1.5 with a blank too many, not 1 and a weekday.
+  if (answer.endsInPoint && rest != LineRest::kNothing) return Refusal(kOneSeparator);
+  // Numbers after the last answer answer nothing: "1 000" days are not one day.
+  if (question == kQuestions[std::size(kQuestions) - 1] && rest != LineRest::kNothing) {
+    return Refusal(kWantOne);
+  }
+  return kAccept;
+}
+
+// Why an answer read for `question` cannot be used, or kAccept. `line`: why the rest of its
+// line makes it none, if it does.
 template <typename T>
 Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inputs,
-              bool wordAfter = false) {
+              Refusal line = kAccept) {
   Refusal refusal = refusalOf(answer);
-  // "2 месяца" is not a plan of 2 days, nor "1.5 таблетки" an answer and a word too many.
-  if (!refusal && wordAfter) refusal = kNumberAlone;
+  if (!refusal) refusal = std::move(line);
   // A value beyond the type comes as the nearest it holds, for the question's own limit.
   if (!refusal) refusal = checkValue(question, answer.value, inputs);
   if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
@@ -173,8 +187,9 @@ bool ask(Question question, AnswerReader& reader, Console& console, TaperInputs&
   for (;;) {
     const Answer<T> answer = read<T>(reader);
     if (answer.status == ReadStatus::kEndOfInput) return false;
-    const bool wordAfter = !refusalOf(answer) && reader.wordFollows();
-    if (const Refusal refusal = judge(question, answer, inputs, wordAfter)) {
+    Refusal line = kAccept;
+    if (!refusalOf(answer)) line = refusalOfLine(question, answer, reader.restOfLine());
+    if (const Refusal refusal = judge(question, answer, inputs, std::move(line))) {
       console.writeLine(*refusal);
       reader.skipLine();  // answers typed ahead on a refused line go with it
       console.writeLine(prompt);

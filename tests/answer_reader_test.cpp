@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_util.h"
@@ -193,26 +197,34 @@ TEST(ReaderLength, TooLongLeavesTheNumberForSkipLine) {
   EXPECT_EQ(answer.value, 0);
 }
 
-// After a number, what the rest of its line holds: answers typed ahead, or a word that makes
-// the number something other than an answer.
-TEST(ReaderWordFollows, ReadsTheRestOfTheLine) {
+// After a number, what the rest of its line holds: nothing, answers typed ahead, or a word that
+// makes the number something other than an answer.
+TEST(ReaderRestOfLine, Kinds) {
+  constexpr auto kNothing = LineRest::kNothing, kNumbers = LineRest::kNumbers,
+                 kWord = LineRest::kWord;
   const std::string blanks(1'000'000, ' ');
   struct Case {
     std::string input;  // a number, then the rest
-    bool word;
+    LineRest rest;
   };
   const Case cases[] = {
-      {"1.5 таблетки", true},
-      {"2 месяца\n", true},
-      {"30\tдней", true},
-      {"2 1 8 0 0,25 30\n", false},
-      {"2 1 8 0 0.25 30 дней\n", true},  // however far along the line
-      {"2 1e2 -3 +4 .5\r\n", false},
-      {"2 12abc", true},
-      {"2\nслово", false},  // a word on the next line is the next line's
-      {"2", false},
-      {"2 " + blanks + "дней\n", true},
-      {"2 " + std::string(kMaxLookAhead + 1, '1') + " дней", false},  // looks no further
+      {"1.5 таблетки", kWord},
+      {"2 месяца\n", kWord},
+      {"30\tдней", kWord},
+      {"2 1 8 0 0,25 30\n", kNumbers},
+      {"2 1 8 0 0.25 30 дней\n", kWord},  // however far along the line
+      {"2 1e2 -3 +4 .5\r\n", kNumbers},
+      {"2 12abc", kWord},
+      {"2 8:00", kWord},
+      {"1 ,5", kWord},  // no number begins with a comma
+      {"1 e5", kWord},
+      {"2\nслово", kNothing},  // a word on the next line is the next line's
+      {"2 \t \r\n3", kNothing},
+      {"2\r5", kNothing},  // a carriage return ends a line too
+      {"2", kNothing},
+      {"2 " + blanks + "дней\n", kWord},
+      {"2 " + blanks + "\n", kNothing},
+      {"2 " + std::string(kMaxLookAhead + 1, '1') + " дней", kNumbers},  // looks no further
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
@@ -222,26 +234,60 @@ TEST(ReaderWordFollows, ReadsTheRestOfTheLine) {
       AnswerReader fromString(c.input);
       AnswerReader& reader = fromText ? fromString : fromFile;
       ASSERT_EQ(reader.readReal().status, ReadStatus::kOk);
-      EXPECT_EQ(reader.wordFollows(), c.word);
+      EXPECT_EQ(reader.restOfLine(), c.rest);
     }
   }
 }
 
-// What wordFollows looked at stays for the reads after it, a long run of blanks included.
-TEST(ReaderWordFollows, AnswersTypedAheadStay) {
+// What restOfLine looked at stays for the reads after it, a long run of blanks included.
+TEST(ReaderRestOfLine, AnswersTypedAheadStay) {
   auto in = fileWith("2 1" + std::string(100'000, ' ') + "\t8 0,25\n3\n");
   AnswerReader reader(in.get());
   EXPECT_EQ(reader.readReal().value, 2);
-  EXPECT_FALSE(reader.wordFollows());
+  EXPECT_EQ(reader.restOfLine(), LineRest::kNumbers);
   EXPECT_EQ(reader.readInt().value, 1);
-  EXPECT_FALSE(reader.wordFollows());
+  EXPECT_EQ(reader.restOfLine(), LineRest::kNumbers);
   EXPECT_EQ(reader.readInt().value, 8);
   EXPECT_EQ(reader.readReal().value, 0.25);
+  EXPECT_EQ(reader.restOfLine(), LineRest::kNothing);
   reader.skipLine();
   const Answer<int> last = reader.readInt();
   EXPECT_EQ(last.value, 3);
   EXPECT_EQ(last.next, '\n');
 }
+
+#if defined(__GLIBC__)
+// A program that sends an answer and its line end and then waits for the next question gets
+// it: nothing past the line's end is read.
+TEST(ReaderRestOfLine, ReadsNothingPastTheLineEnd) {
+  for (const std::string_view sent : {"2\r", "2\n", "2 3\n"}) {
+    struct Source {
+      std::string_view text;
+      bool readPast = false;
+    } source{sent};
+    cookie_io_functions_t calls{};
+    calls.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+      auto* from = static_cast<Source*>(cookie);
+      if (from->text.empty()) {
+        from->readPast = true;  // a person would still be reading the question here
+        return 0;
+      }
+      const std::size_t n = std::min(size, from->text.size());
+      std::copy_n(from->text.begin(), n, buffer);
+      from->text.remove_prefix(n);
+      return static_cast<ssize_t>(n);
+    };
+    std::FILE* in = fopencookie(&source, "r", calls);
+    ASSERT_NE(in, nullptr);
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    AnswerReader reader(in);
+    EXPECT_EQ(reader.readReal().value, 2);
+    reader.restOfLine();
+    EXPECT_FALSE(source.readPast) << sent;
+    std::fclose(in);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace taper

@@ -24,6 +24,7 @@ constexpr std::u8string_view kOneSeparator =
     u8"Число пишется с одной точкой или запятой между цифрами, например 1.5 или 1,5.";
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
+constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
 constexpr std::u8string_view kNumberAlone =
     u8"В строке должны быть только числа, без слов и других знаков.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
@@ -88,6 +89,8 @@ TEST(Dialogue, AcceptedAsTyped) {
   expectInputs(o.inputs, {0, 0, 25, 70, -0.5, 0});
   expectInputs(converse("-1 7 0 0 1e-1 -3").inputs, {-1, 6, 0, 0, 0.1, -3});
   expectInputs(converse("720 1 35791394 7 0 1").inputs, {720, 0, 35791394, 7, 0, 1});
+  // A point with no digit after it ends the number, where nothing follows it on its line.
+  expectInputs(converse("1.\n1 8 0 0.25 3\n").inputs, {1, 0, 8, 0, 0.25, 3});
 }
 
 struct RefusalCase {
@@ -142,6 +145,21 @@ INSTANTIATE_TEST_SUITE_P(
                      kMinute, kNumberAlone, kMinute, kReduction, kNumberAlone, kReduction, kDays,
                      kNumberAlone, kDays},
                     {2, 0, 8, 0, 0.25, 60}},
+        RefusalCase{
+            "SignsAfterDose",
+            "1 ,5\n1.5 8:00\n1.5\n1 8 0 0.25 3\n",
+            std::vector<std::u8string_view>{kDose, kNumberAlone, kDose, kNumberAlone, kDose} +
+                kRest,
+            {1.5, 0, 8, 0, 0.25, 3}},
+        RefusalCase{"BlankAfterThePoint",  // "1. 5" is no dose of 1 and a Friday
+                    "1. 5 8 0 0.25 3\n1.5 5 8 0 0.25 3\n",
+                    std::vector<std::u8string_view>{kDose, kOneSeparator, kDose} + kRest,
+                    {1.5, 4, 8, 0, 0.25, 3}},
+        RefusalCase{"NumbersAfterTheLastAnswer",
+                    "2 1 8 0 0.25 30 40\n1 000\n1000\n",
+                    {kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays, kWantOne, kDays,
+                     kWantOne, kDays},
+                    {2, 0, 8, 0, 0.25, 1000}},
         RefusalCase{"WordAtTheEndOfAnswersTypedAhead",  // nothing of the line is taken
                     "2 1 8 0 0.25 30 дней\n3 2 9 0 0.5 30\n",
                     std::vector<std::u8string_view>{kDose, kNumberAlone, kDose} + kRest,
@@ -242,13 +260,13 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
       {Question::kDose, "2,5,", 0, kOneSeparator},
       {Question::kDose, "1.5,2", 0, kOneSeparator},
       {Question::kDose, ",5", 0, kWantReal},
-      {Question::kDose, "1.5 таблетки", 0, u8"Нужно одно число."},
+      {Question::kDose, "1.5 таблетки", 0, kWantOne},
       {Question::kDose, "two", 0, kWantReal},
       {Question::kDose, "", 0, kWantReal},
       {Question::kDose, "   ", 0, kWantReal},
       {Question::kDose, "720.5", 0, kDoseTooLarge},
       {Question::kDose, "-1e999", 0, kBeyondDouble},
-      {Question::kDose, "2 3", 0, u8"Нужно одно число."},
+      {Question::kDose, "2 3", 0, kWantOne},
       {Question::kDose, "2x", 0, kWantReal},
       {Question::kWeekday, "1.5", 0, kWantWhole},
       {Question::kWeekday, "8", 0, kWantWeekday},
@@ -264,7 +282,7 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
       {Question::kReduction, "1e999", 0, kBeyondDouble},
       {Question::kDays, "99999999999", 0, kBeyondInt},
       {Question::kDays, "12abc", 0, kWantWhole},
-      {Question::kDays, "3 4", 0, u8"Нужно одно число."},
+      {Question::kDays, "3 4", 0, kWantOne},
       {Question::kDays, std::string_view("3\0", 2), 0, kWantWhole},
   };
   for (const FieldCase& c : cases) {
