@@ -341,7 +341,9 @@ TEST_F(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   // Wine's console is this program's alone, as a double-clicked program's window is: the
   // plan is written, said where, and the window kept until Enter is pressed.
   ASSERT_TRUE(s.waitForNext("План записан в ")) << s.screen();
-  ASSERT_TRUE(s.waitForNext("(половинок: 11, дней с приёмом: 3); рассчитаны все заданные дни (3)."))
+  ASSERT_TRUE(
+      s.waitForNext("(половинок: 11, дней с приёмом: 3); рассчитаны все заданные дни (3); "
+                    "ночью, с 23:00 до 07:00, — 2 половинки из 11."))
       << s.screen();
   ASSERT_TRUE(s.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << s.screen();
   EXPECT_EQ(slurp(workDir("windows-console") / "table.txt"), slurp(kGoldenTable));
