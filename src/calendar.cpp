@@ -244,6 +244,14 @@ std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) con
   return {halvesFrom(day), halvesFrom(day + 1)};
 }
 
+unsigned PlanCalendar::dayOfHalf(std::uint32_t half) const {
+  const auto found =
+      std::upper_bound(days_.begin(), days_.end(), half,
+                       [](std::uint32_t wanted, const Day& day) { return wanted < day.firstHalf; });
+  // Several days may start at the same half where the ones before it hold none.
+  return std::prev(found)->day;
+}
+
 namespace {
 
 // "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
@@ -254,23 +262,13 @@ std::u8string momentText(const std::optional<Date>& startDate, unsigned day, uns
   return dateText(dateOf(startDate, day)) + u8" в " + clock;
 }
 
-// The day of half `half`.
-unsigned dayOfHalf(const PlanCalendar& calendar, std::uint32_t half) {
-  const auto& days = calendar.days();
-  const auto found = std::upper_bound(
-      days.begin(), days.end(), half,
-      [](std::uint32_t wanted, const PlanCalendar::Day& day) { return wanted < day.firstHalf; });
-  // Several days may start at the same half where the ones before it hold none.
-  return std::prev(found)->day;
-}
-
 }  // namespace
 
 std::u8string calendarFirstText(const PlanCalendar& calendar,
                                 const std::optional<Date>& startDate) {
   if (calendar.minutes().empty()) return {};
   return u8"Первая половинка — " +
-         momentText(startDate, dayOfHalf(calendar, 0), calendar.minutes().front()) + u8".";
+         momentText(startDate, calendar.dayOfHalf(0), calendar.minutes().front()) + u8".";
 }
 
 std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
@@ -278,7 +276,7 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
   if (calendar.minutes().empty()) return {};
   const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
   const std::u8string lastHalf =
-      momentText(startDate, dayOfHalf(calendar, last), calendar.minutes().back());
+      momentText(startDate, calendar.dayOfHalf(last), calendar.minutes().back());
   if (summary.end == ScheduleEnd::kDoseUsedUp) {
     return u8"Доза дошла до нуля: последняя половинка — " + lastHalf + u8".";
   }
@@ -286,7 +284,8 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
            u8"Последняя половинка плана — " +
            lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
-           u8" табл. Чтобы продолжить, составьте план на большее число дней.";
+           u8" табл. Чтобы продолжить, составьте план на большее число дней: напоминания "
+           u8"нового плана обновят уже добавленные, а не повторят их.";
   }
   return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
 }
@@ -301,7 +300,36 @@ std::u8string calendarNightText(const PlanCalendar& calendar,
   const auto half = static_cast<std::uint32_t>(firstNight - minutes.begin());
   return u8"Ночью, с 23:00 до 07:00, — " + halvesText(nights) + u8" из " +
          decimalText(static_cast<long long>(minutes.size())) + u8"; первая из них — " +
-         momentText(startDate, dayOfHalf(calendar, half), *firstNight) + u8".";
+         momentText(startDate, calendar.dayOfHalf(half), *firstNight) + u8".";
+}
+
+std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
+                              unsigned minute) {
+  const auto& minutes = calendar.minutes();
+  if (minutes.empty()) return {};
+  const long day = daysFromCivil(today) - daysFromCivil(startDate);
+  // The first half at this minute or later: none of an earlier day, today's from this minute.
+  std::uint32_t next = 0;
+  if (day > static_cast<long>(calendar.lastDay())) {
+    next = static_cast<std::uint32_t>(minutes.size());
+  } else if (day >= 0) {
+    auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
+    while (first < end && minutes[first] < minute) ++first;
+    next = first;
+  }
+  if (next == minutes.size()) {
+    const auto last = static_cast<std::uint32_t>(minutes.size() - 1);
+    return u8"Все половинки плана уже прошли: последняя была " +
+           momentText(startDate, calendar.dayOfHalf(last), minutes.back()) + u8".";
+  }
+  const unsigned nextDay = calendar.dayOfHalf(next);
+  const std::u8string clock = clockText(minutes[next]);
+  const std::u8string when = static_cast<long>(nextDay) == day ? u8"сегодня в " + clock
+                             : static_cast<long>(nextDay) == day + 1
+                                 ? u8"завтра в " + clock
+                                 : momentText(startDate, nextDay, minutes[next]);
+  if (next == 0) return u8"Следующая половинка — " + when + u8".";
+  return u8"Первая половинка уже прошла; следующая — " + when + u8".";
 }
 
 std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,

@@ -79,6 +79,8 @@ class PlanCalendar {
   std::uint32_t halvesFrom(unsigned day) const;
   /// The halves of calendar day `day`: the indexes [first, second).
   std::pair<std::uint32_t, std::uint32_t> halvesOn(unsigned day) const;
+  /// The calendar day of half `half`.
+  unsigned dayOfHalf(std::uint32_t half) const;
 
  private:
   std::size_t maxHalves_;
@@ -106,6 +108,12 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
 /// How many of the plan's halves fall at night, from 23:00 to 07:00, and when the first of
 /// them is; empty for a plan without a half.
 std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
+
+/// Where the plan stands at minute `minute` of `today` by the device's clock: "Следующая
+/// половинка — сегодня в 16:23." ("завтра в …", or its date), saying where the first half has
+/// passed, or that all of them have; empty for a plan without a half.
+std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
+                              unsigned minute);
 
 /// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
 /// run of weeks without a half or its seven days (each with its date where the plan has

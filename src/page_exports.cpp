@@ -219,6 +219,18 @@ TAPER_EXPORT(taper_calendar_row_of_date) long taperCalendarRowOfDate() {
   return row ? static_cast<long>(*row) : -1;
 }
 
+/// Where the plan made last stands at the device's local time given; nullptr without a date.
+TAPER_EXPORT(taper_calendar_now)
+const char* taperCalendarNow(int year, int month, int day, int minuteOfDay) {
+  if (!startDate || !calendar.complete() || month < 1 || month > 12 || day < 1 || day > 31 ||
+      minuteOfDay < 0 || minuteOfDay >= 1440) {
+    return nullptr;
+  }
+  const taper::Date today{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+  return handOut(
+      taper::calendarNowText(calendar, *startDate, today, static_cast<unsigned>(minuteOfDay)));
+}
+
 /// Makes reminders for `weeks` weeks from the field's date, stamped with the UTC moment
 /// given: nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
 TAPER_EXPORT(taper_reminders)
@@ -236,6 +248,13 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
   reminders = taper::makeReminders(calendar, *startDate, field, weeks, *stamp,
                                    taper::planKey(inputs, *startDate));
   return nullptr;
+}
+
+/// Why the plan made last is offered no reminders at all; nullptr where some can be made.
+TAPER_EXPORT(taper_reminders_refused) const char* taperRemindersRefused() {
+  if (!startDate || !calendar.complete()) return nullptr;
+  const auto refusal = taper::refuseAllReminders(calendar);
+  return refusal ? handOut(*refusal) : nullptr;
 }
 
 /// 1 where the reminders were refused for their number of weeks, 0 for their first day.

@@ -15,7 +15,9 @@ const std::string_view kHelpAlias;
 const std::u8string_view kPlanFileHelp =
     u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
 
-std::u8string_view fullerHelp() { return u8"Подробнее: README.md в исходном коде taper."; }
+std::u8string_view fullerHelp() {
+  return u8"Подробнее: man -l doc/taper.1 в каталоге исходного кода taper.";
+}
 
 // The host opens the standard streams; a host's locale is not the program's to follow.
 bool prepareProcess() { return true; }

@@ -83,6 +83,14 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
     return RemindersRefusal{
         u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
   }
+  if (end - first > kMaxRemindersPerFile && weeks == 1) {
+    return RemindersRefusal{
+        u8"В неделе с этого дня " +
+            countedText(end - first, u8"половинка", u8"половинки", u8"половинок") +
+            u8", а телефон может не принять больше " + decimalText(kMaxRemindersPerFile) +
+            u8" напоминаний за раз: выберите другой день.",
+        false};
+  }
   if (end - first > kMaxRemindersPerFile) {
     return RemindersRefusal{u8"Напоминаний вышло бы " + decimalText(end - first) +
                                 u8", а телефон может не принять больше " +
@@ -93,6 +101,22 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
   return std::nullopt;
 }
 
+std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar) {
+  // The fewest halves in a week of the plan that starts on a day with a half; a plan shorter
+  // than a week is one such week.
+  const unsigned weeks = calendar.lastDay() + 1 < kDaysPerWeek ? 0 : kDaysPerWeek;
+  std::uint32_t fewest = UINT32_MAX;
+  for (const PlanCalendar::Day& day : calendar.days()) {
+    if (day.day + weeks > calendar.lastDay() + 1) break;
+    const std::uint32_t end = calendar.halvesFrom(day.day + kDaysPerWeek);
+    if (end > day.firstHalf) fewest = std::min(fewest, end - day.firstHalf);
+  }
+  if (fewest == UINT32_MAX || fewest <= kMaxRemindersPerFile) return std::nullopt;
+  return u8"Напоминания для этого плана не сделать: в любой его неделе больше " +
+         decimalText(kMaxRemindersPerFile) + u8" половинок, а телефон может не принять больше " +
+         decimalText(kMaxRemindersPerFile) + u8" напоминаний за раз.";
+}
+
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
                         int weeks, std::string_view stamp, std::string_view planKey) {
   const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
@@ -101,8 +125,10 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
   Reminders made;
   made.first = civilFromDays(startDay + span->first);
   made.last = civilFromDays(startDay + span->end - 1);
-  made.next = civilFromDays(startDay + span->end);
-  made.planEnds = span->end > static_cast<long>(calendar.lastDay());
+  // The next file begins on the day of the next half, however far on that is.
+  const std::uint32_t nextHalf = calendar.halvesFrom(static_cast<unsigned>(span->end));
+  made.planEnds = nextHalf == calendar.minutes().size();
+  made.next = made.planEnds ? made.last : civilFromDays(startDay + calendar.dayOfHalf(nextHalf));
 
   std::string& out = made.file;
   appendContentLine(out, "BEGIN:VCALENDAR");
@@ -152,8 +178,9 @@ std::string planKey(const TaperInputs& inputs, Date startDate) {
   mix(static_cast<std::uint64_t>(inputs.startWeekday));
   mix(static_cast<std::uint64_t>(inputs.startHour) << 32 |
       static_cast<std::uint32_t>(inputs.startMinute));
+  // Not the day count: a longer plan is the same plan made longer, and its halves' events
+  // replace the ones a phone has, instead of coming twice.
   mix(std::bit_cast<std::uint64_t>(inputs.weeklyReduction));
-  mix(static_cast<std::uint64_t>(inputs.dayBudget));
   mix(static_cast<std::uint64_t>(daysFromCivil(startDate)));
   std::string hex(16, '0');
   for (int digit = 15; digit >= 0; --digit, key >>= 4) hex[digit] = "0123456789abcdef"[key & 15];

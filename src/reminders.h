@@ -19,8 +19,8 @@ struct Reminders {
   long halves = 0;   ///< events in it
   Date first;        ///< its first day
   Date last;         ///< its last day, within the plan
-  Date next;         ///< where the next file begins
-  bool planEnds;     ///< true when the plan has no day from `next` on
+  Date next;         ///< where the next file begins: the day of the next half
+  bool planEnds;     ///< true when no half follows this file's
 };
 
 /// Why a file of reminders cannot be made, and whether its number of weeks is to change.
@@ -34,6 +34,11 @@ struct RemindersRefusal {
 /// days, or more than kMaxRemindersPerFile; nothing when they can.
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
                                                 std::string_view fromText, int weeks);
+
+/// Why the plan is offered no reminders at all: every week of it (from a day with a half, to
+/// the plan's end at most; a plan shorter than a week is one) holds more halves than
+/// kMaxRemindersPerFile; nothing where some week's file can be made.
+std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar);
 
 /// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes. Each half is
 /// an event at its minute, in floating local time (the clock the person lives by), with an

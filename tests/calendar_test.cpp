@@ -261,7 +261,8 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
        u8"Первая половинка — 14 декабря 2026 в 08:00.",
        u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
        u8"Последняя половинка плана — 16 декабря 2026 в 21:15, суточная доза на ней — 1.91 табл. "
-       u8"Чтобы продолжить, составьте план на большее число дней.",
+       u8"Чтобы продолжить, составьте план на большее число дней: напоминания нового плана "
+       u8"обновят уже добавленные, а не повторят их.",
        u8"Ночью, с 23:00 до 07:00, — 2 половинки из 11; первая из них — 15 декабря 2026 в 02:05."},
       // Saturday at 49:00: the first half on Monday; the same without a date.
       {{2, 5, 49, 0, 0, 3},
@@ -296,6 +297,43 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
       EXPECT_EQ(testing::plain(calendarNightText(r.calendar, c.start)), testing::plain(c.nights));
     }
   }
+}
+
+// Where the plan stands by the clock: 2 tablets from Monday 14 December 2026, 08:00, for three
+// days (08:00, 14:00, 20:02; 02:05, ...; the last half 16 December at 21:15).
+TEST(CalendarTexts, WhereThePlanStandsNow) {
+  const Recorded r = record({2, 0, 8, 0, 0.25, 3});
+  const Date start{2026, 12, 14};
+  struct Case {
+    Date today;
+    unsigned minute;
+    const char8_t* text;
+  };
+  const Case cases[] = {
+      {{2026, 12, 13}, 12 * 60, u8"Следующая половинка — завтра в 08:00."},
+      {{2026, 12, 10}, 12 * 60, u8"Следующая половинка — 14 декабря 2026 в 08:00."},
+      {{2026, 12, 14}, 7 * 60, u8"Следующая половинка — сегодня в 08:00."},
+      {{2026, 12, 14}, 8 * 60, u8"Следующая половинка — сегодня в 08:00."},  // its minute
+      {{2026, 12, 14}, 8 * 60 + 1, u8"Первая половинка уже прошла; следующая — сегодня в 14:00."},
+      {{2026, 12, 14}, 21 * 60, u8"Первая половинка уже прошла; следующая — завтра в 02:05."},
+      {{2026, 12, 16}, 21 * 60 + 15, u8"Первая половинка уже прошла; следующая — сегодня в 21:15."},
+      {{2026, 12, 16},
+       21 * 60 + 16,
+       u8"Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15."},
+      {{2027, 1, 1},
+       0,
+       u8"Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::plain(calendarNowText(r.calendar, start, c.today, c.minute)),
+              testing::plain(c.text))
+        << c.today.day << " " << c.minute;
+  }
+  // Halves days apart: the next one's date, not "завтра".
+  const Recorded sparse = record({0.05, 0, 0, 0, 0, 4});  // days 0, 10, 20, 30
+  EXPECT_EQ(testing::plain(calendarNowText(sparse.calendar, start, {2026, 12, 15}, 0)),
+            testing::plain(u8"Первая половинка уже прошла; следующая — 24 декабря 2026 в 00:00."));
+  EXPECT_TRUE(calendarNowText(record({0, 0, 8, 0, 0.25, 3}).calendar, start, start, 0).empty());
 }
 
 TEST(CalendarRows, KeepsNoMoreHalvesThanAllowed) {

@@ -3,9 +3,10 @@
 Each half's date comes from table.txt alone: the rate blocks counted from the top give its
 week, the next day line its weekday. The files together must hold exactly the halves of the
 days asked for, at their minutes, in floating local time, each with its dose and an alarm at
-that minute; the second file must start where the first ended.
+that minute; each file after the first starts on the day the one before offered, and no half
+falls between two files.
 
-Usage: reminders_check.py CASE_DIR START_DATE FROM WEEKS FILE...
+Usage: reminders_check.py CASE_DIR START_DATE WEEKS FILE@FIRST_DAY...
 """
 import datetime
 import re
@@ -62,19 +63,21 @@ def events(path):
 
 
 def main():
-    case_dir, start_text, from_text, weeks, *files = sys.argv[1:]
+    case_dir, start_text, weeks, *parts = sys.argv[1:]
     start = datetime.date.fromisoformat(start_text)
-    first = datetime.date.fromisoformat(from_text)
+    span = datetime.timedelta(days=7 * int(weeks))
+    files = [(name, datetime.date.fromisoformat(day)) for name, day in (p.split("@") for p in parts)]
     table = open(f"{case_dir}/table.txt", "rb").read()
     halves = plan_halves(table, start)
-    end = first + datetime.timedelta(days=7 * int(weeks) * len(files))
+    # Every half from the first file's day to the end of the last file's weeks: one that fell
+    # between two files would be missing from them.
+    first, end = files[0][1], files[-1][1] + span
     wanted = [(t, d) for t, d in halves if first <= t.date() < end]
     got = []
-    for number, name in enumerate(files):
+    for name, part_start in files:
         part = events(f"{case_dir}/{name}")
-        part_start = first + datetime.timedelta(days=7 * int(weeks) * number)
-        part_end = part_start + datetime.timedelta(days=7 * int(weeks))
-        assert all(part_start <= t.date() < part_end for t, _, _ in part), f"{name} outside its weeks"
+        assert all(part_start <= t.date() < part_start + span for t, _, _ in part), f"{name} outside its weeks"
+        assert part, f"{name}: a file without a half"
         got += part
     assert len({uid for _, _, uid in got}) == len(got), "a UID twice"
     ok = len(got) == len(wanted) and all(

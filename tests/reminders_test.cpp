@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,48 @@ TEST(Reminders, TwoFilesFollowOnWithoutAGapOrAnOverlap) {
   EXPECT_EQ(testing::plain(remindersSummary(first)),
             testing::plain(u8"") + std::to_string(first.halves) +
                 testing::plain(u8" напоминаний с 16 по 29 декабря 2026."));
+}
+
+// Files chained to the end of a plan whose halves come weeks apart: each next file begins on
+// the day of the next half, never on a day past it or without one, and every half comes once.
+TEST(Reminders, SparsePlanChainedToItsEnd) {
+  // A hundredth of a tablet a day: a half every 50 days, eight of them.
+  const PlanCalendar calendar = calendarOf({0.01, 0, 8, 0, 0, 8});
+  ASSERT_EQ(calendar.minutes().size(), 8u);
+  std::string from = "2026-12-14";
+  std::size_t halves = 0;
+  for (int file = 0; file < 8; ++file) {
+    SCOPED_TRACE(from);
+    ASSERT_FALSE(refuseReminders(calendar, kMonday, from, 1).has_value());
+    const Reminders made = makeReminders(calendar, kMonday, from, 1, "X", "k");
+    EXPECT_EQ(made.halves, 1);  // a week from the day of a half holds that half
+    halves += static_cast<std::size_t>(made.halves);
+    if (made.planEnds) break;
+    from = testing::plain(isoDate(made.next));
+  }
+  EXPECT_EQ(halves, calendar.minutes().size());
+}
+
+// Too many halves for one file even in a week: said for the day, or for the whole plan.
+TEST(Reminders, RefusedWhereAWeekHoldsTooMany) {
+  // 150 tablets a day: 300 halves a day, 2100 a week, from start to end.
+  const PlanCalendar steady = calendarOf({150, 0, 0, 0, 0, 30});
+  const auto week = refuseReminders(steady, kMonday, "2026-12-14", 1);
+  ASSERT_TRUE(week.has_value());
+  EXPECT_EQ(testing::plain(week->text),
+            testing::plain(u8"В неделе с этого дня 2100 половинок, а телефон может не принять "
+                           u8"больше 2000 напоминаний за раз: выберите другой день."));
+  EXPECT_FALSE(week->aboutWeeks);
+  const auto all = refuseAllReminders(steady);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(testing::plain(*all),
+            testing::plain(u8"Напоминания для этого плана не сделать: в любой его неделе больше "
+                           u8"2000 половинок, а телефон может не принять больше 2000 напоминаний "
+                           u8"за раз."));
+  EXPECT_FALSE(refuseAllReminders(calendarOf({150, 0, 0, 0, 0, 3})).has_value());  // 900 in all
+  // A week at 140 tablets a day fits; so does one at 150 where the dose falls below 143.
+  EXPECT_FALSE(refuseAllReminders(calendarOf({140, 0, 0, 0, 0, 30})).has_value());
+  EXPECT_FALSE(refuseAllReminders(calendarOf({150, 0, 0, 0, 5, 30})).has_value());
 }
 
 TEST(Reminders, PastTheLastYearAStartMayHave) {
@@ -212,6 +255,32 @@ TEST(Reminders, PlanKeyNamesThePlan) {
   other.weeklyReduction = 0.3;
   EXPECT_NE(planKey(other, kMonday), key);
   EXPECT_NE(planKey(inputs, Date{2026, 12, 21}), key);
+  other = inputs;
+  other.dayBudget = 60;  // the same plan, longer: its halves keep their events
+  EXPECT_EQ(planKey(other, kMonday), key);
+}
+
+// The same answers planned for 10 and for 60 days: the longer plan's file names every half the
+// shorter one's named, so a phone updates those events instead of adding them twice.
+TEST(Reminders, LongerPlanKeepsTheEventsNames) {
+  const auto eventsOf = [](const TaperInputs& inputs) {
+    const PlanCalendar calendar = calendarOf(inputs);
+    const Reminders made =
+        makeReminders(calendar, kMonday, "2026-12-14", 2, "X", planKey(inputs, kMonday));
+    std::vector<std::string> events;  // UID and start of each
+    for (std::size_t at = made.file.find("UID:"); at != std::string::npos;
+         at = made.file.find("UID:", at + 1)) {
+      const std::size_t start = made.file.find("DTSTART:", at);
+      events.push_back(made.file.substr(at, made.file.find("\r\n", at) - at) + " " +
+                       made.file.substr(start + 8, 15));
+    }
+    return events;
+  };
+  const std::vector<std::string> shorter = eventsOf({2, 0, 8, 0, 0.25, 10});
+  const std::vector<std::string> longer = eventsOf({2, 0, 8, 0, 0.25, 60});
+  ASSERT_GT(shorter.size(), 30u);
+  ASSERT_GE(longer.size(), shorter.size());
+  EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
 }
 
 TEST(Reminders, Stamp) {

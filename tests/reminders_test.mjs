@@ -12,16 +12,20 @@ const engine = await Engine.start(await WebAssembly.compile(await readFile(engin
 const now = new Date(Date.UTC(2026, 11, 14, 5, 43, 9));
 
 const cases = [
-  // name, the six answers, the start date, the first file's first day, weeks per file
-  ['new-year', ['2', '4', '22', '0', '0.25', '60'], '2026-12-31', '2026-12-31', 2],
-  ['past-midnight-month-end', ['1', '7', '25', '0', '0.5', '20'], '2027-02-28', '2027-02-28', 1],
-  ['gaps-over-a-day', ['0.3', '3', '6', '0', '0', '30'], '2026-12-16', '2027-01-05', 3],
-  ['to-the-end', ['1.5', '1', '8', '30', '0.7', '100'], '2026-12-14', '2026-12-21', 8],
+  // name, the six answers, the start date, the first file's first day, weeks per file, files
+  // (each from the day the one before offers; Infinity: to the plan's end)
+  ['new-year', ['2', '4', '22', '0', '0.25', '60'], '2026-12-31', '2026-12-31', 2, 2],
+  ['past-midnight-month-end', ['1', '7', '25', '0', '0.5', '20'], '2027-02-28', '2027-02-28', 1, 2],
+  ['gaps-over-a-day', ['0.3', '3', '6', '0', '0', '30'], '2026-12-16', '2027-01-05', 3, 2],
+  ['to-the-end', ['1.5', '1', '8', '30', '0.7', '100'], '2026-12-14', '2026-12-21', 8, 2],
+  // A half every 50 days: an 8-week file holds one, and the next begins at the next half.
+  ['sparse-to-the-end', ['0.01', '1', '8', '0', '0', '10'], '2026-12-14', '2026-12-14', 8, Infinity],
+  ['weeks-apart-one-week-files', ['0.05', '1', '8', '0', '0', '12'], '2026-12-14', '2026-12-14', 1, Infinity],
 ];
 
 await rm(workDir, { recursive: true, force: true });
 let failures = 0;
-for (const [name, answers, startDate, from, weeks] of cases) {
+for (const [name, answers, startDate, from, weeks, count] of cases) {
   const dir = join(workDir, name);
   await mkdir(dir, { recursive: true });
   answers.forEach((typed, index) => {
@@ -32,18 +36,18 @@ for (const [name, answers, startDate, from, weeks] of cases) {
   if (dated !== null) throw new Error(`${name}: ${dated}`);
   const plan = engine.makePlan();
   await writeFile(join(dir, 'table.txt'), Buffer.concat(plan.parts));
-  const first = engine.reminders(from, weeks, now);
-  if (first.refusal) throw new Error(`${name}: ${first.refusal}`);
-  await writeFile(join(dir, 'part1.ics'), first.file);
-  const files = ['part1.ics'];
-  if (first.next !== '') {
-    const second = engine.reminders(first.next, weeks, now);
-    if (second.refusal) throw new Error(`${name}: ${second.refusal}`);
-    await writeFile(join(dir, 'part2.ics'), second.file);
-    files.push('part2.ics');
+  const files = []; // each "name@first day"
+  for (let day = from; day !== '' && files.length < count;) {
+    if (files.length > 60) throw new Error(`${name}: the files never reach the plan's end`);
+    const made = engine.reminders(day, weeks, now);
+    if (made.refusal) throw new Error(`${name}: from ${day}: ${made.refusal}`);
+    const file = `part${files.length + 1}.ics`;
+    await writeFile(join(dir, file), made.file);
+    files.push(`${file}@${day}`);
+    day = made.next;
   }
   try {
-    execFileSync(python, [check, dir, startDate, from, String(weeks), ...files], { stdio: 'inherit' });
+    execFileSync(python, [check, dir, startDate, String(weeks), ...files], { stdio: 'inherit' });
   } catch {
     ++failures;
   }
@@ -75,6 +79,43 @@ for (const [name, answers, startDate, from, weeks] of cases) {
   ];
   if (refusals.join('\n') !== want.join('\n')) {
     console.log(`FAIL refusals\n  got:  ${refusals.join(' | ')}\n  want: ${want.join(' | ')}`);
+    ++failures;
+  }
+}
+// A plan too dense for any week's file is told so at once; a week's file too full, at its day.
+{
+  ['150', '1', '0', '0', '0', '30'].forEach((typed, index) => engine.accept(index, typed));
+  engine.setStartDate('2026-12-14');
+  engine.makePlan();
+  const got = [engine.remindersRefused(), engine.reminders('2026-12-14', 1, now).refusal];
+  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
+  engine.setStartDate('2026-12-14');
+  engine.makePlan();
+  got.push(engine.remindersRefused());
+  const want = [
+    'Напоминания для этого плана не сделать: в любой его неделе больше 2000 половинок, а телефон может не принять больше 2000 напоминаний за раз.',
+    'В неделе с этого дня 2100 половинок, а телефон может не принять больше 2000 напоминаний за раз: выберите другой день.',
+    null,
+  ];
+  if (JSON.stringify(got) !== JSON.stringify(want)) {
+    console.log(`FAIL too many\n  got:  ${got.join(' | ')}\n  want: ${want.join(' | ')}`);
+    ++failures;
+  }
+}
+// The same answers for 10 and for 60 days: every event of the shorter plan's file has the name
+// and the minute it has in the longer plan's, so a phone updates it instead of adding it again.
+{
+  const events = (days) => {
+    ['2', '1', '8', '0', '0.25', String(days)].forEach((typed, index) => engine.accept(index, typed));
+    engine.setStartDate('2026-12-14');
+    engine.makePlan();
+    const { file } = engine.reminders('2026-12-14', 2, now);
+    return [...file.matchAll(/^UID:(.*)\r\nDTSTAMP:.*\r\nDTSTART:(.*)\r$/gm)].map((m) => `${m[1]} ${m[2]}`);
+  };
+  const shorter = events(10);
+  const longer = events(60);
+  if (shorter.length < 30 || shorter.some((event, i) => event !== longer[i])) {
+    console.log(`FAIL a longer plan renames its events: ${shorter[0]} / ${longer[0]}`);
     ++failures;
   }
 }

@@ -117,6 +117,18 @@ export class Engine {
     return { first, end, nights };
   }
 
+  // Where the plan made last stands at `now` by the device's clock ("Следующая половинка —
+  // сегодня в 16:23."); null for a plan without a date.
+  calendarNow(now) {
+    const minute = now.getHours() * 60 + now.getMinutes();
+    return this.text(this.calls.taper_calendar_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+  }
+
+  // Why the plan made last is offered no reminders at all; null where some can be made.
+  remindersRefused() {
+    return this.text(this.calls.taper_reminders_refused());
+  }
+
   // The calendar's row that holds a date field's value; -1 where the plan does not.
   calendarRowOfDate(value) {
     this.setField(value);

@@ -20,6 +20,7 @@ let busy = false;
 let planFile = null;
 let calendar = null; // { rows, firstRow, dated, startDate } of the plan shown
 let weekdayFromDate = false; // the weekday field holds what the start date answered
+let dateApplied = ''; // the start date's value and completeness when last applied
 const pending = new Map(); // replies awaited from the worker about the plan shown
 
 function engineBytes() {
@@ -53,6 +54,7 @@ function applyStartDate() {
   let refusal = null;
   let weekdayName = '';
   const dated = startDate.value !== '' || startDate.validity.badInput;
+  dateApplied = `${startDate.value} ${startDate.validity.badInput}`;
   if (startDate.validity.badInput) {
     refusal = 'Дата введена не полностью.';
   } else if (dated) {
@@ -61,12 +63,16 @@ function applyStartDate() {
       refusal = why;
     } else {
       fields[1].value = String(weekday);
+      weekdayFromDate = true;
       weekdayName = name;
     }
   }
-  // A date taken away leaves no weekday of its own behind, however it went.
-  if (!dated && weekdayFromDate) fields[1].value = '';
-  weekdayFromDate = weekdayName !== '';
+  // A date taken away leaves no weekday of its own behind, however it went: at once, or a
+  // part at a time with Backspace (the weekday stays the date's until the date is all gone).
+  if (!dated && weekdayFromDate) {
+    fields[1].value = '';
+    weekdayFromDate = false;
+  }
   $('start-date-weekday').textContent = weekdayName;
   $('q1-field').hidden = dated;
   $('no-date').hidden = !dated;
@@ -116,6 +122,7 @@ function setBusy(now) {
 // A plan no longer matching the answers is not offered: saved, it would mislead.
 function dropPlan() {
   ++request;
+  $('calendar-now').textContent = '';
   planFile = null;
   calendar = null;
   pending.clear();
@@ -193,10 +200,13 @@ function timesElement(day) {
   day.times.forEach((time, i) => {
     if (i > 0) times.append(' ');
     if (!day.night[i]) {
-      times.append(element('span', 'time', time));
+      const plain = element('span', 'time', time);
+      plain.dataset.time = time;
+      times.append(plain);
       return;
     }
     const mark = element('span', 'time night');
+    mark.dataset.time = time;
     const moon = element('span', '', '☾\u00a0');
     moon.setAttribute('aria-hidden', 'true');
     mark.append(moon, time, element('span', 'visually-hidden', ' ночью'));
@@ -236,6 +246,32 @@ function rowElement(row, today) {
   return week;
 }
 
+// "16:23" for the device's clock now: the minute a plan's times are compared with.
+function clockNow(now) {
+  return `${String(now.getHours()).padStart(2, '0')}:${String(now.getMinutes()).padStart(2, '0')}`;
+}
+
+// Where the plan shown stands by the device's clock: the next half, and today's halves already
+// past shown as past. Kept current as minutes pass; a plan without a date has no today.
+async function showNow() {
+  const shown = calendar;
+  if (shown === null || shown.startDate === '') return;
+  const now = new Date();
+  const { text } = await ask({ kind: 'now', now });
+  if (calendar !== shown) return;
+  $('calendar-now').textContent = text ?? '';
+  const clock = clockNow(now);
+  for (const cell of document.querySelectorAll('#calendar .day')) {
+    const today = cell.getAttribute('aria-current') === 'date';
+    for (const time of cell.querySelectorAll('.time')) {
+      const past = today && time.dataset.time < clock;
+      time.classList.toggle('past', past);
+      time.querySelector('.past-mark')?.remove();
+      if (past) time.append(element('span', 'visually-hidden past-mark', ' (прошла)'));
+    }
+  }
+}
+
 async function rowsFrom(first, count) {
   const { rows } = await ask({ kind: 'rows', first, count });
   return rows ?? []; // none where the worker failed
@@ -251,6 +287,7 @@ async function showRows(first) {
   calendar.firstRow = first;
   const today = todayText();
   $('calendar').replaceChildren(...rows.map((row) => rowElement(row, today)));
+  showNow();
   const last = rows[rows.length - 1];
   const lastWeek = last.week + (last.empty ? last.weeks - 1 : 0);
   $('page-label').textContent = `Недели ${rows[0].week}–${lastWeek} из ${calendar.weeks}`;
@@ -313,6 +350,7 @@ function showPlan(plan) {
     return;
   }
   planFile = plan.file;
+  setFragment(planFragment());
   const [facts, ...warnings] = plan.facts;
   $('facts').textContent = facts;
   // What the facts already say (a plan without a half, one cut short) is not said twice.
@@ -343,8 +381,12 @@ function showPlan(plan) {
   $('print').hidden = !hasCalendar;
   const dated = hasCalendar && plan.startDate !== '';
   $('reminders').hidden = !hasCalendar; // the calendar's note says why
+  // A plan too dense for any week's file is told so at once, not at the first file.
+  const refused = dated ? plan.calendar.remindersRefused : null;
   $('reminders-need-date').hidden = dated;
-  $('reminders-form').hidden = !dated;
+  $('reminders-refused').hidden = refused === null;
+  $('reminders-refused').textContent = refused ?? '';
+  $('reminders-form').hidden = !dated || refused !== null;
   $('to-today').hidden = !dated || plan.calendar.todayRow < 0;
   $('remind-status').textContent = '';
   showRemindError('');
@@ -437,8 +479,62 @@ function makePlan(event) {
   });
 }
 
+// The plan in the page's address, after '#', so that a bookmark, a reload or a link sent to
+// the phone makes it again; the browser never sends this part anywhere. The answers as typed,
+// in the order asked, the start date in place of the weekday where there is one.
+const kFragmentKeys = ['dose', 'weekday', 'hour', 'min', 'cut', 'days'];
+
+function planFragment() {
+  return '#' + fields.map((field, index) => {
+    if (index === 1 && startDate.value !== '') return `date=${startDate.value}`;
+    const typed = encodeURIComponent(field.value.trim()).replace(/%2C/gi, ',');
+    return `${kFragmentKeys[index]}=${typed}`;
+  }).join('&');
+}
+
+function setFragment(fragment) {
+  const address = location.href.split('#')[0] + fragment;
+  if (address !== location.href) history.replaceState(null, '', address);
+}
+
+// Fills the form from the address's fragment and makes its plan. A fragment that does not
+// read, or whose answers are refused, leaves the form with its refusals and no plan, never
+// another plan. False where the address has none.
+function answersFromFragment() {
+  const text = location.hash.slice(1);
+  if (text === '') return false;
+  const given = new URLSearchParams(text);
+  const keys = [...given.keys()];
+  const known = new Set([...kFragmentKeys, 'date']);
+  const date = given.get('date') ?? '';
+  let whole = keys.every((key) => known.has(key)) && new Set(keys).size === keys.length &&
+    kFragmentKeys.every((key, index) => given.has(key) || (index === 1 && date !== ''));
+  startDate.value = date;
+  if (startDate.value !== date) whole = false; // not a date the field takes
+  fields.forEach((field, index) => { field.value = given.get(kFragmentKeys[index]) ?? ''; });
+  // A weekday beside the date must be the date's: the engine says whether it is.
+  let dateRefusal = null;
+  if (date !== '' && given.has('weekday')) {
+    dateRefusal = engine.accept(1, fields[1].value) === null ? engine.setStartDate(date) : null;
+    engine.setStartDate('');
+  }
+  weekdayFromDate = date !== '' && !given.has('weekday');
+  if (whole && dateRefusal === null) {
+    makePlan(new Event('submit'));
+    return true;
+  }
+  dropPlan();
+  fields.forEach((_, index) => touched.add(index));
+  checkFields();
+  if (dateRefusal !== null) showError('start-date', dateRefusal);
+  say('План не составлен: в ссылке не хватает ответов или они не читаются; проверьте ответы.');
+  setFragment('');
+  return true;
+}
+
 // Any change of an answer: a plan being made or shown is for answers no longer there.
 function answersChanged() {
+  setFragment('');
   if (busy) stopWorker();
   if ($('status').textContent.startsWith('План не составлен')) say('');
   dropPlan();
@@ -458,10 +554,14 @@ async function start() {
     label.textContent = engine.question(Number(label.dataset.question));
   }
   $('start-heading').textContent = engine.startHeading();
-  if (startDate.value === '') startDate.value = todayText();
+  if (location.hash === '' && startDate.value === '') startDate.value = todayText();
   applyStartDate();
-  startDate.addEventListener('input', answersChanged);
-  startDate.addEventListener('change', answersChanged);
+  // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
+  // and the browser says nothing: the keys and leaving the field are watched too.
+  const dateEdited = () => {
+    if (`${startDate.value} ${startDate.validity.badInput}` !== dateApplied) answersChanged();
+  };
+  for (const event of ['input', 'change', 'keyup', 'blur']) startDate.addEventListener(event, dateEdited);
   $('no-date').addEventListener('click', () => {
     startDate.value = '';
     fields[1].value = '';
@@ -507,7 +607,10 @@ async function start() {
     showRows(calendar.todayRow - (calendar.todayRow % kRowsPerPage)),
   );
   $('remind-save').addEventListener('click', saveReminders);
+  setInterval(showNow, 20_000); // the next half moves on as minutes pass
+  window.addEventListener('hashchange', answersFromFragment);
   $('make').disabled = false;
+  answersFromFragment();
 }
 
 start();

@@ -34,13 +34,14 @@ function joined(parts, size) {
 // The calendar of the plan just made: its rows, its weeks, and the row of today's date.
 function calendarOf(startDate, today) {
   const rows = engine.calendarRows();
-  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '' };
+  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', remindersRefused: null };
   const last = engine.calendarRow(rows - 1);
   return {
     ...engine.calendarNotes(),
     rows,
     weeks: last.week + (last.empty ? last.weeks - 1 : 0),
     todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
+    remindersRefused: startDate === '' ? null : engine.remindersRefused(),
   };
 }
 
@@ -83,6 +84,8 @@ function answer({ request, reply, kind, first, count, from, weeks, now }) {
     const rows = [];
     for (let row = Math.max(first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
     postMessage({ request, reply, rows });
+  } else if (kind === 'now') {
+    postMessage({ request, reply, text: engine.calendarNow(now) ?? '' });
   } else if (kind === 'reminders') {
     const made = engine.reminders(from, weeks, now);
     if (made.refusal) {

@@ -69,7 +69,8 @@ async function open(url, viewport = kDesktop) {
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     requests.push(request.url());
-    const own = request.url() === url || /^(blob|data):/.test(request.url());
+    // The page itself, with or without the plan in its address's fragment.
+    const own = request.url().split('#')[0] === url.split('#')[0] || /^(blob|data):/.test(request.url());
     own ? request.continue() : request.abort();
   });
   const errors = [];
@@ -557,7 +558,14 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       ink: getComputedStyle(document.querySelector('#print-calendar .times')).color,
       timeSize: parseFloat(getComputedStyle(document.querySelector('#print-calendar .times')).fontSize),
       nightBorder: getComputedStyle(document.querySelector('#print-calendar .time.night')).borderTopStyle,
+      boxes: [...document.querySelectorAll('#print-calendar .time')]
+        .filter((time) => getComputedStyle(time, '::before').content.includes('☐')).length,
+      times: document.querySelectorAll('#print-calendar .time').length,
+      doctor: document.getElementById('print-doctor').textContent,
     }));
+    check('print: a box to tick beside every half, and the doctor line',
+      paper.boxes === paper.times && paper.times > 100 && paper.doctor.startsWith('Темп снижения согласован с врачом'),
+      `${paper.boxes} of ${paper.times}; ${paper.doctor}`);
     check('print: the doses with their units, the night times framed',
       paper.answers[0] === '2 табл. в сутки' && paper.answers[2] === '0.1 табл. в сутки за неделю' &&
         paper.nightBorder === 'solid', JSON.stringify(paper));
@@ -585,8 +593,130 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.close();
 }
 
+// 7. The plan in the address: a fragment made with the plan, a reload that makes it again, and
+// fragments that must not make any plan (refused, garbled, a date on another weekday, missing).
+{
+  const twoTablets = await readFile(join(goldenDir, 'two-tablets-one-line', 'table.txt'));
+  const { page, requests, errors } = await open(pageUrl, kPhone);
+  await typeAnswers(page, ['2', '1', '8', '0', '0,25', '3']);
+  check('address: plan made', (await outcome(page)).made);
+  const hash = await page.evaluate(() => location.hash);
+  check('address: the answers after #, readable', hash === '#dose=2&weekday=1&hour=8&min=0&cut=0,25&days=3', hash);
+  await page.reload();
+  const reloaded = await outcome(page);
+  check('address: a reload makes the same plan', reloaded.made, reloaded.status);
+  if (reloaded.made) checkSameBytes('address: the reloaded plan', await save(page, 'reloaded'), twoTablets);
+  await page.type('#q5', '0');
+  check('address: a changed answer takes the plan out of the address',
+    await page.evaluate(() => location.hash === ''));
+  check('address: no script error', errors.length === 0, errors.join('; '));
+  allRequests.push(...requests);
+  await page.close();
+
+  const cases = [
+    ['good, weekday', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
+    ['good, with a comma', '#dose=2,0&weekday=1&hour=8&min=0&cut=0%2C25&days=3', true, null],
+    ['good, dated', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3', true, null],
+    ['refused answer', '#dose=1000&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'q0'],
+    ['garbled', '#%E2%82%AC%%=&&x', false, 'q0'],
+    ['a date on another weekday', '#dose=2&date=2026-12-14&weekday=3&hour=8&min=0&cut=0.25&days=3', false, 'start-date'],
+    ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'q1'],
+    ['missing answers', '#dose=2&weekday=1&hour=8', false, 'q3'],
+    ['unknown key', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=1', false, null],
+  ];
+  for (const [name, fragment, made, refusedAt] of cases) {
+    const { page: tab, requests: asked } = await open(pageUrl + fragment, kPhone);
+    const result = await outcome(tab);
+    const shown = await tab.evaluate((id) => ({
+      error: id === null ? '' : document.getElementById(`${id}-error`).textContent,
+      hash: location.hash,
+    }), refusedAt);
+    check(`fragment ${name}: ${made ? 'the plan made' : 'no plan'}`, result.made === made, result.status);
+    if (made && result.made) checkSameBytes(`fragment ${name}: its plan`, await save(tab, `fragment-${made}`), twoTablets);
+    if (refusedAt !== null) check(`fragment ${name}: the refusal at ${refusedAt}`, shown.error !== '', JSON.stringify(shown));
+    allRequests.push(...asked);
+    await tab.close();
+  }
+}
+
+// 8. Today, by the device's clock set for the page: the next half, today's past halves marked,
+// a first half already past, a plan all past.
+{
+  const at = async (iso) => {
+    const page = await browser.newPage();
+    await page.setViewport(kPhone);
+    await page.evaluateOnNewDocument((fixed) => {
+      const real = Date;
+      const start = real.now();
+      const offset = new real(fixed).getTime() - start;
+      globalThis.Date = class extends real {
+        constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+        static now() { return real.now() + offset; }
+      };
+    }, iso);
+    await page.goto(`${pageUrl}#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3`);
+    await outcome(page);
+    await page.waitForFunction(() => document.getElementById('calendar-now').textContent !== '');
+    const seen = await page.evaluate(() => ({
+      now: document.getElementById('calendar-now').textContent,
+      past: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.dataset.time),
+      said: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.textContent),
+    }));
+    await page.close();
+    return seen;
+  };
+  const cases = [
+    ['before the first half', '2026-12-14T07:00:00', 'Следующая половинка — сегодня в 08:00.', []],
+    ['between two halves of a day', '2026-12-14T15:00:00',
+      'Первая половинка уже прошла; следующая — сегодня в 20:02.', ['08:00', '14:00']],
+    ['at a half', '2026-12-14T14:00:30', 'Первая половинка уже прошла; следующая — сегодня в 14:00.', ['08:00']],
+    ['late in the evening', '2026-12-14T21:00:00', 'Первая половинка уже прошла; следующая — завтра в 02:05.',
+      ['08:00', '14:00', '20:02']],
+    ['the day before', '2026-12-13T12:00:00', 'Следующая половинка — завтра в 08:00.', []],
+    ['after the last half', '2026-12-20T09:00:00',
+      'Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15.', []],
+  ];
+  for (const [name, iso, text, past] of cases) {
+    const seen = await at(iso);
+    check(`today ${name}: the next half`, seen.now === text, seen.now);
+    check(`today ${name}: today's past halves marked`, seen.past.join() === past.join() &&
+      seen.said.every((said) => said.endsWith(' (прошла)')), JSON.stringify(seen));
+  }
+}
+
+// 9. The start date emptied with Backspace, a part at a time: its weekday goes with it, the
+// weekday is asked, and no plan is made until one is typed.
+{
+  const { page, requests } = await open(pageUrl, kPhone);
+  await page.focus('#start-date');
+  for (let part = 0; part < 3; ++part) {
+    await page.keyboard.press('Backspace');
+    if (part < 2) await page.keyboard.press('ArrowRight');
+  }
+  const emptied = await page.evaluate(() => ({
+    value: document.getElementById('start-date').value,
+    weekdayShown: document.getElementById('q1').offsetParent !== null,
+    weekday: document.getElementById('q1').value,
+  }));
+  check('date emptied by Backspace: the weekday field shown, empty',
+    emptied.value === '' && emptied.weekdayShown && emptied.weekday === '', JSON.stringify(emptied));
+  for (const [index, answer] of ['2', '', '8', '0', '0.25', '3'].entries()) {
+    if (answer === '') continue;
+    await page.focus(`#q${index}`);
+    await page.keyboard.type(answer);
+  }
+  await page.click('#make');
+  const result = await outcome(page);
+  check('date emptied by Backspace: no plan until a weekday is typed', !result.made, result.status);
+  await page.type('#q1', '1');
+  await page.click('#make');
+  check('date emptied by Backspace: the plan once it is', (await outcome(page)).made);
+  allRequests.push(...requests);
+  await page.close();
+}
+
 // 5. Nothing requested but the page itself (and its worker, from a blob).
-const foreign = allRequests.filter((url) => url !== pageUrl && !/^(blob|data):/.test(url));
+const foreign = allRequests.filter((url) => url.split('#')[0] !== pageUrl && !/^(blob|data):/.test(url));
 check('no request beyond the page', foreign.length === 0, foreign.join(' '));
 check('the requests were seen', allRequests.includes(pageUrl));
 // The listing itself is held to a page that does ask elsewhere: without its policy, a copy
