@@ -284,8 +284,11 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
            u8"Последняя половинка плана — " +
            lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
-           u8" табл. Чтобы продолжить, составьте план на большее число дней: напоминания "
-           u8"нового плана обновят уже добавленные, а не повторят их.";
+           u8" табл. Чтобы продолжить, составьте план на большее число дней" +
+           // Only a plan with a date has reminders to speak of.
+           (startDate ? u8": если напоминания уже добавлены в телефон, напоминания нового плана "
+                        u8"обновят их, а не добавят второй раз."
+                      : u8".");
   }
   return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
 }
@@ -329,7 +332,7 @@ std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date
                                  ? u8"завтра в " + clock
                                  : momentText(startDate, nextDay, minutes[next]);
   if (next == 0) return u8"Следующая половинка — " + when + u8".";
-  return u8"Первая половинка уже прошла; следующая — " + when + u8".";
+  return u8"План уже начался; следующая половинка — " + when + u8".";
 }
 
 std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,

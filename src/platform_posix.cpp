@@ -241,8 +241,9 @@ std::string fullPath(const char* name) {
 
 std::u8string_view fullerHelp() {
   // Built, not installed: the manual page in the sources, in Russian like the program.
-  return manualInstalled() ? u8"Подробнее: man taper."
-                           : u8"Подробнее: man -l doc/taper.1 в каталоге исходного кода taper.";
+  return manualInstalled()
+             ? u8"Подробнее: man taper."
+             : u8"Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1";
 }
 
 // A terminal outlives the program: its last lines stay to be read.

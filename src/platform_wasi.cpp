@@ -16,7 +16,7 @@ const std::u8string_view kPlanFileHelp =
     u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
 
 std::u8string_view fullerHelp() {
-  return u8"Подробнее: man -l doc/taper.1 в каталоге исходного кода taper.";
+  return u8"Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1";
 }
 
 // The host opens the standard streams; a host's locale is not the program's to follow.

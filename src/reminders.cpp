@@ -85,7 +85,7 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
   }
   if (end - first > kMaxRemindersPerFile && weeks == 1) {
     return RemindersRefusal{
-        u8"В неделе с этого дня " +
+        u8"На неделю с этого дня приходится " +
             countedText(end - first, u8"половинка", u8"половинки", u8"половинок") +
             u8", а телефон может не принять больше " + decimalText(kMaxRemindersPerFile) +
             u8" напоминаний за раз: выберите другой день.",

@@ -78,7 +78,7 @@ TEST(CommandLine, HelpPointsToThisSystemsText) {
 #ifdef _WIN32
   EXPECT_EQ(last, "Подробнее: README.txt рядом с taper.exe.");
 #else
-  EXPECT_EQ(last, "Подробнее: man -l doc/taper.1 в каталоге исходного кода taper.");
+  EXPECT_EQ(last, "Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1");
 #endif
 }
 

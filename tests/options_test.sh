@@ -29,7 +29,7 @@ run_option "--help" 0 out --help
 check "--help: names table.txt" grep -q 'table.txt' out
 # Built, not installed: no manual page beside the program, so the one in the sources, in
 # Russian like the program (not the English README).
-check "--help: names the manual page in the sources" grep -q '^Подробнее: man -l doc/taper.1 в каталоге исходного кода taper.$' out
+check "--help: names the manual page in the sources" grep -q '^Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1$' out
 check "--help: the manual page it names is there" test -f "$(dirname "$0")/../doc/taper.1"
 check "--help: Russian in UTF-8" grep -q 'Использование' out
 check "--help: the usage line lists -h" grep -q '^Использование: taper \[--help | -h | --version\]$' out

@@ -134,8 +134,9 @@ TEST(Reminders, RefusedWhereAWeekHoldsTooMany) {
   const auto week = refuseReminders(steady, kMonday, "2026-12-14", 1);
   ASSERT_TRUE(week.has_value());
   EXPECT_EQ(testing::plain(week->text),
-            testing::plain(u8"В неделе с этого дня 2100 половинок, а телефон может не принять "
-                           u8"больше 2000 напоминаний за раз: выберите другой день."));
+            testing::plain(
+                u8"На неделю с этого дня приходится 2100 половинок, а телефон может не принять "
+                u8"больше 2000 напоминаний за раз: выберите другой день."));
   EXPECT_FALSE(week->aboutWeeks);
   const auto all = refuseAllReminders(steady);
   ASSERT_TRUE(all.has_value());

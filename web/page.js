@@ -259,7 +259,8 @@ async function showNow() {
   const now = new Date();
   const { text } = await ask({ kind: 'now', now });
   if (calendar !== shown) return;
-  $('calendar-now').textContent = text ?? '';
+  // Set only when it changes: a screen reader would say it again each time.
+  if ($('calendar-now').textContent !== (text ?? '')) $('calendar-now').textContent = text ?? '';
   const clock = clockNow(now);
   for (const cell of document.querySelectorAll('#calendar .day')) {
     const today = cell.getAttribute('aria-current') === 'date';
@@ -527,7 +528,7 @@ function answersFromFragment() {
   fields.forEach((_, index) => touched.add(index));
   checkFields();
   if (dateRefusal !== null) showError('start-date', dateRefusal);
-  say('План не составлен: в ссылке не хватает ответов или они не читаются; проверьте ответы.');
+  say('План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
   setFragment('');
   return true;
 }
