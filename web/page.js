@@ -257,8 +257,19 @@ async function showNow() {
   const shown = calendar;
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
-  const { text } = await ask({ kind: 'now', now });
+  const today = todayText();
+  const { text, todayRow } = await ask({ kind: 'now', now, today });
   if (calendar !== shown) return;
+  // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.
+  if (todayRow !== undefined && todayRow !== shown.todayRow) {
+    shown.todayRow = todayRow;
+    $('to-today').hidden = todayRow < 0;
+  }
+  if (shown.today !== today) {
+    shown.today = today;
+    showRows(shown.firstRow); // shows the day framed anew, then comes back here
+    return;
+  }
   // Set only when it changes: a screen reader would say it again each time.
   if ($('calendar-now').textContent !== (text ?? '')) $('calendar-now').textContent = text ?? '';
   const clock = clockNow(now);
@@ -287,6 +298,7 @@ async function showRows(first) {
   if (calendar !== shown || rows.length === 0) return;
   calendar.firstRow = first;
   const today = todayText();
+  calendar.today = today;
   $('calendar').replaceChildren(...rows.map((row) => rowElement(row, today)));
   showNow();
   const last = rows[rows.length - 1];
@@ -504,6 +516,7 @@ function setFragment(fragment) {
 function answersFromFragment() {
   const text = location.hash.slice(1);
   if (text === '') return false;
+  if (busy) stopWorker(); // a plan being made is for other answers
   const given = new URLSearchParams(text);
   const keys = [...given.keys()];
   const known = new Set([...kFragmentKeys, 'date']);
@@ -512,11 +525,17 @@ function answersFromFragment() {
     kFragmentKeys.every((key, index) => given.has(key) || (index === 1 && date !== ''));
   startDate.value = date;
   if (startDate.value !== date) whole = false; // not a date the field takes
-  fields.forEach((field, index) => { field.value = given.get(kFragmentKeys[index]) ?? ''; });
-  // A weekday beside the date must be the date's: the engine says whether it is.
+  fields.forEach((field, index) => {
+    field.value = given.get(kFragmentKeys[index]) ?? '';
+    // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
+    if (field.value !== (given.get(kFragmentKeys[index]) ?? '')) whole = false;
+  });
+  // A weekday beside the date must be an answer, and the date's: the engine says whether.
   let dateRefusal = null;
   if (date !== '' && given.has('weekday')) {
-    dateRefusal = engine.accept(1, fields[1].value) === null ? engine.setStartDate(date) : null;
+    const weekday = engine.accept(0, fields[0].value) === null && engine.accept(1, fields[1].value) === null;
+    if (weekday) dateRefusal = engine.setStartDate(date);
+    whole &&= weekday;
     engine.setStartDate('');
   }
   weekdayFromDate = date !== '' && !given.has('weekday');
@@ -609,6 +628,10 @@ async function start() {
   );
   $('remind-save').addEventListener('click', saveReminders);
   setInterval(showNow, 20_000); // the next half moves on as minutes pass
+  // A phone brings a tab back hours later: where the plan stands is worked out at once.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') showNow();
+  });
   window.addEventListener('hashchange', answersFromFragment);
   $('make').disabled = false;
   answersFromFragment();

@@ -78,14 +78,14 @@ function makePlan({ request, answers, startDate, today, shownLines }) {
 }
 
 // Questions about the plan made last, as the page pages through it or asks for reminders.
-function answer({ request, reply, kind, first, count, from, weeks, now }) {
+function answer({ request, reply, kind, first, count, from, weeks, now, today }) {
   if (kind === 'rows') {
     const end = Math.min(first + count, engine.calendarRows());
     const rows = [];
     for (let row = Math.max(first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
     postMessage({ request, reply, rows });
   } else if (kind === 'now') {
-    postMessage({ request, reply, text: engine.calendarNow(now) ?? '' });
+    postMessage({ request, reply, text: engine.calendarNow(now) ?? '', todayRow: engine.calendarRowOfDate(today) });
   } else if (kind === 'reminders') {
     const made = engine.reminders(from, weeks, now);
     if (made.refusal) {

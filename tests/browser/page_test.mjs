@@ -623,6 +623,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'q1'],
     ['missing answers', '#dose=2&weekday=1&hour=8', false, 'q3'],
     ['unknown key', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=1', false, null],
+    ['good, dated, its weekday too', '#dose=2&date=2026-12-14&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
+    ['a weekday beside a date that is none', '#dose=2&date=2026-12-14&weekday=x&hour=8&min=0&cut=0.25&days=3', false, null],
+    ['a line break in an answer', '#dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', false, null],
   ];
   for (const [name, fragment, made, refusedAt] of cases) {
     const { page: tab, requests: asked } = await open(pageUrl + fragment, kPhone);
@@ -642,26 +645,33 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
 // 8. Today, by the device's clock set for the page: the next half, today's past halves marked,
 // a first half already past, a plan all past.
 {
-  const at = async (iso) => {
+  // A page whose clock reads `iso` (and moves on from there as `globalThis.clockOffset`
+  // says), on the plan of 2 tablets from Monday 14 December 2026, 08:00, for 3 days.
+  const openAt = async (iso) => {
     const page = await browser.newPage();
     await page.setViewport(kPhone);
     await page.evaluateOnNewDocument((fixed) => {
       const real = Date;
-      const start = real.now();
-      const offset = new real(fixed).getTime() - start;
+      globalThis.clockOffset = new real(fixed).getTime() - real.now();
       globalThis.Date = class extends real {
-        constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
-        static now() { return real.now() + offset; }
+        constructor(...args) { super(...(args.length === 0 ? [real.now() + globalThis.clockOffset] : args)); }
+        static now() { return real.now() + globalThis.clockOffset; }
       };
     }, iso);
     await page.goto(`${pageUrl}#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3`);
     await outcome(page);
     await page.waitForFunction(() => document.getElementById('calendar-now').textContent !== '');
-    const seen = await page.evaluate(() => ({
-      now: document.getElementById('calendar-now').textContent,
-      past: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.dataset.time),
-      said: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.textContent),
-    }));
+    return page;
+  };
+  const seenOn = (page) => page.evaluate(() => ({
+    now: document.getElementById('calendar-now').textContent,
+    past: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.dataset.time),
+    said: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.textContent),
+    today: [...document.querySelectorAll('#calendar [aria-current=date] .day-date')].map((d) => d.textContent),
+  }));
+  const at = async (iso) => {
+    const page = await openAt(iso);
+    const seen = await seenOn(page);
     await page.close();
     return seen;
   };
@@ -682,6 +692,18 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     check(`today ${name}: today's past halves marked`, seen.past.join() === past.join() &&
       seen.said.every((said) => said.endsWith(' (прошла)')), JSON.stringify(seen));
   }
+  // A page left open overnight: back in front the next morning, the new day is today.
+  const page = await openAt('2026-12-14T21:00:00');
+  await page.evaluate(() => {
+    globalThis.clockOffset += 12 * 3600 * 1000; // 09:00 on Tuesday
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForFunction(() => document.getElementById('calendar-now').textContent.includes('14:16'));
+  const seen = await seenOn(page);
+  check('today overnight: the next morning framed as today, its past halves marked',
+    seen.today.join() === '15' && seen.past.join() === '02:05,08:10' &&
+      seen.now === 'План уже начался; следующая половинка — сегодня в 14:16.', JSON.stringify(seen));
+  await page.close();
 }
 
 // 9. The start date emptied with Backspace, a part at a time: its weekday goes with it, the
