@@ -488,8 +488,8 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       `из ${fileTimes.length}; первая из них — ${dateText(nightDay)} в ${firstNight}.` &&
       notes[4] === notes[3], JSON.stringify(notes.slice(3)));
   await page.screenshot({ path: join(workDir, `calendar-${width}.png`), fullPage: true });
-  // The plan's first screen, as doc/page-calendar.png shows it.
-  const top = await page.$eval('#result', (result) => result.getBoundingClientRect().top + window.scrollY);
+  // The calendar from where the plan stands to its first weeks, as doc/page-calendar.png shows it.
+  const top = await page.$eval('#calendar-now', (now) => now.getBoundingClientRect().top + window.scrollY);
   await page.screenshot({ path: join(workDir, `calendar-${width}-top.png`),
     clip: { x: 0, y: top, width: viewport.width, height: 900 }, captureBeyondViewport: true });
 
