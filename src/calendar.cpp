@@ -18,10 +18,6 @@ namespace {
 constexpr std::array<std::u8string_view, kDaysPerWeek> kWeekdayShortNames = {
     u8"пн", u8"вт", u8"ср", u8"чт", u8"пт", u8"сб", u8"вс"};
 
-std::u8string halvesText(long long count) {
-  return countedText(count, u8"половинка", u8"половинки", u8"половинок");
-}
-
 // "08:05" for a minute of the day.
 std::u8string clockText(unsigned minute) {
   char time[] = "00:00";

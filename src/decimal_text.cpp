@@ -21,6 +21,10 @@ std::u8string countedText(long long count, std::u8string_view one, std::u8string
   return decimalText(count) + u8" " + std::u8string(noun);
 }
 
+std::u8string halvesText(long long count) {
+  return countedText(count, u8"половинка", u8"половинки", u8"половинок");
+}
+
 std::u8string realText(double value) {
   char digits[32];
   // Without an exponent where that stays short (100000, 0.0000001), as typed.

@@ -11,6 +11,8 @@ std::u8string decimalText(long long value);
 /// "1 половинка", "2 половинки", "5 половинок": `count` and the noun's form that agrees.
 std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
                           std::u8string_view many);
+/// "1 половинка", "3 половинки", "11 половинок": a count of half tablets.
+std::u8string halvesText(long long count);
 /// A finite `value` in the fewest digits that read back as it, as UTF-8 text: without an
 /// exponent up to 31 characters (0.25, 100000, 0.0000001), else with one (1e-40).
 std::u8string realText(double value);

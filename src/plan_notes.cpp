@@ -19,10 +19,6 @@ bool cutShort(const PlanSummary& plan) {
   return plan.end == ScheduleEnd::kClockLimit || plan.end == ScheduleEnd::kDoseLimit;
 }
 
-std::u8string halvesText(long long count) {
-  return countedText(count, u8"половинка", u8"половинки", u8"половинок");
-}
-
 // "таблетки" after a fraction, else as the whole number asks: 1 таблетку, 2 таблетки, 5 таблеток.
 std::u8string_view tablets(double count) {
   if (count != std::floor(count) || count >= 1e15) return u8"таблетки";

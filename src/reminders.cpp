@@ -84,12 +84,11 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
         u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
   }
   if (end - first > kMaxRemindersPerFile && weeks == 1) {
-    return RemindersRefusal{
-        u8"На неделю с этого дня приходится " +
-            countedText(end - first, u8"половинка", u8"половинки", u8"половинок") +
-            u8", а телефон может не принять больше " + decimalText(kMaxRemindersPerFile) +
-            u8" напоминаний за раз: выберите другой день.",
-        false};
+    return RemindersRefusal{u8"На неделю с этого дня приходится " + halvesText(end - first) +
+                                u8", а телефон может не принять больше " +
+                                decimalText(kMaxRemindersPerFile) +
+                                u8" напоминаний за раз: выберите другой день.",
+                            false};
   }
   if (end - first > kMaxRemindersPerFile) {
     return RemindersRefusal{u8"Напоминаний вышло бы " + decimalText(end - first) +
