@@ -2,10 +2,10 @@
 // wants, whatever the program's own texts are written in.
 #include "console.h"
 
-#include <cassert>
 #include <utility>
 
 #include "codepage.h"
+#include "utf8.h"
 
 namespace taper {
 namespace {
@@ -86,13 +86,25 @@ bool Console::encode(std::u8string_view text, std::string& bytes) {
   return encoder_->encode(text, bytes);
 }
 
+void Console::encodeReplacing(std::u8string_view text, std::string& bytes) {
+  std::string all, one;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (utf8::nextCodePoint(text, i) < 0) i = start + 1;
+    all += encode(text.substr(start, i - start), one) ? one : "?";
+  }
+  bytes = std::move(all);
+}
+
 void Console::writeLine(std::u8string_view text) {
   std::string bytes;
-  bool complete = true;
   switch (format_.encoding) {
     case Encoding::kCp866:
     case Encoding::kCharset:
-      complete = encode(text, bytes) || encode(plainPunctuation(text), bytes);
+      // A name from outside (a folder's) may hold letters the set lacks: each shown as '?'.
+      if (!encode(text, bytes) && !encode(plainPunctuation(text), bytes)) {
+        encodeReplacing(plainPunctuation(text), bytes);
+      }
       break;
     case Encoding::kUtf8:
       bytes.assign(reinterpret_cast<const char*>(text.data()), text.size());
@@ -104,8 +116,6 @@ void Console::writeLine(std::u8string_view text) {
       return;
     }
   }
-  assert(complete);  // the dialogue's texts are Russian and ASCII only
-  (void)complete;
   bytes += format_.lineEnd;
   std::fwrite(bytes.data(), 1, bytes.size(), out_);
   std::fflush(out_);

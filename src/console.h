@@ -54,6 +54,8 @@ class Console {
  private:
   /// `text` in a single-byte encoding, into `bytes`; false if a character has no byte.
   bool encode(std::u8string_view text, std::string& bytes);
+  /// As `encode`, with '?' for each character that has no byte.
+  void encodeReplacing(std::u8string_view text, std::string& bytes);
 
   std::FILE* out_;
   ConsoleFormat format_;

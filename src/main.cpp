@@ -1,5 +1,6 @@
 // taper: plans a gradual reduction of a daily dose taken in half tablets and writes
 // the moment of every half to table.txt.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -15,6 +16,7 @@
 #include "platform.h"
 #include "report.h"
 #include "schedule.h"
+#include "utf8.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void answerRequest(taper::Request request) {
 
 // What running out of memory must leave right: set aside at the start and given back then,
 // so that the message about it can still be put together; the plan file held, so that a
-// run without a plan leaves none; and once the plan is written whole, a note on it short
+// run without a plan leaves nothing behind; and once the plan is written whole, a note on it short
 // enough to need no memory.
 char* memoryForTheMessage = nullptr;
 taper::PlanFile* heldPlan = nullptr;
@@ -96,18 +98,22 @@ std::FILE* messagesBeside(const char* name) {
   return namesRegularFile(name, kStandardOutput) ? nullptr : stdout;
 }
 
-// Opens table.txt and holds it (again, when it is called a second time: the held file
-// is let go as it is). kExitOk, or the failure, already reported.
-int holdThePlanFile(taper::PlanFile& planFile) {
+// Says in one line what keeps a plan from table.txt, found by `hold` or `begin`: kExitOk
+// where nothing does.
+int refuseThePlanFile(const taper::PlanFile& planFile, taper::OpenStatus status,
+                      const std::string& error) {
   using taper::OpenStatus;
-  messages = messagesBeside(taper::kReportFileName);
-  std::string error;
-  switch (planFile.openReport(taper::kReportFileName, error)) {
+  switch (status) {
     case OpenStatus::kOpened:
       break;
     case OpenStatus::kInUse:
       complain(
           u8"table.txt занят другой программой (возможно, другим запуском taper); "
+          u8"дождитесь её завершения");
+      return kExitFailure;
+    case OpenStatus::kFolderInUse:
+      complain(
+          u8"в этом каталоге уже работает taper (или каталог заняла другая программа); "
           u8"дождитесь её завершения");
       return kExitFailure;
     case OpenStatus::kNotRegular:
@@ -120,9 +126,6 @@ int holdThePlanFile(taper::PlanFile& planFile) {
   // The questions, the answers and the messages must never be the plan.
   using taper::platform::kStandardError, taper::platform::kStandardInput,
       taper::platform::kStandardOutput;
-  if (planFile.isStream(kStandardError)) {
-    messages = planFile.isStream(kStandardOutput) ? nullptr : stdout;
-  }
   if (planFile.isStream(kStandardInput)) {
     complain(u8"ответы читаются из самого table.txt; подайте их из другого файла");
     return kExitFailure;
@@ -147,14 +150,16 @@ void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummar
 void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
   using namespace taper;
   if (platform::sinkOf(stdout) == Sink::kPipeOrFile) return;
-  dialogue().writeLine(closingLine(asUtf8(platform::fullPath(kReportFileName)), inputs, plan));
+  // The folder's name as it is, but for what would act on the terminal.
+  const std::u8string path = utf8::printable(platform::fullPath(kReportFileName));
+  dialogue().writeLine(closingLine(path, inputs, plan));
 }
 
 int askAndPlan(taper::AnswerReader& reader);
 
 int run(int argc, char** argv, taper::AnswerReader& reader) {
   using namespace taper;
-  // Decided before table.txt is touched: a mistyped option must not empty the old plan.
+  // Decided before the folder is held: a mistyped option leaves no trace.
   const CommandLine commandLine =
       parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
   switch (commandLine.request) {
@@ -162,7 +167,14 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
       break;  // below
     case Request::kHelp:
     case Request::kVersion:
+      // The text is all that was asked for: where it could not be written, that is a failure.
+      errno = 0;
       answerRequest(commandLine.request);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        complain(u8"не удалось записать в стандартный вывод",
+                 platform::describe({errno != 0 ? errno : EIO}));
+        return kExitFailure;
+      }
       return kExitOk;
     case Request::kUnknown: {
       std::u8string line = u8"неизвестный параметр «";
@@ -179,21 +191,19 @@ int run(int argc, char** argv, taper::AnswerReader& reader) {
 // The questions, then the plan in table.txt. An exit status.
 int askAndPlan(taper::AnswerReader& reader) {
   using namespace taper;
-  // Opened before the first question, so that a file that cannot be written is refused at
-  // once; emptied only after the last answer, so that a run given up keeps the old plan.
-  // A run that ends without a plan lets it go as it was, and removes it if it made it.
-  PlanFile planFile;
+  // Looked at before the first question, so that a plan that cannot be written is refused
+  // at once, and the folder held from then on; table.txt itself is left as it is until the
+  // whole plan replaces it.
+  PlanFile planFile(kReportFileName);
   heldPlan = &planFile;
   struct LetGo {
     ~LetGo() { heldPlan = nullptr; }
   } letGo;
-  if (const int refused = holdThePlanFile(planFile); refused != kExitOk) return refused;
-  // One run per directory, whatever becomes of the name table.txt while it waits.
-  if (!platform::holdCurrentDirectory()) {
-    complain(
-        u8"в этом каталоге уже работает taper (или каталог заняла другая программа); "
-        u8"дождитесь её завершения");
-    return kExitFailure;
+  std::string error;
+  messages = messagesBeside(kReportFileName);
+  if (const int refused = refuseThePlanFile(planFile, planFile.hold(error), error);
+      refused != kExitOk) {
+    return refused;
   }
 
   TaperInputs inputs;
@@ -204,25 +214,17 @@ int askAndPlan(taper::AnswerReader& reader) {
 
   // The answers may have taken minutes, in which table.txt may have been moved, deleted or
   // saved over by an editor: the plan goes to what is called table.txt now.
-  if (!planFile.isNamed(kReportFileName)) {
-    if (const int refused = holdThePlanFile(planFile); refused != kExitOk) return refused;
+  messages = messagesBeside(kReportFileName);
+  if (const int refused = refuseThePlanFile(planFile, planFile.begin(error), error);
+      refused != kExitOk) {
+    return refused;
   }
-  Report report(planFile);  // its memory taken while the old plan is still there
-  planFile.clearOldPlan();
+  Report report(planFile);
   const PlanSummary plan = runSchedule(inputs, report);
   report.flush();
-  std::string error;
-  switch (planFile.closeReport(error)) {
-    case CloseStatus::kWritten:
-      break;
-    case CloseStatus::kFailed:
-      complain(u8"не удалось записать table.txt", error + "; план не записан");
-      return kExitFailure;
-    case CloseStatus::kRenamed:
-      complain(
-          u8"table.txt переименовали, удалили или заменили, пока в него записывался план; "
-          u8"в файле table.txt плана нет");
-      return kExitFailure;
+  if (!planFile.finish(error)) {
+    complain(u8"не удалось записать table.txt", error + "; план не записан");
+    return kExitFailure;
   }
   tellWhatThePlanIs(inputs, plan);
   tellWhereThePlanIs(inputs, plan);

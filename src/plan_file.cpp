@@ -1,81 +1,128 @@
-// The held table.txt: opened before the first question, emptied right before the plan,
-// and never left holding part of one.
+// table.txt, replaced whole: nothing is written under the name until the plan is whole and
+// on the disk.
 #include "plan_file.h"
 
 #include <cassert>
+#include <cerrno>
 
 namespace taper {
+namespace {
+
+OpenStatus refusal(OpenStatus status, const platform::SystemError& reason, std::string& error) {
+  if (status == OpenStatus::kFailed) error = platform::describe(reason);
+  return status;
+}
+
+}  // namespace
+
+PlanFile::PlanFile(const char* name, FileCalls calls)
+    : calls_(calls), name_(name), heldPath_(platform::unfinishedName(name)) {}
 
 PlanFile::~PlanFile() { abandon(); }
 
-OpenStatus PlanFile::openReport(const char* path, std::string& error) {
+OpenStatus PlanFile::holdFolder(std::string& error) {
+  const platform::HeldFile held = calls_.create(heldPath_.c_str());
+  if (held.status != OpenStatus::kOpened) return refusal(held.status, held.error, error);
+  heldFd_ = held.fd;
+  platform::removeOnInterrupt(heldFd_, heldPath_.c_str());
+  return OpenStatus::kOpened;
+}
+
+OpenStatus PlanFile::hold(std::string& error) {
   abandon();
-  const platform::OpenedFile opened = calls_.open(path);
-  if (opened.status == OpenStatus::kFailed) error = platform::describe(opened.error);
-  if (opened.status == OpenStatus::kOpened) {
-    fd_ = opened.fd;
-    path_ = path;
-    created_ = opened.created;
-    planStarted_ = false;
-    error_ = {};
+  const platform::PlanTarget target = platform::findTarget(name_);
+  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  return holdFolder(error);
+}
+
+bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(name_, stream); }
+
+OpenStatus PlanFile::begin(std::string& error) {
+  assert(heldFd_ >= 0 && planFd_ < 0);
+  error_ = {};
+  // Removed or moved while the questions were answered: the folder is held again, unless
+  // another run holds it now.
+  if (!platform::namesFile(heldPath_.c_str(), heldFd_)) {
+    platform::closeFile(heldFd_);
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+    if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
   }
-  return opened.status;
-}
-
-platform::SystemError PlanFile::emptyFile() {
-  // A device such as /dev/null has nothing to empty, and cannot be truncated.
-  if (!platform::isRegularFile(fd_)) return {};
-  return calls_.truncate(fd_);
-}
-
-void PlanFile::clearOldPlan() {
-  if (fd_ < 0 || error_) return;
-  planStarted_ = true;
-  platform::emptyOnInterrupt(fd_);
-  error_ = emptyFile();
+  const platform::PlanTarget target = platform::findTarget(name_);
+  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  target_ = target.path;
+  device_ = target.device;
+  if (device_) {
+    const platform::HeldFile device = platform::openDevice(target_.c_str());
+    if (device.status != OpenStatus::kOpened) return refusal(device.status, device.error, error);
+    planFd_ = device.fd;
+    return OpenStatus::kOpened;
+  }
+  if (target_ == name_) {
+    planPath_ = heldPath_;
+    planFd_ = heldFd_;
+    return OpenStatus::kOpened;
+  }
+  // A link: the plan replaces what it leads to, from that file's own folder.
+  planPath_ = platform::unfinishedName(target_);
+  const platform::HeldFile plan = calls_.create(planPath_.c_str());
+  if (plan.status != OpenStatus::kOpened) return refusal(plan.status, plan.error, error);
+  planFd_ = plan.fd;
+  platform::removeOnInterrupt(planFd_, planPath_.c_str());
+  return OpenStatus::kOpened;
 }
 
 bool PlanFile::take(const char* bytes, std::size_t size) {
-  if (fd_ < 0 || error_) return false;
-  error_ = calls_.write(fd_, bytes, size);
+  if (planFd_ < 0 || error_) return false;
+  error_ = calls_.write(planFd_, bytes, size);
   return !error_;
 }
 
-CloseStatus PlanFile::closeReport(std::string& error) {
-  assert(fd_ >= 0);
-  if (!error_) {
-    // Written whole: from here an interrupt leaves the plan as it is.
-    platform::keepOnInterrupt();
-    // Moved or saved over while it was written, the plan is no longer where it is looked for.
-    const bool renamed = !isNamed(path_);
-    // Some file systems report a failed write only when the file is closed, and then the
-    // descriptor is gone: a second one is kept to empty the file by.
-    const int spare = renamed ? -1 : platform::duplicate(fd_);
-    const platform::SystemError closed = calls_.close(fd_);
-    fd_ = spare;
-    if (!closed) {
-      if (fd_ >= 0) platform::closeFile(fd_);
-      fd_ = -1;
-      return renamed ? CloseStatus::kRenamed : CloseStatus::kWritten;
-    }
-    error_ = closed;
+bool PlanFile::finish(std::string& error) {
+  assert(planFd_ >= 0);
+  if (!error_ && !device_) {
+    platform::keepAttributes(planFd_, target_.c_str());
+    error_ = calls_.flush(planFd_);
   }
-  // Part of a plan must not pass for the whole of it; the old plan is gone already.
-  error = platform::describe(error_);
-  abandon();
-  return CloseStatus::kFailed;
+  if (!error_ && !device_) {
+    // From here the plan may be in place: an interrupt leaves it be.
+    platform::keepOnInterrupt(planFd_);
+    // Only this run's own plan replaces the old one, never a file put under its name.
+    error_ = platform::namesFile(planPath_.c_str(), planFd_)
+                 ? calls_.replace(planFd_, planPath_.c_str(), target_.c_str())
+                 : platform::SystemError{ENOENT};
+  }
+  if (error_) {
+    error = platform::describe(error_);
+    abandon();
+    return false;
+  }
+  platform::closeFile(planFd_);
+  if (planFd_ == heldFd_) {
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+  }
+  planFd_ = -1;
+  abandon();  // the folder's hold, where the plan went elsewhere
+  return true;
 }
 
 void PlanFile::abandon() {
-  if (fd_ < 0) return;
-  platform::keepOnInterrupt();
-  if (planStarted_) emptyFile();
-  if (created_) {
-    platform::closeAndRemoveIfEmpty(fd_, path_);
-  } else {
-    platform::closeFile(fd_);
+  // Removed before they are let go by the interrupt: an interrupt in between finds no file.
+  if (planFd_ >= 0 && planFd_ != heldFd_) {
+    if (device_) {
+      platform::closeFile(planFd_);
+    } else {
+      platform::closeAndRemove(planFd_, planPath_.c_str());
+    }
+    platform::keepOnInterrupt(planFd_);
   }
-  fd_ = -1;
+  planFd_ = -1;
+  if (heldFd_ >= 0) {
+    platform::closeAndRemove(heldFd_, heldPath_.c_str());
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+  }
 }
 
 }  // namespace taper

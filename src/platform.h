@@ -79,54 +79,6 @@ struct SystemError {
 /// UTF-8.
 std::string describe(const SystemError& error);
 
-/// How opening the plan's file went.
-enum class OpenStatus {
-  kOpened,
-  kInUse,       ///< another program (perhaps another run) holds the file
-  kNotRegular,  ///< a FIFO or a socket: neither a file nor a device
-  kFailed,      ///< cannot be opened for writing; the reason comes with it
-};
-
-struct OpenedFile {
-  OpenStatus status = OpenStatus::kFailed;
-  int fd = -1;           ///< with kOpened
-  bool created = false;  ///< with kOpened: the file did not exist before
-  SystemError error;
-};
-
-/// Holds the current directory against other runs of the program for as long as the
-/// process lives, whatever becomes of the names in it. False if another run holds it; true
-/// where it is held, and where the system cannot hold a directory or needs not (Windows
-/// keeps a held file from being renamed or deleted).
-bool holdCurrentDirectory();
-/// Opens `path` for writing without truncating it (created empty if missing) and holds it
-/// against other writers until it is closed. Never waits, not even for a FIFO's reader.
-OpenedFile openHeld(const char* path);
-/// True where `fd` is a regular file, as opposed to a device.
-bool isRegularFile(int fd);
-/// True while `path` names the file open as `fd` and that file is still linked.
-bool namesFile(const char* path, int fd);
-/// True where `path` names the regular file open as `fd`.
-bool namesRegularFile(const char* path, int fd);
-/// True where `fd` and `stream` (0 ... 2) are one and the same regular file.
-bool isSameRegularFile(int fd, int stream);
-SystemError truncateToEmpty(int fd);
-/// Writes all `size` bytes, or fails.
-SystemError writeAll(int fd, const char* bytes, std::size_t size);
-/// A second descriptor of the file open as `fd`, or -1.
-int duplicate(int fd);
-SystemError closeFile(int fd);
-/// Closes `fd`, and removes the file where `path` still names it and it is empty.
-void closeAndRemoveIfEmpty(int fd, const char* path);
-
-/// Until `keepOnInterrupt`, a signal that would end the process (an interrupt, a
-/// termination request, a closed terminal, a timer, a CPU limit) empties the regular file
-/// open as `fd` and then ends the process as it would have without: a plan cut off midway
-/// must not pass for a whole one. A signal the process was started to ignore stays
-/// ignored.
-void emptyOnInterrupt(int fd);
-void keepOnInterrupt();
-
 /// The full path of `name` in the current directory, as UTF-8; `name` alone where the
 /// current directory cannot be told.
 std::string fullPath(const char* name);

@@ -1,5 +1,5 @@
 // The platform of Linux and the other POSIX systems: terminals and their character sets,
-// locks on the directory and the file, signals that empty a plan being written.
+// the unfinished plan held by a lock, signals that remove it.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform.h"
+#include "platform_files.h"
 #include "utf8.h"
 
 namespace taper::platform {
@@ -62,17 +63,26 @@ std::string localeToUtf8(std::string_view text) {
 }
 
 // The signals that end a run from outside (a key, kill, a closed terminal, a timer, a CPU
-// limit), and what they did before the plan was written.
+// limit), and what they did before this run had a file to remove.
 constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-struct sigaction beforeTheWrite[std::size(kInterrupts)];
-// The file a signal empties; -1 while none is being written.
-volatile sig_atomic_t fileBeingWritten = -1;
+struct sigaction before[std::size(kInterrupts)];
+// The files a signal removes: a descriptor, -1 where none, and the name it had.
+struct Removed {
+  volatile sig_atomic_t fd = -1;
+  const char* volatile path = nullptr;
+};
+Removed removed[2];
+bool handling = false;
 
-void emptyAndEnd(int signal) {
-  // Only async-signal-safe calls: the plan is cut off wherever the write was.
-  if (const int fd = fileBeingWritten; fd >= 0 && ftruncate(fd, 0) != 0) {
-    // Nothing more can be done here: the process ends all the same.
+void removeAndEnd(int signal) {
+  // Only async-signal-safe calls, wherever the run was.
+  for (const Removed& file : removed) {
+    struct stat held, named;
+    if (const int fd = file.fd; fd >= 0 && fstat(fd, &held) == 0 && lstat(file.path, &named) == 0 &&
+                                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      unlink(file.path);
+    }
   }
   // The handler was reset to the default on entry; the signal, blocked until the handler
   // returns, then ends the process as it would have.
@@ -152,80 +162,88 @@ bool waitForInput(std::FILE* in) {
 
 std::string describe(const SystemError& error) { return localeToUtf8(std::strerror(error.number)); }
 
-bool holdCurrentDirectory() {
-  // Open for the rest of the run: the lock goes with the process, however it ends.
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;  // a directory that cannot be read cannot be locked either
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
-    close(fd);
-    return !held;  // where the file system keeps no locks, the run goes on without one
-  }
-  return true;
-}
-
-OpenedFile openHeld(const char* path) {
-  // Non-blocking, so that a FIFO is refused rather than waited on until a reader comes.
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  // Created here, or there already: a run that ends without a plan removes only the former.
-  int fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
-  const bool created = fd >= 0;
-  if (!created && errno == EEXIST) fd = open(path, kFlags | O_CREAT, 0666);
-  if (fd < 0) {
-    const int number = errno;
-    struct stat info;
-    // A FIFO without a reader, or a socket, which open() cannot take.
-    if (number == ENXIO && stat(path, &info) == 0 &&
-        (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-      return {OpenStatus::kNotRegular, -1, false, {}};
+HeldFile createHeld(const char* path) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+  // A run that starts alongside may take the file for one left behind: tried again then.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | kFlags, 0666); fd >= 0) {
+      // Where the file system keeps no locks, the run goes on without one.
+      const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (!taken && namesFile(path, fd)) return {OpenStatus::kOpened, fd, {}};
+      close(fd);
+      continue;
     }
-    return {OpenStatus::kFailed, -1, false, {number}};
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 ||
-      !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
-    close(fd);
-    return {OpenStatus::kNotRegular, -1, false, {}};
-  }
-  if (const int flags = fcntl(fd, F_GETFL);
-      flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (errno != EEXIST) return {OpenStatus::kFailed, -1, {errno}};
+    // Held by a run at work, or left by one that was killed: its lock went with it.
+    const int other = open(path, O_RDONLY | O_NONBLOCK | kFlags);
+    if (other < 0 && errno != ELOOP) {
+      if (errno == ENOENT) continue;
+      return {OpenStatus::kFailed, -1, {errno}};
+    }
+    if (other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(other);
+      return {OpenStatus::kFolderInUse, -1, {}};
+    }
+    // No live run's (a link of that name is none's): removed while the lock keeps any
+    // other run from taking it meanwhile.
+    const bool stays =
+        (other < 0 || namesFile(path, other)) && unlink(path) != 0 && errno != ENOENT;
     const int number = errno;
-    close(fd);
-    return {OpenStatus::kFailed, -1, false, {number}};
+    if (other >= 0) close(other);
+    if (stays) return {OpenStatus::kFailed, -1, {number}};
   }
-  // An advisory lock on the open file: it goes with the process, however that ends. Where
-  // the file system keeps no locks, the run goes on without one.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    return {OpenStatus::kInUse, -1, false, {}};
-  }
-  return {OpenStatus::kOpened, fd, created, {}};
+  return {OpenStatus::kFolderInUse, -1, {}};
 }
 
-int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+HeldFile openDevice(const char* path) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};
+  return {OpenStatus::kOpened, fd, {}};
+}
 
-void emptyOnInterrupt(int fd) {
-  if (!isRegularFile(fd)) return;  // a device has nothing to empty
-  fileBeingWritten = fd;
+void keepAttributes(int fd, const char* target) {
+  struct stat old;
+  if (stat(target, &old) != 0 || !S_ISREG(old.st_mode)) return;
+  // The owner first: a change of owner clears the set-ID bits the mode then sets again.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid)) {
+    // Another user's file: the plan is this user's, as any new file would be.
+  }
+  fchmod(fd, old.st_mode & 07777);
+}
+
+void removeOnInterrupt(int fd, const char* path) {
+  for (Removed& file : removed) {
+    if (file.fd >= 0) continue;
+    file.path = path;
+    file.fd = fd;
+    break;
+  }
+  if (handling) return;
+  handling = true;
   struct sigaction action {};
-  action.sa_handler = emptyAndEnd;
+  action.sa_handler = removeAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
   for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    sigaction(kInterrupts[i], nullptr, &beforeTheWrite[i]);
+    sigaction(kInterrupts[i], nullptr, &before[i]);
     // nohup, or a shell that runs the program in the background, meant it to go on.
-    if (beforeTheWrite[i].sa_handler == SIG_IGN) continue;
+    if (before[i].sa_handler == SIG_IGN) continue;
     sigaction(kInterrupts[i], &action, nullptr);
   }
 }
 
-void keepOnInterrupt() {
-  if (fileBeingWritten < 0) return;
-  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    sigaction(kInterrupts[i], &beforeTheWrite[i], nullptr);
+void keepOnInterrupt(int fd) {
+  bool any = false;
+  for (Removed& file : removed) {
+    if (file.fd == fd) file.fd = -1;
+    any = any || file.fd >= 0;
   }
-  fileBeingWritten = -1;
+  if (any || !handling) return;
+  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+    sigaction(kInterrupts[i], &before[i], nullptr);
+  }
+  handling = false;
 }
 
 std::string fullPath(const char* name) {

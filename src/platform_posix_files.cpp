@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __wasi__
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform.h"
+#include "platform_files.h"
 
 namespace taper::platform {
 namespace {
@@ -15,16 +20,99 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Nothing to flush, as opposed to a flush that failed.
+bool cannotFlush(int number) { return number == EINVAL || number == ENOTSUP || number == ENOSYS; }
+
+PlanTarget failed(int number) { return {OpenStatus::kFailed, {}, false, {number}}; }
+
+// The kernel's rule for links in shared folders (protected symlinks): a link in a sticky,
+// world-writable folder is followed only by its owner or the folder's. The plan replaces
+// the link's target by its name, which the kernel does not check.
+bool mayFollow(const struct stat& link, const std::string& folder) {
+#ifdef __wasi__
+  (void)link, (void)folder;
+  return true;  // one user
+#else
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return true;  // then nothing is created there either
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+#endif
+}
+
+// Whether another program holds the file at `path` as it writes it (an advisory lock).
+bool heldByAnother(const std::string& path) {
+#ifdef __wasi__
+  (void)path;
+  return false;  // no locks
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;  // a file that cannot be read cannot be asked
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+#endif
+}
+
+// A file that exists, after any links.
+PlanTarget classify(const std::string& path, const struct stat& info) {
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+    return {OpenStatus::kNotRegular, {}, false, {}};
+  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
+  if (!device) {
+    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      return failed(errno);
+    }
+    if (heldByAnother(path)) return {OpenStatus::kInUse, {}, false, {}};
+  }
+  return {OpenStatus::kOpened, path, device, {}};
+}
+
 }  // namespace
 
-bool isRegularFile(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+PlanTarget findTarget(const char* name) {
+  constexpr int kMostLinks = 40;  // as the kernel follows
+  std::string path = name;
+  for (int links = 0;; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return failed(errno);
+      break;
+    }
+    if (!S_ISLNK(info.st_mode)) return classify(path, info);
+    if (links == kMostLinks) return failed(ELOOP);
+    if (!mayFollow(info, folderOf(path))) return failed(EACCES);
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length < 0) return failed(errno);
+    if (static_cast<std::size_t>(length) == link.size()) return failed(ENAMETOOLONG);
+    link.resize(static_cast<std::size_t>(length));
+    path = link.starts_with('/') ? link : folderOf(path) + "/" + link;
+  }
+  // None yet: the plan makes it, in a folder that must take it.
+  if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return failed(errno);
+  }
+  return {OpenStatus::kOpened, path, false, {}};
+}
+
+std::string unfinishedName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".taper-unfinished";
 }
 
 bool namesFile(const char* path, int fd) {
   struct stat held, named;
-  return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path, &named) == 0 &&
+  return fstat(fd, &held) == 0 && held.st_nlink > 0 && lstat(path, &named) == 0 &&
          sameFile(held, named);
 }
 
@@ -32,16 +120,6 @@ bool namesRegularFile(const char* path, int fd) {
   struct stat named, open;
   return stat(path, &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &open) == 0 &&
          sameFile(named, open);
-}
-
-bool isSameRegularFile(int fd, int stream) {
-  struct stat a, b;
-  return fstat(fd, &a) == 0 && fstat(stream, &b) == 0 && S_ISREG(a.st_mode) && sameFile(a, b);
-}
-
-SystemError truncateToEmpty(int fd) {
-  if (ftruncate(fd, 0) == 0) return {};
-  return {errno};
 }
 
 SystemError writeAll(int fd, const char* bytes, std::size_t size) {
@@ -58,16 +136,27 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
-SystemError closeFile(int fd) {
-  if (close(fd) == 0) return {};
+SystemError flushToDisk(int fd) {
+  if (fsync(fd) == 0 || cannotFlush(errno)) return {};
   return {errno};
 }
 
-void closeAndRemoveIfEmpty(int fd, const char* path) {
-  struct stat held;
-  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 && namesFile(path, fd)) {
-    unlink(path);
+SystemError replace(int, const char* from, const char* target) {
+  if (std::rename(from, target) != 0) return {errno};
+  // The new name made durable too. A folder that cannot be read cannot be flushed; the
+  // rename stands all the same, whole or not at all.
+  if (const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      folder >= 0) {
+    fsync(folder);
+    close(folder);
   }
+  return {};
+}
+
+void closeFile(int fd) { close(fd); }
+
+void closeAndRemove(int fd, const char* path) {
+  if (namesFile(path, fd)) unlink(path);
   close(fd);
 }
 

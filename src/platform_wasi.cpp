@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "platform_files.h"
 
 namespace taper::platform {
 
@@ -35,28 +36,30 @@ bool waitForInput(std::FILE*) { return false; }
 
 std::string describe(const SystemError& error) { return std::strerror(error.number); }
 
-// WASI has no locks: the host keeps one run per directory if it runs several.
-bool holdCurrentDirectory() { return true; }
-
-OpenedFile openHeld(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  const bool created = fd >= 0;
-  if (!created && errno == EEXIST) fd = open(path, O_WRONLY | O_CREAT, 0666);
-  if (fd < 0) return {OpenStatus::kFailed, -1, false, {errno}};
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
-    close(fd);
-    return {OpenStatus::kNotRegular, -1, false, {}};
+// WASI has no locks: the host keeps one run per directory if it runs several, and a file
+// of this name is one a run left behind.
+HeldFile createHeld(const char* path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666); fd >= 0) {
+      return {OpenStatus::kOpened, fd, {}};
+    }
+    if (errno != EEXIST || unlink(path) != 0) break;
   }
-  return {OpenStatus::kOpened, fd, created, {}};
+  return {OpenStatus::kFailed, -1, {errno}};
 }
 
-// No descriptor can be duplicated: a failing close leaves what it wrote.
-int duplicate(int) { return -1; }
+HeldFile openDevice(const char* path) {
+  const int fd = open(path, O_WRONLY);
+  if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};
+  return {OpenStatus::kOpened, fd, {}};
+}
+
+// One user, and modes the host keeps.
+void keepAttributes(int, const char*) {}
 
 // No signals reach a WebAssembly program.
-void emptyOnInterrupt(int) {}
-void keepOnInterrupt() {}
+void removeOnInterrupt(int, const char*) {}
+void keepOnInterrupt(int) {}
 
 // Paths are the host's: the name is all the program knows.
 std::string fullPath(const char* name) { return name; }

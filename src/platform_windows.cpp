@@ -1,5 +1,5 @@
-// The platform of Windows: the console and its code pages, share modes that hold
-// table.txt, Ctrl+C during a write, the window that waits for Enter.
+// The platform of Windows: the console and its code pages, the unfinished plan held by its
+// share mode, Ctrl+C that removes it, the window that waits for Enter.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "platform_files.h"
 
 namespace taper::platform {
 namespace {
@@ -48,20 +49,31 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// While a plan is written: its file, and the thread that writes it.
-HANDLE volatile fileBeingWritten = INVALID_HANDLE_VALUE;
-HANDLE volatile writingThread = nullptr;
+// The files an interrupt removes, and the thread that could be changing them meanwhile.
+HANDLE volatile removed[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+HANDLE mainThread = nullptr;
 
-// Ctrl+C, Ctrl+Break or a closed window, on a thread of the console's own: the writer is
-// stopped first, so that nothing lands after the file is emptied, and the process ends as
-// the console would have ended it.
-BOOL WINAPI emptyAndEnd(DWORD) {
-  const HANDLE file = fileBeingWritten;
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  SuspendThread(writingThread);
-  FILE_END_OF_FILE_INFO empty{};
-  SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty);
+bool markForRemoval(HANDLE file) {
+  FILE_DISPOSITION_INFO remove{TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) != 0;
+}
+
+// Ctrl+C, Ctrl+Break or a closed window, on a thread of the console's own: the main thread
+// is stopped first, so that it cannot put a plan in place meanwhile, and the process ends
+// as the console would have ended it, its files going with their handles.
+BOOL WINAPI removeAndEnd(DWORD) {
+  SuspendThread(mainThread);
+  for (const HANDLE file : removed) {
+    if (file != INVALID_HANDLE_VALUE) markForRemoval(file);
+  }
   ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+bool isRegularFile(int fd) { return GetFileType(handleOf(fd)) == FILE_TYPE_DISK; }
+
+// A failure the system reported by its own code.
+SystemError windowsFailure(DWORD code) {
+  return {code == ERROR_ACCESS_DENIED ? EACCES : EIO, code};
 }
 
 // The failure of the C runtime call just made: its errno, and the system's code behind it.
@@ -131,36 +143,76 @@ std::string describe(const SystemError& error) {
   return std::strerror(error.number);
 }
 
-// The held file's name cannot change while it is open (see openHeld): the file is the place.
-bool holdCurrentDirectory() { return true; }
-
-OpenedFile openHeld(const char* path) {
-  // Binary: the line ends are written explicitly. The share mode keeps every other writer
-  // out while the file is open, and the name from being renamed or deleted; readers may
-  // look at the old plan.
-  constexpr int kFlags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT;
-  const auto open = [path](int flags, int& fd) {
-    _doserrno = 0;
-    return _sopen_s(&fd, path, flags, _SH_DENYWR, _S_IREAD | _S_IWRITE) == 0;
-  };
-  int fd = -1;
-  // Created here, or there already: a run that ends without a plan removes only the former.
-  bool created = open(kFlags | _O_EXCL, fd);
-  if (!created && errno == EEXIST && !open(kFlags, fd)) fd = -1;
-  if (fd < 0) {
-    if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION) {
-      return {OpenStatus::kInUse, -1, false, {}};
-    }
-    return {OpenStatus::kFailed, -1, false, lastFailure()};
-  }
-  if (GetFileType(handleOf(fd)) == FILE_TYPE_PIPE) {
-    _close(fd);
-    return {OpenStatus::kNotRegular, -1, false, {}};
-  }
-  return {OpenStatus::kOpened, fd, created, {}};
+std::string unfinishedName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".taper-unfinished";
 }
 
-bool isRegularFile(int fd) { return GetFileType(handleOf(fd)) == FILE_TYPE_DISK; }
+PlanTarget findTarget(const char* name) {
+  // Asked for as a writer would, and let go at once: refused where the file is read-only or
+  // a folder, or another program has it open to write (the share mode that keeps others out
+  // while one writes).
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return {OpenStatus::kOpened, name, false, {}};
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+      return {OpenStatus::kInUse, {}, false, {}};
+    }
+    return {OpenStatus::kFailed, {}, false, windowsFailure(code)};
+  }
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  if (type == FILE_TYPE_PIPE) return {OpenStatus::kNotRegular, {}, false, {}};
+  return {OpenStatus::kOpened, name, type == FILE_TYPE_CHAR, {}};
+}
+
+HeldFile createHeld(const char* path) {
+  // A run that starts alongside may take the file for one left behind: tried again then.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // Readers may share it; nobody else may write, rename or remove it while it is held.
+    // DELETE lets this run put it in place, or remove it, through its own handle.
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+      if (fd >= 0) return {OpenStatus::kOpened, fd, {}};
+      markForRemoval(file);
+      CloseHandle(file);
+      return {OpenStatus::kFailed, -1, {EMFILE, 0}};
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      return {OpenStatus::kFailed, -1, windowsFailure(code)};
+    }
+    // Held by a run at work, whose handle shares no removal, or left by one that was killed.
+    const HANDLE other =
+        CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (other == INVALID_HANDLE_VALUE) {
+      const DWORD otherCode = GetLastError();
+      if (otherCode == ERROR_SHARING_VIOLATION) return {OpenStatus::kFolderInUse, -1, {}};
+      if (otherCode == ERROR_FILE_NOT_FOUND) continue;
+      return {OpenStatus::kFailed, -1, windowsFailure(otherCode)};
+    }
+    const bool marked = markForRemoval(other);
+    const DWORD markCode = GetLastError();
+    CloseHandle(other);
+    if (!marked) return {OpenStatus::kFailed, -1, windowsFailure(markCode)};
+  }
+  return {OpenStatus::kFolderInUse, -1, {}};
+}
+
+HeldFile openDevice(const char* path) {
+  int fd = -1;
+  _doserrno = 0;
+  if (_sopen_s(&fd, path, _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    return {OpenStatus::kFailed, -1, lastFailure()};
+  }
+  return {OpenStatus::kOpened, fd, {}};
+}
 
 bool namesFile(const char* path, int fd) {
   BY_HANDLE_FILE_INFORMATION held, named;
@@ -174,19 +226,6 @@ bool namesFile(const char* path, int fd) {
 }
 
 bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
-
-bool isSameRegularFile(int fd, int stream) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return isRegularFile(fd) && identify(handleOf(fd), a) && identify(handleOf(stream), b) &&
-         sameFile(a, b);
-}
-
-SystemError truncateToEmpty(int fd) {
-  _doserrno = 0;
-  const int number = _chsize_s(fd, 0);
-  if (number == 0) return {};
-  return {number, static_cast<unsigned long>(_doserrno)};
-}
 
 SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -202,49 +241,73 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
-int duplicate(int fd) { return _dup(fd); }
+// A new file's attributes: a read-only table.txt is refused before the first question.
+void keepAttributes(int, const char*) {}
 
-SystemError closeFile(int fd) {
-  _doserrno = 0;
-  if (_close(fd) == 0) return {};
-  return lastFailure();
+SystemError flushToDisk(int fd) {
+  if (FlushFileBuffers(handleOf(fd)) != 0) return {};
+  return windowsFailure(GetLastError());
 }
 
-void closeAndRemoveIfEmpty(int fd, const char* path) {
-  BY_HANDLE_FILE_INFORMATION held, named;
-  const bool known = isRegularFile(fd) && identify(handleOf(fd), held);
-  // The held file shares no deletion: it is let go first, then found again by its name.
-  _close(fd);
-  if (!known) return;
-  const HANDLE handle = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
-  if (identify(handle, named) && sameFile(held, named) && named.nFileSizeHigh == 0 &&
-      named.nFileSizeLow == 0) {
-    FILE_DISPOSITION_INFO remove{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+SystemError replace(int fd, const char*, const char* target) {
+  // Renamed through the handle the run holds, so that no other run can take the file between
+  // its close and a rename by name. The system wants the full path, as its own.
+  wchar_t wideTarget[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, target, -1, wideTarget, MAX_PATH) <= 0) {
+    return windowsFailure(GetLastError());
   }
-  CloseHandle(handle);
+  const DWORD size = GetFullPathNameW(wideTarget, 0, nullptr, nullptr);
+  std::wstring full(L"\\??\\");
+  full.resize(full.size() + size);
+  const DWORD length = GetFullPathNameW(wideTarget, size, full.data() + 4, nullptr);
+  if (size == 0 || length == 0 || length >= size) return windowsFailure(GetLastError());
+  full.resize(4 + length);
+  const std::size_t nameBytes = full.size() * sizeof(wchar_t);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, full.data(), nameBytes);
+  const HANDLE file = handleOf(fd);
+  if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) ==
+      0) {
+    return windowsFailure(GetLastError());
+  }
+  FlushFileBuffers(file);  // the new name, on the disk too
+  return {};
 }
 
-void emptyOnInterrupt(int fd) {
-  if (!isRegularFile(fd)) return;  // a device has nothing to empty
-  HANDLE writer = nullptr;
-  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &writer,
+void closeFile(int fd) { _close(fd); }
+
+void closeAndRemove(int fd, const char* path) {
+  // Through the run's own handle: nobody else may remove the file while it is held.
+  if (isRegularFile(fd) && namesFile(path, fd)) markForRemoval(handleOf(fd));
+  _close(fd);
+}
+
+void removeOnInterrupt(int fd, const char*) {
+  if (mainThread == nullptr &&
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread,
                       THREAD_SUSPEND_RESUME, FALSE, 0) == 0) {
     return;
   }
-  fileBeingWritten = handleOf(fd);
-  writingThread = writer;
-  SetConsoleCtrlHandler(emptyAndEnd, TRUE);
+  for (HANDLE volatile& file : removed) {
+    if (file != INVALID_HANDLE_VALUE) continue;
+    file = handleOf(fd);
+    break;
+  }
+  SetConsoleCtrlHandler(removeAndEnd, TRUE);
 }
 
-void keepOnInterrupt() {
-  if (writingThread == nullptr) return;
-  SetConsoleCtrlHandler(emptyAndEnd, FALSE);
-  fileBeingWritten = INVALID_HANDLE_VALUE;
-  CloseHandle(writingThread);
-  writingThread = nullptr;
+void keepOnInterrupt(int fd) {
+  const HANDLE kept = handleOf(fd);
+  bool any = false;
+  for (HANDLE volatile& file : removed) {
+    if (file == kept) file = INVALID_HANDLE_VALUE;
+    any = any || file != INVALID_HANDLE_VALUE;
+  }
+  if (!any) SetConsoleCtrlHandler(removeAndEnd, FALSE);
 }
 
 std::string fullPath(const char* name) {

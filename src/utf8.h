@@ -32,6 +32,30 @@ inline bool isValid(std::string_view text) {
   return true;
 }
 
+/// `text` to be shown on a terminal as it is: every character kept but the control
+/// characters (C0, DEL, C1), which would act on the screen; they, and bytes that are not
+/// UTF-8, are written as `\xNN`, byte by byte.
+inline std::u8string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
+  std::u8string out;
+  for (std::size_t i = 0; i < units.size();) {
+    const std::size_t start = i;
+    const long cp = nextCodePoint(units, i);
+    if (cp < 0) i = start + 1;  // a byte at a time past what is not UTF-8
+    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+      out.append(units.substr(start, i - start));
+      continue;
+    }
+    for (std::size_t b = start; b < i; ++b) {
+      out += u8"\\x";
+      out.push_back(static_cast<char8_t>(kHex[units[b] >> 4]));
+      out.push_back(static_cast<char8_t>(kHex[units[b] & 0xF]));
+    }
+  }
+  return out;
+}
+
 /// True where `charset`, as the C library names a locale's character set, is UTF-8
 /// ("UTF-8", "utf8", "UTF_8" ...).
 inline bool isCharset(std::string_view charset) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-program failures that need the operating system's help: the report cannot be
-# created, a run ended at a question, a table.txt this run made and could not fill, memory
+# created, a run ended at a question, a plan that could not be written in full, memory
 # or address space gone, a plan cut short at the clock's end. What a failed write leaves
 # of an old plan, and second runs: plan_file_test.sh.
 # Usage: failures_test.sh PROGRAM [FAILING_MALLOC]
@@ -50,8 +50,9 @@ check "clock's end: says it was cut short" test "$(wc -l <err)" = 1
 lines=$(grep -c '^00 : 00' table.txt)
 check "clock's end: every intake up to it" test "$lines" = 3
 
-# A run that ends at a question keeps the old plan byte for byte: end of input, Ctrl+C,
-# SIGTERM, SIGHUP. Each signal ends it by the system's default handling.
+# A run that ends at a question keeps the old plan byte for byte and leaves nothing of its
+# own behind: end of input, Ctrl+C, SIGTERM, SIGHUP. Each signal ends it as the system's
+# default handling would.
 old_plan=$(dirname "$program")/taper  # any bytes will do; these are not text
 for ending in eof INT TERM HUP; do
   fresh
@@ -76,10 +77,11 @@ for ending in eof INT TERM HUP; do
     check "$ending: ended by the signal" test "$status" = $((128 + $(kill -l "$ending")))
   fi
   check "$ending: the old plan unchanged" cmp -s table.txt "$old_plan"
+  check "$ending: nothing else left" test "$(ls -A | grep -v -x -e table.txt -e out -e err -e in)" = ""
 done
 
-# A missing table.txt is created before the first question, and removed again by a run that
-# ends without a plan: by the end of its input, by a failure.
+# A missing table.txt is not made by a run that ends without a plan: by the end of its input,
+# by a failure.
 fresh
 printf '2 1 8' | "$program" >out 2>err
 check "no old plan, end of input: no table.txt left" test ! -e table.txt
@@ -87,7 +89,7 @@ fresh
 (ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
 check "no old plan, failed write: status 1" test $? = 1
 check "no old plan, failed write: no table.txt left" test ! -e table.txt
-# A table.txt filled by another program meanwhile is not this run's to remove.
+# A table.txt another program made meanwhile is not this run's to remove.
 fresh
 mkfifo in
 "$program" <in >out 2>err &

@@ -49,6 +49,16 @@ check "--help and junk: names the junk" grep -q 'junk' err
 run_option "escape sequence" 2 err $'\e[2J'
 check "escape sequence: not passed to the screen" test "$(grep -c $'\e' err)" = 0
 
+# Help and version are all that was asked for: where standard output cannot take them, the
+# run fails, with one line that says so.
+for args in --help --version; do
+  "$program" "$args" </dev/null >/dev/full 2>"$work/err"
+  check "$args to a full device: status 1" test $? = 1
+  check "$args to a full device: one line" test "$(wc -l <"$work/err")" = 1
+  check "$args to a full device: says so" \
+    grep -q '^taper: не удалось записать в стандартный вывод: .' "$work/err"
+done
+
 # No table.txt at all: none is created.
 rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 2
 for args in --help --version --bogus; do

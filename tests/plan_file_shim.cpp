@@ -1,10 +1,14 @@
-// Preloaded into the program to make what happens to table.txt while the plan is written
-// happen when a test needs it. TAPER_SHIM chooses:
-//   pause   the program stops itself (SIGSTOP) right after its first write to table.txt,
-//           so that a test can act while a plan is being written, then let it go on
-//   close   closing table.txt fails, after the file is closed, as some network file
-//           systems report a failed write only then
-//   memory  every allocation fails once table.txt has been closed
+// Preloaded into the program to make what happens to the plan while it is written happen
+// when a test needs it, on cue rather than by timing. TAPER_SHIM chooses:
+//   pause-write-N  the program stops itself (SIGSTOP) right after its Nth write to the
+//                  unfinished plan, so that a test can act (kill it, move files) and then
+//                  let it go on
+//   pause-flush    ... right before it flushes the whole plan to the disk
+//   pause-rename   ... right before the plan replaces table.txt
+//   pause-renamed  ... right after
+//   fail-flush     flushing the plan to the disk fails (EIO)
+//   fail-rename    putting the plan in place fails (EIO)
+//   memory         every allocation fails once the plan is in place
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -23,24 +28,27 @@ F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-bool is(const char* mode) {
-  const char* chosen = std::getenv("TAPER_SHIM");
-  return chosen != nullptr && std::strcmp(chosen, mode) == 0;
+std::string_view chosen() {
+  const char* mode = std::getenv("TAPER_SHIM");
+  return mode != nullptr ? mode : "";
 }
 
-// Whether `fd` is table.txt in some directory, however it was reached.
-bool isPlanFile(int fd) {
+bool isUnfinished(std::string_view name) { return name.ends_with(".taper-unfinished"); }
+
+// Whether `fd` is an unfinished plan, however it was reached.
+bool isPlan(int fd) {
   char link[64], path[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t length = readlink(link, path, sizeof path);
-  if (length <= 0) return false;
-  std::string_view name(path, static_cast<std::size_t>(length));
-  if (name.ends_with(" (deleted)")) name.remove_suffix(10);
-  return name.ends_with("/table.txt");
+  return length > 0 && isUnfinished({path, static_cast<std::size_t>(length)});
 }
 
-bool paused = false;
-bool planClosed = false;
+void pauseAt(std::string_view point) {
+  if (chosen() == std::string("pause-") + std::string(point)) raise(SIGSTOP);
+}
+
+int writes = 0;
+bool planInPlace = false;
 
 }  // namespace
 
@@ -48,28 +56,42 @@ extern "C" ssize_t write(int fd, const void* bytes, std::size_t size) {
   using Write = ssize_t (*)(int, const void*, std::size_t);
   static const auto realWrite = real<Write>("write");
   const ssize_t written = realWrite(fd, bytes, size);
-  if (written > 0 && !paused && is("pause") && isPlanFile(fd)) {
-    paused = true;
-    raise(SIGSTOP);
+  if (written > 0 && chosen().starts_with("pause-write-") && isPlan(fd)) {
+    pauseAt("write-" + std::to_string(++writes));
   }
   return written;
 }
 
-extern "C" int close(int fd) {
-  using Close = int (*)(int);
-  static const auto realClose = real<Close>("close");
-  const bool plan = isPlanFile(fd);
-  const int result = realClose(fd);
-  if (plan && result == 0 && is("close")) {
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto realFsync = real<Fsync>("fsync");
+  if (isPlan(fd)) {
+    pauseAt("flush");
+    if (chosen() == "fail-flush") {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return realFsync(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  using Rename = int (*)(const char*, const char*);
+  static const auto realRename = real<Rename>("rename");
+  if (!isUnfinished(from)) return realRename(from, to);
+  pauseAt("rename");
+  if (chosen() == "fail-rename") {
     errno = EIO;
     return -1;
   }
-  if (plan && is("memory")) planClosed = true;
+  const int result = realRename(from, to);
+  pauseAt("renamed");
+  planInPlace = result == 0 && chosen() == "memory";
   return result;
 }
 
 extern "C" void* malloc(std::size_t size) {
   using Malloc = void* (*)(std::size_t);
   static const auto realMalloc = real<Malloc>("malloc");
-  return planClosed ? nullptr : realMalloc(size);
+  return planInPlace ? nullptr : realMalloc(size);
 }

@@ -15,166 +15,130 @@
 namespace taper {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::reportBytes;
 using testing::slurp;
+
+// Enough lines to pass through the report's buffer several times: several writes.
+void writeLongPlan(Report& report) {
+  for (unsigned i = 0; i < 3 * 65536 / 30; ++i) report.writeIntake(i % 1440, 2.0);
+}
 
 class PlanFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
+    dir_ = fs::temp_directory_path() /
            ("taper-plan-file-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "table.txt").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void writeOldPlan(const std::string& bytes) const {
+    std::FILE* old = std::fopen(path_.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), old);
+    std::fclose(old);
+  }
+  // The names in the folder besides table.txt: what a run left behind.
+  std::string leftBehind() const {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename() != "table.txt") names += entry.path().filename().string() + " ";
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  std::string path_;
 };
 
-TEST_F(PlanFileTest, TruncatesAndWritesExactBytes) {
-  const auto path = (dir_ / "table.txt").string();
-  auto old = std::fopen(path.c_str(), "wb");
-  std::fputs("an old plan that must go, longer than the new one\n", old);
-  std::fclose(old);
-
-  PlanFile file;
+TEST_F(PlanFileTest, OldPlanStaysWholeUntilTheNewOneIsWholeInItsPlace) {
+  const std::string oldPlan(100000, 'x');  // longer than the new plan: nothing of it may stay
+  writeOldPlan(oldPlan);
+  PlanFile file(path_.c_str());
   std::string error;
-  ASSERT_EQ(file.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  file.clearOldPlan();
+  ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
+  ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << error;
   Report report(file);
-  std::string expected;
-  // Enough lines to pass through the buffer several times.
-  for (unsigned i = 0; i < 5000; ++i) report.writeIntake(i % 1440, 2.0);
+  writeLongPlan(report);
   ASSERT_TRUE(report.flush());
-  ASSERT_EQ(file.closeReport(error), CloseStatus::kWritten) << error;
-  EXPECT_TRUE(slurp(path) == reportBytes([](Report& r) {
-                for (unsigned i = 0; i < 5000; ++i) r.writeIntake(i % 1440, 2.0);
-              }));
+  EXPECT_EQ(slurp(path_), oldPlan) << "written, not yet put in place";
+  ASSERT_TRUE(file.finish(error)) << error;
+  EXPECT_TRUE(slurp(path_) == reportBytes(writeLongPlan));
+  EXPECT_EQ(leftBehind(), "");
 }
 
-TEST_F(PlanFileTest, CannotCreateGivesTheReason) {
-  PlanFile file;
+TEST_F(PlanFileTest, NothingChangesWithoutAPlan) {
   std::string error;
-  EXPECT_EQ(file.openReport((dir_ / "missing" / "table.txt").string().c_str(), error),
-            OpenStatus::kFailed);
+  for (const bool oldPlanThere : {true, false}) {
+    if (oldPlanThere) writeOldPlan("an old plan\n");
+    {
+      PlanFile file(path_.c_str());  // held, and let go at a question
+      ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
+    }
+    {
+      PlanFile file(path_.c_str());  // let go midway through the plan
+      ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
+      ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << error;
+      Report report(file);
+      writeLongPlan(report);
+      report.flush();
+    }
+    if (oldPlanThere) {
+      EXPECT_EQ(slurp(path_), "an old plan\n");
+      fs::remove(path_);
+    } else {
+      EXPECT_FALSE(fs::exists(path_));
+    }
+    EXPECT_EQ(leftBehind(), "") << oldPlanThere;
+  }
+}
+
+TEST_F(PlanFileTest, CannotBeWrittenGivesTheReason) {
+  const std::string inAMissingFolder = (dir_ / "missing" / "table.txt").string();
+  PlanFile file(inAMissingFolder.c_str());
+  std::string error;
+  EXPECT_EQ(file.hold(error), OpenStatus::kFailed);
   EXPECT_FALSE(error.empty());
+  fs::create_directories(path_);
+  PlanFile folder(path_.c_str());
+  EXPECT_EQ(folder.hold(error), OpenStatus::kFailed);
 }
 
-TEST_F(PlanFileTest, OldPlanStaysUntilCleared) {
-  const auto path = (dir_ / "table.txt").string();
-  const std::string oldPlan(100000, 'x');
-  const auto writeOld = [&] {
-    auto old = std::fopen(path.c_str(), "wb");
-    std::fwrite(oldPlan.data(), 1, oldPlan.size(), old);
-    std::fclose(old);
-  };
-  const auto contents = [&] {
-    auto in = std::fopen(path.c_str(), "rb");
-    std::string all = testing::readAll(in);
-    std::fclose(in);
-    return all;
-  };
+// One run per folder: the second is refused while the first holds it, whatever became of
+// the name; a file left by a run that was killed keeps nobody out and is cleared away.
+TEST_F(PlanFileTest, OneRunPerFolder) {
   std::string error;
-
-  writeOld();
   {
-    PlanFile file;
-    ASSERT_EQ(file.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_EQ(file.closeReport(error), CloseStatus::kWritten) << error;
+    PlanFile first(path_.c_str());
+    ASSERT_EQ(first.hold(error), OpenStatus::kOpened) << error;
+    PlanFile second(path_.c_str());
+    EXPECT_EQ(second.hold(error), OpenStatus::kFolderInUse);
   }
-  EXPECT_EQ(contents(), oldPlan) << "opened and closed without a plan";
-  {
-    PlanFile file;  // and let go without a plan
-    ASSERT_EQ(file.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  }
-  EXPECT_EQ(contents(), oldPlan) << "let go without a plan";
+  PlanFile third(path_.c_str());
+  EXPECT_EQ(third.hold(error), OpenStatus::kOpened) << error;
+  third.abandon();
 
-  // A plan shorter than the old one leaves nothing of it behind.
-  PlanFile file;
-  ASSERT_EQ(file.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  file.clearOldPlan();
-  Report report(file);
+  const fs::path leftByAKilledRun = dir_ / ".table.txt.taper-unfinished";
+  std::fclose(std::fopen(leftByAKilledRun.string().c_str(), "wb"));
+  PlanFile next(path_.c_str());
+  ASSERT_EQ(next.hold(error), OpenStatus::kOpened) << error;
+  ASSERT_EQ(next.begin(error), OpenStatus::kOpened) << error;
+  Report report(next);
   report.writeRateBlock(0.5);
   ASSERT_TRUE(report.flush());
-  ASSERT_EQ(file.closeReport(error), CloseStatus::kWritten) << error;
-  EXPECT_EQ(contents(), reportBytes([](Report& r) { r.writeRateBlock(0.5); }));
-
-  // A missing file is created empty, and kept once closed as a plan's.
-  std::filesystem::remove(path);
-  {
-    PlanFile created;
-    ASSERT_EQ(created.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-    EXPECT_EQ(created.closeReport(error), CloseStatus::kWritten) << error;
-  }
-  EXPECT_EQ(contents(), "");
-
-  // Created and let go without a plan: gone again.
-  std::filesystem::remove(path);
-  {
-    PlanFile created;
-    ASSERT_EQ(created.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  }
-  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(next.finish(error)) << error;
+  EXPECT_EQ(slurp(path_), reportBytes([](Report& r) { r.writeRateBlock(0.5); }));
+  EXPECT_EQ(leftBehind(), "");
 }
 
-TEST_F(PlanFileTest, HeldAgainstASecondWriterUntilClosed) {
-  const auto path = (dir_ / "table.txt").string();
-  std::string error;
-  PlanFile first;
-  ASSERT_EQ(first.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  {
-    PlanFile second;
-    EXPECT_EQ(second.openReport(path.c_str(), error), OpenStatus::kInUse);
-  }
-  ASSERT_EQ(first.closeReport(error), CloseStatus::kWritten) << error;
-  PlanFile third;
-  EXPECT_EQ(third.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-}
-
-// Whether table.txt still names the held file: after the answers, a plan for a file that
-// was moved or replaced must go to what is called table.txt instead.
-TEST_F(PlanFileTest, KnowsWhetherTheNameStillPointsToIt) {
-  const auto path = (dir_ / "table.txt").string();
-  const auto other = (dir_ / "other.txt").string();
-  std::fclose(std::fopen(other.c_str(), "wb"));
-  std::string error;
-  PlanFile report;
-  ASSERT_EQ(report.openReport(path.c_str(), error), OpenStatus::kOpened) << error;
-  EXPECT_TRUE(report.isNamed(path.c_str()));
-  EXPECT_FALSE(report.isNamed(other.c_str()));
-  EXPECT_FALSE(report.isNamed((dir_ / "missing.txt").string().c_str()));
-#ifndef _WIN32  // Windows keeps a held file from being renamed or deleted
-  std::filesystem::rename(path, dir_ / "kept.txt");
-  EXPECT_FALSE(report.isNamed(path.c_str()));
-  std::filesystem::rename(dir_ / "kept.txt", path);
-  EXPECT_TRUE(report.isNamed(path.c_str()));
-  std::filesystem::remove(path);
-  EXPECT_FALSE(report.isNamed(path.c_str()));
-  // A plan written into a file no longer so named is not where it is looked for.
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kRenamed) << error;
-#else
-  EXPECT_EQ(report.closeReport(error), CloseStatus::kWritten) << error;
-#endif
-}
-
-#ifdef __linux__
-TEST(PlanFileFullDisk, WriteFailureIsReportedAtClose) {
-  PlanFile file;
-  std::string error;
-  ASSERT_EQ(file.openReport("/dev/full", error), OpenStatus::kOpened);
-  Report report(file);
-  report.writeRateBlock(0.5);
-  EXPECT_FALSE(report.flush());
-  EXPECT_EQ(file.closeReport(error), CloseStatus::kFailed);
-  EXPECT_NE(error.find("space"), std::string::npos) << error;
-}
-#endif
-
-// Each system call that can fail while a plan is written, made to fail on cue through the
-// plan file's calls; the rest are the system's own, so that what the file does about the
-// failure (empty what it wrote, remove what it made) runs for real, on every system.
+// Each call that can fail once the answers are in, made to fail on cue through the plan
+// file's calls; the rest are the system's own, so that what the file does about the failure
+// (keep the old plan, remove what it made) runs for real, on every system.
 struct Injected {
-  const char* call = "";  // "open", "truncate", "write", "close" or "name"
+  const char* call = "";  // "create", "write", "flush" or "replace"
   int failOn = 0;         // the how-manieth call of it fails; 0: none
   int made = 0;
 };
@@ -188,85 +152,60 @@ const platform::SystemError kInjectedError{EIO, 0};
 
 FileCalls failingCalls() {
   FileCalls calls;
-  calls.open = [](const char* path) {
-    if (failsNow("open"))
-      return platform::OpenedFile{OpenStatus::kFailed, -1, false, kInjectedError};
-    return platform::openHeld(path);
-  };
-  calls.truncate = [](int fd) {
-    return failsNow("truncate") ? kInjectedError : platform::truncateToEmpty(fd);
+  calls.create = [](const char* path) {
+    if (failsNow("create")) return platform::HeldFile{OpenStatus::kFailed, -1, kInjectedError};
+    return platform::createHeld(path);
   };
   calls.write = [](int fd, const char* bytes, std::size_t size) {
     return failsNow("write") ? kInjectedError : platform::writeAll(fd, bytes, size);
   };
-  // As on a network file system: the descriptor is gone, and the failure reported.
-  calls.close = [](int fd) {
-    const platform::SystemError closed = platform::closeFile(fd);
-    return failsNow("close") ? kInjectedError : closed;
+  calls.flush = [](int fd) {
+    return failsNow("flush") ? kInjectedError : platform::flushToDisk(fd);
   };
-  calls.namesFile = [](const char* path, int fd) {
-    return !failsNow("name") && platform::namesFile(path, fd);
+  calls.replace = [](int fd, const char* from, const char* target) {
+    return failsNow("replace") ? kInjectedError : platform::replace(fd, from, target);
   };
   return calls;
 }
 
-TEST_F(PlanFileTest, EachFailingCallLeavesNoPartOfAPlan) {
-  const std::string oldPlan = "an old plan\n";
+TEST_F(PlanFileTest, EachFailingCallLeavesTheOldPlan) {
+  const std::string oldPlan = "an old plan\r\n";
   const struct {
     Injected failure;
-    bool oldPlanThere;
-    OpenStatus opened;
-    CloseStatus closed;
-    const char* left;  // what table.txt holds after; nullptr: no table.txt
+    bool held;  // whether `hold` goes through
   } cases[] = {
-      {{"open", 1}, true, OpenStatus::kFailed, CloseStatus::kFailed, "an old plan\n"},
-      {{"open", 1}, false, OpenStatus::kFailed, CloseStatus::kFailed, nullptr},
-      // The old plan could not be cleared: nothing of the new one is written, no plan is
-      // claimed, and the file is emptied as after any failure past the last answer.
-      {{"truncate", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
-      {{"write", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
-      {{"write", 3}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
-      {{"write", 3}, false, OpenStatus::kOpened, CloseStatus::kFailed, nullptr},
-      {{"close", 1}, true, OpenStatus::kOpened, CloseStatus::kFailed, ""},
-      {{"close", 1}, false, OpenStatus::kOpened, CloseStatus::kFailed, nullptr},
-      // Written whole, but no longer under its name when it is closed.
-      {{"name", 1}, true, OpenStatus::kOpened, CloseStatus::kRenamed, nullptr},
+      {{"create", 1}, false}, {{"write", 1}, true},   {{"write", 3}, true},
+      {{"flush", 1}, true},   {{"replace", 1}, true},
   };
-  const auto path = (dir_ / "table.txt").string();
   for (const auto& c : cases) {
-    const std::string name = std::string(c.failure.call) + " #" + std::to_string(c.failure.failOn) +
-                             (c.oldPlanThere ? ", old plan there" : ", no table.txt");
-    std::filesystem::remove(path);
-    if (c.oldPlanThere) {
-      std::FILE* old = std::fopen(path.c_str(), "wb");
-      std::fputs(oldPlan.c_str(), old);
-      std::fclose(old);
-    }
-    injected = c.failure;
-    std::string error;
-    {
-      PlanFile file(failingCalls());
-      ASSERT_EQ(file.openReport(path.c_str(), error), c.opened) << name;
-      if (c.opened == OpenStatus::kOpened) {
-        file.clearOldPlan();
-        Report report(file);
-        // Three chunks' worth of lines: three writes.
-        for (unsigned i = 0; i < 3 * 65536 / 30; ++i) report.writeIntake(i % 1440, 2.0);
-        report.flush();
-        EXPECT_EQ(file.closeReport(error), c.closed) << name;
-        if (c.closed == CloseStatus::kFailed) {
-          EXPECT_EQ(error, platform::describe(kInjectedError)) << name;
+    for (const bool oldPlanThere : {true, false}) {
+      const std::string name = std::string(c.failure.call) + " #" +
+                               std::to_string(c.failure.failOn) +
+                               (oldPlanThere ? ", old plan there" : ", no table.txt");
+      fs::remove(path_);
+      if (oldPlanThere) writeOldPlan(oldPlan);
+      injected = c.failure;
+      std::string error;
+      {
+        PlanFile file(path_.c_str(), failingCalls());
+        const OpenStatus held = file.hold(error);
+        EXPECT_EQ(held, c.held ? OpenStatus::kOpened : OpenStatus::kFailed) << name;
+        if (held == OpenStatus::kOpened) {
+          ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << name << error;
+          Report report(file);
+          writeLongPlan(report);
+          report.flush();
+          EXPECT_FALSE(file.finish(error)) << name;
         }
-      } else {
         EXPECT_EQ(error, platform::describe(kInjectedError)) << name;
       }
-    }
-    EXPECT_GE(injected.made, c.failure.failOn) << name << ": the call was never made";
-    if (c.closed == CloseStatus::kRenamed) continue;  // the plan stands; only its name was lost
-    if (c.left == nullptr) {
-      EXPECT_FALSE(std::filesystem::exists(path)) << name;
-    } else {
-      EXPECT_EQ(slurp(path), c.left) << name;
+      EXPECT_GE(injected.made, c.failure.failOn) << name << ": the call was never made";
+      if (oldPlanThere) {
+        EXPECT_EQ(slurp(path_), oldPlan) << name;
+      } else {
+        EXPECT_FALSE(fs::exists(path_)) << name;
+      }
+      EXPECT_EQ(leftBehind(), "") << name;
     }
   }
   injected = {};

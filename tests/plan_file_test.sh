@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Whole-program tests of where the plan lands: table.txt changed under a run that waits at a
-# question or while the plan is written, a second run in the same directory, a failed write
-# or close, an interrupted write, the standard streams on table.txt itself, a table.txt that
-# is no file, and a table.txt another program holds.
+# question or while the plan is written, a second run in the same folder, a failed write,
+# flush or rename, a run killed or interrupted at any point of its write, the standard
+# streams on table.txt itself, a table.txt that is no file, a link, or held by another
+# program. Whatever happens, table.txt holds the old plan or the whole new one.
 # Usage: plan_file_test.sh PROGRAM [SHIM]
-# SHIM: plan_file_shim, preloaded to pause the program while it writes or fail its close.
+# SHIM: plan_file_shim, preloaded to pause the program at a point of its write or fail a call.
 set -u
 program=$(realpath "$1")
 shim=${2:+$(realpath -m "$2")}
@@ -14,6 +15,7 @@ source "$tests/check.sh"
 golden=$tests/golden/two-tablets-one-line
 plan=$golden/table.txt
 old_plan="an old plan"
+unfinished=.table.txt.taper-unfinished
 
 fresh() { rm -rf "$work/run"; mkdir -p "$work/run"; cd "$work/run" || exit 2; }
 
@@ -38,21 +40,21 @@ answer_and_wait() {
 }
 
 one_line() { test "$(wc -l <"$1")" = 1; }
+# Nothing of this run's unfinished plans left, here or beside a linked table.txt.
+none_left() { ! find . -name '*taper-unfinished' | grep -q .; }
 
 # A second run while the first waits at a question: refused before its first question, with
 # one line, and nothing of the first's touched; the first then writes its plan as if alone.
-# With table.txt as it was, the file's own hold refuses it; with table.txt changed meanwhile
-# (the plan goes to what is called table.txt when the answers are done, and a file moved
-# aside keeps what it held), the directory's hold does, and the second creates nothing.
-in_use='^taper: table.txt занят другой программой (возможно, другим запуском taper); дождитесь её завершения$'
+# Whatever became of table.txt meanwhile (the plan goes to what is called table.txt when the
+# answers are done, and a file moved aside keeps what it held), the folder is held.
 directory_held='^taper: в этом каталоге уже работает taper (или каталог заняла другая программа); дождитесь её завершения$'
 for change in none mv rm rename-over symlink; do
   fresh
   echo "$old_plan" >table.txt
   start_waiting
-  refusal=$directory_held
+  check "$change: table.txt untouched while the questions are asked" test "$(cat table.txt)" = "$old_plan"
   case $change in
-    none) refusal=$in_use ;;
+    none) ;;
     mv) mv table.txt kept.txt ;;
     rm) rm table.txt ;;
     rename-over) sed -i 's/old/old/' table.txt ;;  # an editor's save: a new file renamed over
@@ -63,7 +65,7 @@ for change in none mv rm rename-over symlink; do
   check "$change, second run: status 1" test $? = 1
   check "$change, second run: nothing asked" test ! -s out2
   check "$change, second run: one line" one_line err2
-  check "$change, second run: says another run works here" grep -q "$refusal" err2
+  check "$change, second run: says another run works here" grep -q "$directory_held" err2
   if [ -e before-second ]; then
     check "$change, second run: table.txt untouched" cmp -s table.txt before-second
   else
@@ -73,10 +75,14 @@ for change in none mv rm rename-over symlink; do
   check "$change: status 0" test "$status" = 0
   check "$change: nothing on standard error" test ! -s err
   check "$change: the plan in table.txt" cmp -s table.txt "$plan"
+  check "$change: nothing unfinished left" none_left
   if [ -e kept.txt ]; then
     check "$change: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
   fi
-  # Once the first has ended, both holds are let go.
+  if [ "$change" = symlink ]; then
+    check "symlink: the link stays a link" test -L table.txt
+  fi
+  # Once the first has ended, the folder is let go.
   "$program" <"$golden/answers.txt" >/dev/null 2>&1
   check "$change: a run after the first goes ahead" test $? = 0
 done
@@ -92,27 +98,101 @@ check "directory: status 1" test "$status" = 1
 check "directory: one line naming table.txt" grep -q 'table.txt' err
 check "directory: one line in all" one_line err
 check "directory: the moved file untouched" test "$(cat kept.txt)" = "$old_plan"
+check "directory: nothing unfinished left" none_left
 
-# A write that fails leaves no part of a plan and says so in one line, never status 0: the
-# file-size limit (no SIGXFSZ; the old plan's file stays, empty), a full device, and a long
-# plan on it, which stops at the first failed write.
+# A write that fails says so in one line, never status 0, and leaves the old plan byte for
+# byte: the file-size limit (no SIGXFSZ), a full device, and a long plan on it, which stops
+# at the first failed write.
 while IFS='|' read -r name setup answers limit; do
   fresh
   eval "$setup"
+  [ -e before ] || [ -L table.txt ] || cp table.txt before
   (if [ -n "$limit" ]; then ulimit -f "$limit"; fi; printf '%s\n' "$answers" | "$program" >out 2>err)
   status=$?
   check "$name: status 1" test "$status" = 1
   check "$name: one line" one_line err
   check "$name: the line names table.txt, says no plan was written" \
     grep -q '^taper: не удалось записать table.txt: .*; план не записан$' err
-  if [ ! -L table.txt ]; then  # a device holds nothing to look at
-    check "$name: the old plan's file stays, with no part of a plan" test -f table.txt -a ! -s table.txt
+  check "$name: nothing unfinished left" none_left
+  if [ -e before ]; then  # a device holds nothing to look at
+    check "$name: the old plan byte for byte" cmp -s table.txt before
   fi
 done <<'CASES'
 file-size limit|echo "$old_plan" >table.txt|10 1 0 0 0.001 36500|100
+file-size limit, through a link|mkdir elsewhere; echo "$old_plan" >elsewhere/plan.txt; ln -s elsewhere/plan.txt table.txt; cp table.txt before|10 1 0 0 0.001 36500|100
 full device|ln -s /dev/full table.txt|2 1 8 0 0.25 3|
-full device, long plan|ln -s /dev/full table.txt|10 1 8 0 0 36500|
+full device, long plan|ln -s /dev/full table.txt|10 1 0 0 0 36500|
 CASES
+
+# What the plan replaces keeps its mode, and its owner where the run may set it; a link
+# stays a link, its target replaced in the target's own folder.
+fresh
+echo "$old_plan" >table.txt
+chmod 640 table.txt
+[ "$(id -u)" = 0 ] && chown 65534:65534 table.txt
+"$program" <"$golden/answers.txt" >out 2>err
+check "mode: status 0" test $? = 0
+check "mode: the plan" cmp -s table.txt "$plan"
+check "mode: kept" test "$(stat -c %a table.txt)" = 640
+if [ "$(id -u)" = 0 ]; then
+  check "owner: kept" test "$(stat -c %u:%g table.txt)" = 65534:65534
+fi
+
+fresh
+mkdir elsewhere
+echo "$old_plan" >elsewhere/plan.txt
+ln -s elsewhere/plan.txt table.txt
+"$program" <"$golden/answers.txt" >out 2>err
+check "link: status 0" test $? = 0
+check "link: still a link" test "$(readlink table.txt)" = elsewhere/plan.txt
+check "link: its target holds the plan" cmp -s elsewhere/plan.txt "$plan"
+check "link: nothing unfinished left beside it" test -z "$(ls -A elsewhere | grep -v '^plan.txt$')"
+check "link: nothing unfinished left here" none_left
+
+# Runs as another user: a folder it may write but not read (mode 0300), where a lock on
+# the folder itself cannot be had; a link in a shared sticky folder that belongs to neither
+# the user nor the folder's owner, which the kernel would not follow either.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  chmod 755 "$work"
+  fresh
+  chown 65534 .
+  echo "$old_plan" >table.txt
+  chown 65534 table.txt
+  chmod 0300 .
+  rm -f in && mkfifo in && chown 65534 in
+  as_nobody "$program" <in >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 3>in
+  for _ in $(seq 400); do [ -s "$work/out" ] && break; sleep 0.05; done
+  as_nobody "$program" <"$golden/answers.txt" >"$work/out2" 2>"$work/err2"
+  check "folder 0300, second run: status 1" test $? = 1
+  check "folder 0300, second run: says another run works here" grep -q "$directory_held" "$work/err2"
+  cat "$golden/answers.txt" >&3
+  exec 3>&-
+  wait "$pid"
+  check "folder 0300, first run: status 0" test $? = 0
+  check "folder 0300, first run: the plan" cmp -s table.txt "$plan"
+  chmod 0700 .
+  check "folder 0300: nothing unfinished left" none_left
+
+  fresh
+  chmod 1777 .
+  echo "$old_plan" >target.txt
+  ln -s target.txt table.txt
+  chown -h 65533 table.txt
+  "$program" <"$golden/answers.txt" >out 2>err
+  check "sticky folder, a stranger's link: status 1" test $? = 1
+  check "sticky folder, a stranger's link: refused in one line" \
+    grep -q '^taper: не удалось открыть table.txt для записи: .' err
+  check "sticky folder, a stranger's link: the target untouched" test "$(cat target.txt)" = "$old_plan"
+  check "sticky folder, a stranger's link: nothing unfinished left" none_left
+  chown -h 0 table.txt
+  "$program" <"$golden/answers.txt" >out 2>err
+  check "sticky folder, one's own link: followed" cmp -s target.txt "$plan"
+else
+  echo "skipped: runs as another user (not root)"
+fi
 
 # Standard output or standard error into table.txt itself: refused before any question.
 fresh
@@ -178,8 +258,8 @@ check "foreign lock: says another program holds it" grep -q 'занят друг
 exec 6>&-
 check "foreign lock: the old plan untouched" test "$(cat table.txt)" = "$old_plan"
 
-# What only a preloaded shim can bring about on cue: the program paused right after its
-# first write of a large plan, a failing close, memory gone once the plan is whole.
+# What only a preloaded shim can bring about on cue: the program paused at a point of its
+# write of a large plan, a failing flush or rename, memory gone once the plan is in place.
 if [ -z "$shim" ]; then
   report_checks
   exit
@@ -189,66 +269,111 @@ elif [ ! -f "$shim" ]; then
   exit
 fi
 large='720 1 0 0 0 200'  # 9 MB, and so written in many pieces
+fresh
+"$program" <<<"$large" >/dev/null 2>&1
+mv table.txt "$work/large-plan"
 
-# Starts a large plan that pauses itself after its first write, and waits until it has.
+# Starts a large plan that pauses itself at `point` (see the shim), and waits until it has.
 start_paused() {
   # With the signals at their defaults, which a script's background job would ignore.
-  TAPER_SHIM=pause LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP,QUIT \
+  TAPER_SHIM=pause-$1 LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP,QUIT \
     "$program" <<<"$large" >out 2>err &
   pid=$!
   for _ in $(seq 600); do
     [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2>/dev/null)" = T ] && return
     sleep 0.05
   done
-  echo "the program never paused in its write"
+  echo "the program never paused at $1"
 }
 
-# table.txt moved or saved over while the plan is written: the plan is not where it is
-# looked for, and the run says so.
-for change in mv saved-over; do
-  fresh
-  start_paused
-  case $change in
-    mv) mv table.txt moved.txt ;;
-    saved-over) echo "$old_plan" >new.txt && mv new.txt table.txt ;;
-  esac
-  kill -CONT "$pid"
-  wait "$pid"
-  check "$change during the write: status 1" test $? = 1
-  check "$change during the write: one line" one_line err
-  check "$change during the write: says the plan is not under the name" grep -q \
-    '^taper: table.txt переименовали, удалили или заменили, пока в него записывался план; в файле table.txt плана нет$' err
+# Killed at any point of its write, with an old plan and without: table.txt is the old plan
+# byte for byte (or still missing) until the plan is in place, and the whole new one after;
+# the next run removes what the killed one left.
+for point in write-1 write-60 flush rename renamed; do
+  for before in old none; do
+    name="killed at $point ($before)"
+    fresh
+    [ "$before" = old ] && printf 'an old plan\r\n' >table.txt && cp table.txt before
+    start_paused "$point"
+    kill -KILL "$pid"
+    wait "$pid"
+    check "$name: ended by the kill" test $? = 137
+    if [ "$point" = renamed ]; then
+      check "$name: the whole new plan" cmp -s table.txt "$work/large-plan"
+    elif [ "$before" = old ]; then
+      check "$name: the old plan byte for byte" cmp -s table.txt before
+    else
+      check "$name: still no table.txt" test ! -e table.txt
+    fi
+    "$program" <"$golden/answers.txt" >out 2>err
+    check "$name: the next run goes ahead" test $? = 0
+    check "$name: the next run's plan" cmp -s table.txt "$plan"
+    check "$name: nothing unfinished left after the next run" none_left
+  done
 done
-check "saved over during the write: the new file untouched" test "$(cat table.txt)" = "$old_plan"
 
-# A signal while the plan is written: what was written is emptied, and the run ends as the
-# signal ends it. Ctrl+C, kill, a closed terminal, Ctrl+\, and one of a script's own.
+# A signal while the plan is written: the unfinished plan is removed, the old one stays, and
+# the run ends as the signal ends it. Ctrl+C, kill, a closed terminal, Ctrl+\, and one of a
+# script's own.
 for signal in INT TERM HUP QUIT USR1; do
   fresh
   echo "$old_plan" >table.txt
-  start_paused
+  start_paused write-1
   kill -"$signal" "$pid"
   kill -CONT "$pid"
   wait "$pid"
   status=$?
   check "$signal during the write: ended by it ($status)" test "$status" = $((128 + $(kill -l "$signal")))
-  check "$signal during the write: no part of a plan left" test ! -s table.txt
+  check "$signal during the write: the old plan" test "$(cat table.txt)" = "$old_plan"
+  check "$signal during the write: nothing unfinished left" none_left
 done
 
-# A close that fails, as on some network file systems: no plan is claimed and none left; a
-# table.txt the run created is gone, one that was there stays, empty.
-for before in none old; do
+# Names changed while the plan is written. table.txt moved, or saved over by an editor: the
+# plan still goes to the name, and what was moved keeps what it held. The unfinished plan
+# moved away: it is not this run's to put in place any more, and the run says so.
+for change in mv saved-over unfinished-moved; do
   fresh
-  [ "$before" = old ] && echo "$old_plan" >table.txt
-  TAPER_SHIM=close LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
-  check "failing close ($before): status 1" test $? = 1
-  check "failing close ($before): one line" one_line err
-  check "failing close ($before): says no plan was written" grep -q '; план не записан$' err
-  if [ "$before" = old ]; then
-    check "failing close: the file there before stays, emptied" test -f table.txt -a ! -s table.txt
+  echo "$old_plan" >table.txt
+  start_paused write-1
+  case $change in
+    mv) mv table.txt moved.txt ;;
+    saved-over) echo "an edited plan" >new.txt && mv new.txt table.txt ;;
+    unfinished-moved) mv "$unfinished" moved.txt ;;
+  esac
+  kill -CONT "$pid"
+  wait "$pid"
+  status=$?
+  if [ "$change" = unfinished-moved ]; then
+    check "$change during the write: status 1" test "$status" = 1
+    check "$change during the write: one line, no plan" grep -q '; план не записан$' err
+    check "$change during the write: the old plan" test "$(cat table.txt)" = "$old_plan"
   else
-    check "failing close: the file it made is gone" test ! -e table.txt
+    check "$change during the write: status 0" test "$status" = 0
+    check "$change during the write: the plan under the name" cmp -s table.txt "$work/large-plan"
   fi
+  [ "$change" = mv ] && check "mv during the write: the moved file untouched" \
+    test "$(cat moved.txt)" = "$old_plan"
+  check "$change during the write: nothing unfinished left" none_left
+done
+
+# A flush to the disk or a rename that fails: one line, no plan claimed, the old plan byte
+# for byte (or still none), nothing unfinished left.
+for call in flush rename; do
+  for before in old none; do
+    fresh
+    [ "$before" = old ] && printf 'an old plan\r\n' >table.txt && cp table.txt before
+    TAPER_SHIM=fail-$call LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+    check "failing $call ($before): status 1" test $? = 1
+    check "failing $call ($before): one line" one_line err
+    check "failing $call ($before): says no plan was written" \
+      grep -q '^taper: не удалось записать table.txt: .*; план не записан$' err
+    if [ "$before" = old ]; then
+      check "failing $call: the old plan byte for byte" cmp -s table.txt before
+    else
+      check "failing $call: still no table.txt" test ! -e table.txt
+    fi
+    check "failing $call ($before): nothing unfinished left" none_left
+  done
 done
 
 # Memory gone once the plan is whole: the plan stands, with status 0, and the note on it is

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plan_arithmetic.h"
-#include "plan_file.h"
+#include "report.h"
 #include "report_intake.h"
 #include "test_util.h"
 
@@ -114,20 +114,22 @@ TEST(ScheduleEnds, DoseTooSmallForTheClock) {
   EXPECT_EQ(p.lines, lines({u8"00 : 00  (V доза = 0.000000)"}));
 }
 
-#ifdef __linux__
 // A full disk: the plan stops at the first failed write instead of formatting 27 MB for
 // nothing.
 TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
-  PlanFile file;
-  std::string error;
-  ASSERT_EQ(file.openReport("/dev/full", error), OpenStatus::kOpened);
-  Report report(file);
+  struct FullDisk final : ByteSink {
+    int writes = 0;
+    bool take(const char*, std::size_t) override {
+      ++writes;
+      return false;
+    }
+  } disk;
+  Report report(disk);
   EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report).end, ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
   EXPECT_FALSE(report.flush());
-  EXPECT_EQ(file.closeReport(error), CloseStatus::kFailed);
+  EXPECT_EQ(disk.writes, 1);
 }
-#endif
 
 // What the run tells the user it wrote: the intake lines, and the days that have one.
 TEST(ScheduleEnds, CountsHalvesAndDaysWithAHalf) {

@@ -1,9 +1,11 @@
 // The program on a pseudo-terminal, answered one question at a time as a person would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,9 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -185,6 +189,39 @@ TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
   EXPECT_EQ(slurp(workDir("utf8") / "table.txt"), slurp(kGoldenTable));
 }
 
+// The closing line names any folder whole: on a KOI8-R terminal, a letter of the folder's
+// that KOI8-R lacks is shown as '?', and the rest of the line follows it; what would act on
+// the screen (an escape sequence that sets the window's title, a bell) is shown as bytes.
+TEST(Terminal, ClosingLineWholeWhateverTheFolderIsCalled) {
+  const fs::path locales = workDir("locales");
+  fs::create_directories(locales);
+  const std::string make =
+      "localedef -i ru_RU -f KOI8-R '" + (locales / "ru_RU.KOI8-R").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "Debian's locales package builds the locale";
+  setenv("LOCPATH", locales.c_str(), 1);
+  const char* const folder = "caf\u00e9 \x1b]0;title\x07";
+  TerminalSession s(workDir(folder), "ru_RU.KOI8-R");
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(s.started());
+  s.type("2 1 8 0 0.25 3");
+  EXPECT_EQ(s.finish(), 0);
+  const std::string expected =
+      "План записан в " + (workDir("caf? \\x1B]0;title\\x07") / "table.txt").string() +
+      " (половинок: 11, дней с приёмом: 3); рассчитаны все заданные дни (3); ночью, с 23:00 до "
+      "07:00, - 2 половинки из 11.\n";
+  iconv_t toKoi8 = iconv_open("KOI8-R", "UTF-8");
+  ASSERT_NE(toKoi8, reinterpret_cast<iconv_t>(-1));
+  std::string koi8(expected.size(), '\0');
+  char* in = const_cast<char*>(expected.data());
+  char* out = koi8.data();
+  std::size_t inLeft = expected.size(), outLeft = koi8.size();
+  ASSERT_NE(iconv(toKoi8, &in, &inLeft, &out, &outLeft), static_cast<std::size_t>(-1));
+  iconv_close(toKoi8);
+  koi8.resize(koi8.size() - outLeft);
+  ASSERT_TRUE(s.screen().ends_with(koi8)) << s.screen();
+  EXPECT_EQ(slurp(workDir(folder) / "table.txt"), slurp(kGoldenTable));
+}
+
 // A comma too many and a word after the number are refused, and the comma of a fraction taken.
 TEST(Terminal, CommaAndWordsAnsweredReadably) {
   TerminalSession s(workDir("comma"), "C.UTF-8");
@@ -311,6 +348,27 @@ class WindowsConsole : public ::testing::Test {
     wine = std::getenv("TAPER_WINE");
     if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
   }
+  // Starts taper.exe in `dir` on the answers in `answers` (a file there), its output
+  // dropped; a child of this process, to be waited for or killed.
+  pid_t start(const fs::path& dir, const char* answers) const {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open((dir / answers).c_str(), O_RDONLY);
+      const int null = open("/dev/null", O_WRONLY);
+      if (chdir(dir.c_str()) != 0 || in < 0 || null < 0) _exit(127);
+      dup2(in, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(wine, wine, exe, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  static int statusOf(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   const char* exe = nullptr;
   const char* wine = nullptr;
 };
@@ -375,6 +433,7 @@ TEST_F(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
 
 // Two runs of taper.exe in one folder: the second, while the first waits at its first
 // question, is refused and leaves the old plan alone, as does a run whose input ends early.
+// The first holds its unfinished plan, not table.txt, which may be moved meanwhile.
 TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   const fs::path dir = workDir("windows-two-runs");
   const std::string oldPlan = "an old plan\r\n";
@@ -388,36 +447,80 @@ TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   TerminalSession first(dir, "C.UTF-8", {wine, exe});
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(first.waitForNext(kDose.substr(0, kDose.size() - 1))) << first.screen();
-  // Written from outside Wine, past the first run's hold: the plan of some earlier day.
   std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan << std::flush;
   EXPECT_EQ(runPiped("2 1 8 0 0.25 3\\n"), 1);
   EXPECT_EQ(slurp(dir / "second.out"), "");
   const std::string refusal = slurp(dir / "second.err");
-  EXPECT_NE(refusal.find("table.txt занят"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("в этом каталоге уже работает taper"), std::string::npos) << refusal;
   EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
   EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
 
-  // Nor can a Windows program rename or delete the held file.
+  // A Windows program cannot remove the held unfinished plan; table.txt it may move.
   const auto windowsCommand = [&](const char* command) {
     const std::string line =
         "cd '" + dir.string() + "' && '" + wine + "' cmd /c '" + command + "' >/dev/null 2>&1";
     return std::system(line.c_str());
   };
+  windowsCommand("del .table.txt.taper-unfinished");
+  EXPECT_TRUE(fs::exists(dir / ".table.txt.taper-unfinished"));
   windowsCommand("ren table.txt kept.txt");
-  EXPECT_TRUE(fs::exists(dir / "table.txt"));
-  EXPECT_FALSE(fs::exists(dir / "kept.txt"));
-  windowsCommand("del table.txt");
-  EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
+  EXPECT_EQ(slurp(dir / "kept.txt"), oldPlan);
 
   first.type("2 1 8 0 0.25 3", "\r");
   ASSERT_TRUE(first.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << first.screen();
   first.type("", "\r");
   EXPECT_EQ(first.finish(), 0);
   EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+  EXPECT_EQ(slurp(dir / "kept.txt"), oldPlan);
+  EXPECT_FALSE(fs::exists(dir / ".table.txt.taper-unfinished"));
 
   // Input that ends before the last answer: the plan stays as it was.
   EXPECT_EQ(runPiped("2 1 8"), 1);
   EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+  EXPECT_FALSE(fs::exists(dir / ".table.txt.taper-unfinished"));
+}
+
+// taper.exe ended from outside (TerminateProcess, as Wine's process is killed) at points of
+// the write of a long plan: table.txt is the old plan or the whole new one, never part of
+// one, and the next run clears away what the killed one left. The moments are taken as
+// they come; every outcome is checked, so no timing can make the test pass or fail.
+TEST_F(WindowsConsole, KilledWhileWritingLeavesTheOldPlanOrTheWholeNewOne) {
+  const fs::path dir = workDir("windows-killed");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // 46 MB: long enough to be written for a good part of a second.
+  std::ofstream(dir / "long.txt") << "720 1 0 0 0 1000\n";
+  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  ASSERT_EQ(statusOf(start(dir, "long.txt")), 0);
+  const std::string newPlan = slurp(dir / "table.txt");
+  ASSERT_GT(newPlan.size(), 45'000'000u);
+
+  const std::string oldPlan = "an old plan\r\n";
+  const fs::path unfinished = dir / ".table.txt.taper-unfinished";
+  for (const std::uintmax_t written : {1u << 16, 1u << 24, 40u << 20}) {
+    SCOPED_TRACE(written);
+    std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan << std::flush;
+    const pid_t pid = start(dir, "long.txt");
+    std::error_code noSize;
+    for (int i = 0; i < 4000; ++i) {
+      const std::uintmax_t size = fs::file_size(unfinished, noSize);
+      if ((!noSize && size >= written) || slurp(dir / "table.txt") != oldPlan) break;
+      usleep(2'000);
+    }
+    kill(pid, SIGKILL);
+    statusOf(pid);
+    const std::string left = slurp(dir / "table.txt");
+    EXPECT_TRUE(left == oldPlan || left == newPlan) << left.size() << " bytes";
+    std::cout << "killed with " << fs::file_size(unfinished, noSize) << " bytes unfinished, "
+              << (left == oldPlan ? "the old plan" : "the new plan") << " in table.txt\n";
+    // Wine's server lets the killed run's handles go a moment later; until then the folder
+    // is rightly held. Not a timer: the run that goes ahead is checked whatever the wait.
+    int next = 1;
+    for (int i = 0; i < 50 && next != 0; ++i) next = statusOf(start(dir, "short.txt"));
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+    EXPECT_FALSE(fs::exists(unfinished));
+  }
 }
 
 // The reason for a failure is the system's own text for its error code, in the language
