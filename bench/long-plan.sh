@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the whole program on two long plans, a constant and a falling dose, each against
-# cp copying the finished report (the same bytes written by the simplest program),
-# interleaved, and reports the medians, their ratio, the throughput, and the peak resident
-# memory of the long plan and of a 1-day plan.
+# cp copying the finished report (the same bytes written by the simplest program) and
+# against that copy flushed to the disk, as the program flushes its plan before it puts it
+# in place, interleaved, and reports the medians, their ratios, the throughput, and the peak
+# resident memory of the long plan and of a 1-day plan.
 # Usage: bench/long-plan.sh [RUNS]   (default 21)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,25 +38,28 @@ measure() {
   cp reference.txt copy.txt
   run_program() { "$program" <long.in >/dev/null; }
   run_cp() { cp reference.txt copy.txt; }
+  run_flushed() { dd if=reference.txt of=copy.txt bs=64K conv=fsync status=none; }
 
   # One run of each on its own, then the interleaved runs whose medians are the figures.
-  local single_program single_cp program_ns=() cp_ns=()
+  local single_program single_cp program_ns=() cp_ns=() flushed_ns=()
   single_program=$(elapsed_ns run_program)
   single_cp=$(elapsed_ns run_cp)
   for ((i = 0; i < runs; i++)); do
     program_ns+=("$(elapsed_ns run_program)")
     cmp -s table.txt reference.txt || { echo "the report changed between runs"; exit 1; }
     cp_ns+=("$(elapsed_ns run_cp)")
+    flushed_ns+=("$(elapsed_ns run_flushed)")
   done
-  local program_median cp_median bytes intakes long_kb short_kb
+  local program_median cp_median flushed_median bytes intakes long_kb short_kb
   program_median=$(median "${program_ns[@]}")
   cp_median=$(median "${cp_ns[@]}")
+  flushed_median=$(median "${flushed_ns[@]}")
   bytes=$(stat -c %s reference.txt)
   intakes=$(grep -c 'V ' reference.txt)
   long_kb=$(peak_kb long.in)
   short_kb=$(peak_kb short.in)
 
-  awk -v name="$name" -v answers="$answers" -v p="$program_median" -v c="$cp_median" \
+  awk -v name="$name" -v answers="$answers" -v p="$program_median" -v c="$cp_median" -v f="$flushed_median" \
       -v b="$bytes" -v n="$intakes" -v runs="$runs" -v lk="$long_kb" -v sk="$short_kb" \
       -v sp="$single_program" -v sc="$single_cp" 'BEGIN {
     printf "%s (%s): %d intakes, %.1f MB of report\n", name, answers, n, b / 1e6
@@ -63,7 +67,9 @@ measure() {
     printf "%d interleaved runs each:\n", runs
     printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
     printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
+    printf "flushed copy (median): %5.2f ms  %7.0f MB/s\n", f / 1e6, b / (f / 1e9) / 1e6
     printf "ratio taper / cp:   %8.2f\n", p / c
+    printf "ratio taper / flushed copy: %.2f\n", p / f
     printf "peak resident memory: long plan %d KB, 1-day plan %d KB (%+.1f%%)\n\n", lk, sk, (lk - sk) * 100.0 / sk
   }'
 }
