@@ -64,6 +64,8 @@ class Report {
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
   void writeWeekClose(int weekHalves);
+  /// A new calendar day: the day's lines say nothing of it until its summary.
+  void turnedToDay(unsigned) {}
   /// Hands the sink what is left; false if it refused any bytes.
   bool flush();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <concepts>
 
 #include "plan_arithmetic.h"
 #include "report_intake.h"
@@ -14,6 +15,20 @@ namespace taper::schedule_detail {
 
 constexpr unsigned kMinutesPerHour = 60;
 constexpr unsigned kMinutesPerDay = 1440;
+
+/// What the loop writes its lines to: the report alone, or the report with a calendar
+/// beside it. Every hook is required, an empty one where a writer has nothing to do, so
+/// that a hook renamed on one side fails to compile instead of going unheard.
+template <class Lines>
+concept LineWriter = requires(Lines& lines, const Lines& written, unsigned number, double dose,
+                              Weekday weekday, int halves) {
+  lines.writeRateBlock(dose);
+  lines.writeIntake(number, dose);
+  lines.writeDayClose(weekday, halves);
+  lines.writeWeekClose(halves);
+  lines.turnedToDay(number);  // a calendar day with a half, before its first
+  { written.failed() } -> std::same_as<bool>;
+};
 
 struct ScheduleState {
   double dose;
@@ -32,7 +47,7 @@ struct ScheduleState {
 // without a half closed with 0, so that counting the blocks gives the week of each half.
 // Such weeks use up none of the days. False, once the day (and a week that ended with it)
 // is closed, where the days asked for are used up.
-template <class Lines>
+template <LineWriter Lines>
 bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Lines& report) {
   // Both terms are non-negative, so the weekday is 0 ... 6 by construction.
   const unsigned daysFromMonday = day + static_cast<unsigned>(inputs.startWeekday);
@@ -53,7 +68,7 @@ bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Li
       report.writeRateBlock(inputs.weeklyReduction);
     }
   }
-  if constexpr (requires { report.turnedToDay(day); }) report.turnedToDay(day);
+  report.turnedToDay(day);
   state.weekday = static_cast<Weekday>(daysFromMonday % kDaysPerWeek);
   state.week = week;
   state.dayStart = day * kMinutesPerDay;  // at most kLastClockMinute: no wrap
@@ -61,8 +76,8 @@ bool turnToDay(unsigned day, const TaperInputs& inputs, ScheduleState& state, Li
 }
 
 /// runSchedule for any line writer: the Report, or one that keeps each line's event beside
-/// it. A writer with `turnedToDay(day)` also hears of each calendar day a half falls on.
-template <class Lines>
+/// it.
+template <LineWriter Lines>
 PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
   const long long startOffset =
       static_cast<long long>(inputs.startHour) * kMinutesPerHour + inputs.startMinute;
