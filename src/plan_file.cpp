@@ -25,6 +25,14 @@ OpenStatus PlanFile::holdFolder(std::string& error) {
   if (held.status != OpenStatus::kOpened) return refusal(held.status, held.error, error);
   heldFd_ = held.fd;
   platform::removeOnInterrupt(heldFd_, heldPath_.c_str());
+  if (folderFd_ < 0) {
+    const platform::HeldFile folder = platform::holdFolder(heldPath_.c_str());
+    if (folder.status != OpenStatus::kOpened) {
+      abandon();
+      return folder.status;
+    }
+    folderFd_ = folder.fd;
+  }
   return OpenStatus::kOpened;
 }
 
@@ -85,12 +93,12 @@ bool PlanFile::finish(std::string& error) {
     error_ = calls_.flush(planFd_);
   }
   if (!error_ && !device_) {
-    // From here the plan may be in place: an interrupt leaves it be.
-    platform::keepOnInterrupt(planFd_);
-    // Only this run's own plan replaces the old one, never a file put under its name.
+    // Only this run's own plan replaces the old one, never a file put under its name. An
+    // interrupt until then removes it, and after it finds nothing under that name.
     error_ = platform::namesFile(planPath_.c_str(), planFd_)
                  ? calls_.replace(planFd_, planPath_.c_str(), target_.c_str())
                  : platform::SystemError{ENOENT};
+    if (!error_) platform::keepOnInterrupt(planFd_);
   }
   if (error_) {
     error = platform::describe(error_);
@@ -123,6 +131,8 @@ void PlanFile::abandon() {
     platform::keepOnInterrupt(heldFd_);
     heldFd_ = -1;
   }
+  if (folderFd_ >= 0) platform::closeFile(folderFd_);
+  folderFd_ = -1;
 }
 
 }  // namespace taper

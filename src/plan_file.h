@@ -63,6 +63,7 @@ class PlanFile final : public ByteSink {
   // The name's unfinished plan: created by `hold`, it keeps other runs out of the folder.
   std::string heldPath_;
   int heldFd_ = -1;
+  int folderFd_ = -1;     // the folder itself, held too where it can be
   std::string target_;    // what the plan replaces, after any links
   std::string planPath_;  // where it is written: heldPath_, or beside a target elsewhere
   int planFd_ = -1;       // heldFd_, another unfinished plan, or a device

@@ -45,6 +45,10 @@ struct HeldFile {
 /// Creates `path` empty for writing and holds it against other runs until it is closed;
 /// a file of that name that no live run holds (one killed left it) is removed first.
 HeldFile createHeld(const char* path);
+/// Holds the folder of `path` itself too, where it can be read and locked, so that removing
+/// the held file does not let a second run in: kOpened with a descriptor to close when done
+/// (-1 where there is none), or kFolderInUse.
+HeldFile holdFolder(const char* path);
 /// Opens the device `path` for writing.
 HeldFile openDevice(const char* path);
 
@@ -56,7 +60,7 @@ bool namesRegularFile(const char* path, int fd);
 /// Writes all `size` bytes, or fails.
 SystemError writeAll(int fd, const char* bytes, std::size_t size);
 /// Gives the file open as `fd` the mode and owner of `target`, where that exists and they
-/// can be given; nothing a plan depends on.
+/// can be given, else the mode of any new file; nothing a plan depends on.
 void keepAttributes(int fd, const char* target);
 /// Flushes what was written to `fd` to the disk.
 SystemError flushToDisk(int fd);

@@ -62,11 +62,41 @@ std::string localeToUtf8(std::string_view text) {
   return out;
 }
 
-// The signals that end a run from outside (a key, kill, a closed terminal, a timer, a CPU
-// limit), and what they did before this run had a file to remove.
-constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-struct sigaction before[std::size(kInterrupts)];
+// Whether `signal`, by default, ends the run from outside: a key, kill, a closed terminal,
+// a timer, a CPU limit, a power failure, one of a script's own. (A crash ends it too; the
+// next run then removes what it left.)
+bool endsTheRun(int signal) {
+  switch (signal) {
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGXCPU:
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+#ifdef SIGIO
+    case SIGIO:
+#endif
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+      return true;
+    default:
+#ifdef SIGRTMIN
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+#else
+      return false;
+#endif
+  }
+}
+// What each did before this run had a file to remove.
+struct sigaction before[NSIG];
 // The files a signal removes: a descriptor, -1 where none, and the name it had.
 struct Removed {
   volatile sig_atomic_t fd = -1;
@@ -166,7 +196,8 @@ HeldFile createHeld(const char* path) {
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
   // A run that starts alongside may take the file for one left behind: tried again then.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | kFlags, 0666); fd >= 0) {
+    // The owner's alone until it is in place: the plan may replace a file others cannot read.
+    if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | kFlags, 0600); fd >= 0) {
       // Where the file system keeps no locks, the run goes on without one.
       const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
       if (!taken && namesFile(path, fd)) return {OpenStatus::kOpened, fd, {}};
@@ -175,7 +206,10 @@ HeldFile createHeld(const char* path) {
     }
     if (errno != EEXIST) return {OpenStatus::kFailed, -1, {errno}};
     // Held by a run at work, or left by one that was killed: its lock went with it.
-    const int other = open(path, O_RDONLY | O_NONBLOCK | kFlags);
+    // Writable where it can be: a lock over a network is a write lock. Its mode may be a
+    // write-only plan's.
+    int other = open(path, O_WRONLY | O_NONBLOCK | kFlags);
+    if (other < 0 && errno == EACCES) other = open(path, O_RDONLY | O_NONBLOCK | kFlags);
     if (other < 0 && errno != ELOOP) {
       if (errno == ENOENT) continue;
       return {OpenStatus::kFailed, -1, {errno}};
@@ -195,6 +229,19 @@ HeldFile createHeld(const char* path) {
   return {OpenStatus::kFolderInUse, -1, {}};
 }
 
+HeldFile holdFolder(const char* path) {
+  const std::string name = path;
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {OpenStatus::kOpened, -1, {}};  // unreadable: the file's lock holds it
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return {OpenStatus::kFolderInUse, -1, {}};
+  }
+  return {OpenStatus::kOpened, fd, {}};
+}
+
 HeldFile openDevice(const char* path) {
   const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};
@@ -203,7 +250,13 @@ HeldFile openDevice(const char* path) {
 
 void keepAttributes(int fd, const char* target) {
   struct stat old;
-  if (stat(target, &old) != 0 || !S_ISREG(old.st_mode)) return;
+  if (stat(target, &old) != 0 || !S_ISREG(old.st_mode)) {
+    // None: the mode of any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return;
+  }
   // The owner first: a change of owner clears the set-ID bits the mode then sets again.
   if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid)) {
     // Another user's file: the plan is this user's, as any new file would be.
@@ -224,12 +277,14 @@ void removeOnInterrupt(int fd, const char* path) {
   action.sa_handler = removeAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
-  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    sigaction(kInterrupts[i], nullptr, &before[i]);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (endsTheRun(signal)) sigaddset(&action.sa_mask, signal);
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!endsTheRun(signal) || sigaction(signal, nullptr, &before[signal]) != 0) continue;
     // nohup, or a shell that runs the program in the background, meant it to go on.
-    if (before[i].sa_handler == SIG_IGN) continue;
-    sigaction(kInterrupts[i], &action, nullptr);
+    if (before[signal].sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
   }
 }
 
@@ -240,8 +295,8 @@ void keepOnInterrupt(int fd) {
     any = any || file.fd >= 0;
   }
   if (any || !handling) return;
-  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    sigaction(kInterrupts[i], &before[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (endsTheRun(signal)) sigaction(signal, &before[signal], nullptr);
   }
   handling = false;
 }

@@ -60,10 +60,33 @@ bool heldByAnother(const std::string& path) {
 #endif
 }
 
+// Whether a file of `owner`'s in `folder` may be replaced by this user: not another's in
+// a sticky folder (such as /tmp) that is not this user's either.
+bool mayReplace(uid_t owner, const std::string& folder) {
+#ifdef __wasi__
+  (void)owner, (void)folder;
+  return true;  // one user
+#else
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = geteuid();
+  return user == 0 || owner == user || info.st_uid == user;
+#endif
+}
+
+// Whether the unfinished plan's name beside `path` is one the folder can hold.
+bool nameFits(const std::string& path) {
+  constexpr std::size_t kLongestName = 255;  // NAME_MAX of the file systems in use
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return unfinishedName(path).size() - name <= kLongestName;
+}
+
 // A file that exists, after any links.
 PlanTarget classify(const std::string& path, const struct stat& info) {
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     return {OpenStatus::kNotRegular, {}, false, {}};
+  }
   if (S_ISDIR(info.st_mode)) return failed(EISDIR);
   const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
@@ -71,6 +94,8 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
     if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
       return failed(errno);
     }
+    if (!mayReplace(info.st_uid, folderOf(path))) return failed(EPERM);
+    if (!nameFits(path)) return failed(ENAMETOOLONG);
     if (heldByAnother(path)) return {OpenStatus::kInUse, {}, false, {}};
   }
   return {OpenStatus::kOpened, path, device, {}};
@@ -79,6 +104,11 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
 }  // namespace
 
 PlanTarget findTarget(const char* name) {
+  // No regular file where the kernel's own following leads (through /proc's links, say):
+  // nothing to replace, and nothing for the links to be read for.
+  if (struct stat reached; stat(name, &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    return classify(name, reached);
+  }
   constexpr int kMostLinks = 40;  // as the kernel follows
   std::string path = name;
   for (int links = 0;; ++links) {
@@ -101,6 +131,7 @@ PlanTarget findTarget(const char* name) {
   if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return failed(errno);
   }
+  if (!nameFits(path)) return failed(ENAMETOOLONG);
   return {OpenStatus::kOpened, path, false, {}};
 }
 

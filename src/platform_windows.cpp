@@ -49,8 +49,25 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The files an interrupt removes, and the thread that could be changing them meanwhile.
-HANDLE volatile removed[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+// True while `path` names the file open as `file` and that file is still linked.
+bool namesHeld(const char* path, HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION held, named;
+  if (!identify(file, held) || held.nNumberOfLinks == 0) return false;
+  // No access asked for: only the file's identity is read, past any share mode.
+  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool found = identify(handle, named);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return found && sameFile(held, named);
+}
+
+// The files an interrupt removes, with their names, and the thread that could be changing
+// them meanwhile.
+struct Removed {
+  HANDLE volatile file = INVALID_HANDLE_VALUE;
+  const char* volatile path = nullptr;
+};
+Removed removed[2];
 HANDLE mainThread = nullptr;
 
 bool markForRemoval(HANDLE file) {
@@ -63,8 +80,11 @@ bool markForRemoval(HANDLE file) {
 // as the console would have ended it, its files going with their handles.
 BOOL WINAPI removeAndEnd(DWORD) {
   SuspendThread(mainThread);
-  for (const HANDLE file : removed) {
-    if (file != INVALID_HANDLE_VALUE) markForRemoval(file);
+  for (const Removed& held : removed) {
+    // Only while it is still the unfinished plan: once renamed, it is the plan.
+    if (held.file != INVALID_HANDLE_VALUE && namesHeld(held.path, held.file)) {
+      markForRemoval(held.file);
+    }
   }
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -205,6 +225,9 @@ HeldFile createHeld(const char* path) {
   return {OpenStatus::kFolderInUse, -1, {}};
 }
 
+// The held file's share mode keeps it from being removed: that holds the folder.
+HeldFile holdFolder(const char*) { return {OpenStatus::kOpened, -1, {}}; }
+
 HeldFile openDevice(const char* path) {
   int fd = -1;
   _doserrno = 0;
@@ -214,16 +237,7 @@ HeldFile openDevice(const char* path) {
   return {OpenStatus::kOpened, fd, {}};
 }
 
-bool namesFile(const char* path, int fd) {
-  BY_HANDLE_FILE_INFORMATION held, named;
-  if (!identify(handleOf(fd), held) || held.nNumberOfLinks == 0) return false;
-  // No access asked for: only the file's identity is read, past any share mode.
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  const bool found = identify(handle, named);
-  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  return found && sameFile(held, named);
-}
+bool namesFile(const char* path, int fd) { return namesHeld(path, handleOf(fd)); }
 
 bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
 
@@ -286,15 +300,16 @@ void closeAndRemove(int fd, const char* path) {
   _close(fd);
 }
 
-void removeOnInterrupt(int fd, const char*) {
+void removeOnInterrupt(int fd, const char* path) {
   if (mainThread == nullptr &&
       DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread,
                       THREAD_SUSPEND_RESUME, FALSE, 0) == 0) {
     return;
   }
-  for (HANDLE volatile& file : removed) {
-    if (file != INVALID_HANDLE_VALUE) continue;
-    file = handleOf(fd);
+  for (Removed& held : removed) {
+    if (held.file != INVALID_HANDLE_VALUE) continue;
+    held.path = path;
+    held.file = handleOf(fd);
     break;
   }
   SetConsoleCtrlHandler(removeAndEnd, TRUE);
@@ -303,9 +318,9 @@ void removeOnInterrupt(int fd, const char*) {
 void keepOnInterrupt(int fd) {
   const HANDLE kept = handleOf(fd);
   bool any = false;
-  for (HANDLE volatile& file : removed) {
-    if (file == kept) file = INVALID_HANDLE_VALUE;
-    any = any || file != INVALID_HANDLE_VALUE;
+  for (Removed& held : removed) {
+    if (held.file == kept) held.file = INVALID_HANDLE_VALUE;
+    any = any || held.file != INVALID_HANDLE_VALUE;
   }
   if (!any) SetConsoleCtrlHandler(removeAndEnd, FALSE);
 }

@@ -54,7 +54,7 @@ check "clock's end: every intake up to it" test "$lines" = 3
 # own behind: end of input, Ctrl+C, SIGTERM, SIGHUP. Each signal ends it as the system's
 # default handling would.
 old_plan=$(dirname "$program")/taper  # any bytes will do; these are not text
-for ending in eof INT TERM HUP; do
+for ending in eof INT TERM HUP PWR RTMIN; do
   fresh
   cp "$old_plan" table.txt
   if [ "$ending" = eof ]; then

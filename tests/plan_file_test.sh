@@ -48,13 +48,15 @@ none_left() { ! find . -name '*taper-unfinished' | grep -q .; }
 # Whatever became of table.txt meanwhile (the plan goes to what is called table.txt when the
 # answers are done, and a file moved aside keeps what it held), the folder is held.
 directory_held='^taper: в этом каталоге уже работает taper (или каталог заняла другая программа); дождитесь её завершения$'
-for change in none mv rm rename-over symlink; do
+for change in none mv rm rename-over symlink held-file-removed; do
   fresh
   echo "$old_plan" >table.txt
   start_waiting
   check "$change: table.txt untouched while the questions are asked" test "$(cat table.txt)" = "$old_plan"
+  check "$change: the unfinished plan is the user's alone" test "$(stat -c %a "$unfinished")" = 600
   case $change in
     none) ;;
+    held-file-removed) rm "$unfinished" ;;  # the folder itself is held too
     mv) mv table.txt kept.txt ;;
     rm) rm table.txt ;;
     rename-over) sed -i 's/old/old/' table.txt ;;  # an editor's save: a new file renamed over
@@ -139,6 +141,24 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 fresh
+(umask 027 && "$program" <"$golden/answers.txt" >out 2>err)
+check "no table.txt before: the mode of any new file" test "$(stat -c %a table.txt)" = 640
+
+# Refused before the first question, not after the answers: what the kernel reaches is no
+# file (a pipe behind /dev/stdout), or the unfinished plan's name would be too long.
+fresh
+ln -s /dev/stdout table.txt
+"$program" <"$golden/answers.txt" 2>err | cat >out
+check "link to a pipe: refused at once" test ! -s out
+check "link to a pipe: says it is no ordinary file" grep -q 'не обычный файл' err
+fresh
+long=$(printf 'x%.0s' $(seq 245))
+ln -s "$long" table.txt
+"$program" <"$golden/answers.txt" >out 2>err
+check "name too long for the unfinished plan: status 1" test $? = 1
+check "name too long for the unfinished plan: nothing asked" test ! -s out
+
+fresh
 mkdir elsewhere
 echo "$old_plan" >elsewhere/plan.txt
 ln -s elsewhere/plan.txt table.txt
@@ -190,6 +210,25 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   chown -h 0 table.txt
   "$program" <"$golden/answers.txt" >out 2>err
   check "sticky folder, one's own link: followed" cmp -s target.txt "$plan"
+
+  # Another user's table.txt in a sticky folder cannot be renamed over: refused at once.
+  rm table.txt
+  echo "$old_plan" >table.txt
+  chmod 666 table.txt
+  as_nobody "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+  check "sticky folder, another's table.txt: status 1" test $? = 1
+  check "sticky folder, another's table.txt: nothing asked" test ! -s "$work/out"
+  check "sticky folder, another's table.txt: untouched" test "$(cat table.txt)" = "$old_plan"
+
+  # Left by a killed run with a write-only plan's mode: the next run removes it all the same.
+  fresh
+  chown 65534 .
+  printf 'part of a plan' >"$unfinished"
+  chmod 200 "$unfinished"
+  chown 65534 "$unfinished"
+  as_nobody "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+  check "unreadable file left behind: the next run goes ahead" test $? = 0
+  check "unreadable file left behind: removed" none_left
 else
   echo "skipped: runs as another user (not root)"
 fi
@@ -315,7 +354,7 @@ done
 # A signal while the plan is written: the unfinished plan is removed, the old one stays, and
 # the run ends as the signal ends it. Ctrl+C, kill, a closed terminal, Ctrl+\, and one of a
 # script's own.
-for signal in INT TERM HUP QUIT USR1; do
+for signal in INT TERM HUP QUIT USR1 PWR RTMIN; do
   fresh
   echo "$old_plan" >table.txt
   start_paused write-1
@@ -327,6 +366,17 @@ for signal in INT TERM HUP QUIT USR1; do
   check "$signal during the write: the old plan" test "$(cat table.txt)" = "$old_plan"
   check "$signal during the write: nothing unfinished left" none_left
 done
+
+# Right before the rename: the whole unfinished plan is removed all the same.
+fresh
+echo "$old_plan" >table.txt
+start_paused rename
+kill -TERM "$pid"
+kill -CONT "$pid"
+wait "$pid"
+check "TERM right before the rename: ended by it" test $? = 143
+check "TERM right before the rename: the old plan" test "$(cat table.txt)" = "$old_plan"
+check "TERM right before the rename: nothing unfinished left" none_left
 
 # Names changed while the plan is written. table.txt moved, or saved over by an editor: the
 # plan still goes to the name, and what was moved keeps what it held. The unfinished plan
