@@ -14,8 +14,6 @@
 #include <system_error>
 #include <type_traits>
 
-#include "platform.h"
-
 namespace taper {
 namespace {
 
@@ -82,14 +80,7 @@ std::errc convert(std::string_view number, double& value) {
 
 }  // namespace
 
-int AnswerReader::next() {
-  for (;;) {
-    const int c = std::getc(in_);
-    // An input a parent left non-blocking has not ended when it is empty.
-    if (c == EOF && std::ferror(in_) && platform::waitForInput(in_)) continue;
-    return c;
-  }
-}
+int AnswerReader::next() { return in_->next(); }
 
 int AnswerReader::peek(std::size_t ahead) {
   while (lookahead_.size() <= ahead && !ended_) {

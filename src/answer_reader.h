@@ -47,13 +47,23 @@ enum class LineRest {
   kWord,     ///< something no number is, or begins with: "таблетки", "8:00", ",5"
 };
 
+/// Where answers come from: a byte at a time, as a person types them.
+class ByteSource {
+ public:
+  /// The next byte (0 ... 255), or EOF once the input has ended.
+  virtual int next() = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
 /// Reads answers from a byte stream. Each read first skips white space; a read stops at
 /// the first character that cannot continue its number and leaves it for the next read,
 /// so answers typed ahead on one line answer later questions.
 class AnswerReader {
  public:
-  /// Reads from `in`, which must stay open while the reader is used.
-  explicit AnswerReader(std::FILE* in) : in_(in) {}
+  /// Reads from `in`, which must outlive the reader.
+  explicit AnswerReader(ByteSource& in) : in_(&in) {}
   /// Reads from `text` alone, as from a stream that ends after it.
   explicit AnswerReader(std::string_view text) : lookahead_(text), ended_(true) {}
 
@@ -89,7 +99,7 @@ class AnswerReader {
   /// character past kMaxAnswerLength.
   std::size_t countDigits(std::size_t from);
 
-  std::FILE* in_ = nullptr;
+  ByteSource* in_ = nullptr;
   std::string lookahead_;  // characters read from `in_` but not yet consumed
   bool ended_ = false;
 };

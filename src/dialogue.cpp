@@ -181,7 +181,7 @@ Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inp
 
 // Asks until an answer is accepted and stores it; false if the input ends first.
 template <typename T>
-bool ask(Question question, AnswerReader& reader, Console& console, TaperInputs& inputs) {
+bool ask(Question question, AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
   const std::u8string_view prompt = questionText(question);
   console.writeLine(prompt);
   for (;;) {
@@ -244,7 +244,7 @@ std::u8string answerText(Question question, const TaperInputs& inputs) {
 
 std::u8string_view startHeading() { return kStartHeading; }
 
-bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs) {
+bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
   for (const Question question : kQuestions) {
     if (question == Question::kWeekday) console.writeLine(kStartHeading);
     const bool answered = isWhole(question) ? ask<int>(question, reader, console, inputs)

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "answer_reader.h"
-#include "console.h"
+#include "line_output.h"
 #include "taper.h"
 
 namespace taper {
@@ -29,7 +29,7 @@ std::u8string_view startHeading();
 /// cannot be used is refused with a short line saying what is expected; the rest of its
 /// input line is dropped and the question asked again. False if the input ends before
 /// the last answer is accepted.
-bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs);
+bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs);
 
 /// Checks `typed`, the whole text of a form's field for `question`, by the console's rules
 /// and with its refusal texts; a field holds one number, and an empty one is refused. An

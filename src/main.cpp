@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "dialogue.h"
+#include "input_stream.h"
 #include "plan_file.h"
 #include "plan_notes.h"
 #include "platform.h"
@@ -239,7 +240,8 @@ int main(int argc, char** argv) {
   memoryForTheMessage = static_cast<char*>(std::malloc(1 << 16));
   std::set_new_handler(outOfMemory);
   if (!taper::platform::prepareProcess()) return kExitFailure;
-  taper::AnswerReader reader(stdin);
+  taper::InputStream input(stdin);
+  taper::AnswerReader reader(input);
   const int status = run(argc, argv, reader);
   // A window opened for this run alone closes with it: let its last message be read.
   taper::platform::keepWindowUntilEnter(u8"Нажмите Enter, чтобы закрыть окно.");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_stream.h"
 #include "test_util.h"
 
 namespace taper {
@@ -44,7 +45,8 @@ class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(ReaderTest, Reads) {
   const ReaderCase& c = GetParam();
   auto in = fileWith(c.input);
-  AnswerReader reader(in.get());
+  InputStream input(in.get());
+  AnswerReader reader(input);
   for (std::size_t i = 0; i < c.reads.size(); ++i) {
     const Read& want = c.reads[i];
     SCOPED_TRACE("read " + std::to_string(i));
@@ -178,7 +180,8 @@ TEST(ReaderLength, LongestAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 8) + "... of " + std::to_string(c.input.size()));
     auto in = fileWith(c.input + " x\n42\n");
-    AnswerReader reader(in.get());
+    InputStream input(in.get());
+    AnswerReader reader(input);
     const ReadStatus status = c.kind == 'i' ? reader.readInt().status : reader.readReal().status;
     EXPECT_EQ(status, c.status);
     reader.skipLine();
@@ -190,7 +193,8 @@ TEST(ReaderLength, LongestAnswer) {
 
 TEST(ReaderLength, TooLongLeavesTheNumberForSkipLine) {
   auto in = fileWith(std::string(kMaxAnswerLength + 1, '9') + "\n5");
-  AnswerReader reader(in.get());
+  InputStream input(in.get());
+  AnswerReader reader(input);
   const Answer<double> answer = reader.readReal();
   EXPECT_EQ(answer.status, ReadStatus::kTooLong);
   EXPECT_EQ(answer.next, '9');
@@ -230,7 +234,8 @@ TEST(ReaderRestOfLine, Kinds) {
     SCOPED_TRACE(c.input.substr(0, 40));
     for (const bool fromText : {false, true}) {
       auto in = fileWith(c.input);
-      AnswerReader fromFile(in.get());
+      InputStream input(in.get());
+      AnswerReader fromFile(input);
       AnswerReader fromString(c.input);
       AnswerReader& reader = fromText ? fromString : fromFile;
       ASSERT_EQ(reader.readReal().status, ReadStatus::kOk);
@@ -242,7 +247,8 @@ TEST(ReaderRestOfLine, Kinds) {
 // What restOfLine looked at stays for the reads after it, a long run of blanks included.
 TEST(ReaderRestOfLine, AnswersTypedAheadStay) {
   auto in = fileWith("2 1" + std::string(100'000, ' ') + "\t8 0,25\n3\n");
-  AnswerReader reader(in.get());
+  InputStream input(in.get());
+  AnswerReader reader(input);
   EXPECT_EQ(reader.readReal().value, 2);
   EXPECT_EQ(reader.restOfLine(), LineRest::kNumbers);
   EXPECT_EQ(reader.readInt().value, 1);
@@ -280,7 +286,8 @@ TEST(ReaderRestOfLine, ReadsNothingPastTheLineEnd) {
     std::FILE* in = fopencookie(&source, "r", calls);
     ASSERT_NE(in, nullptr);
     std::setvbuf(in, nullptr, _IONBF, 0);
-    AnswerReader reader(in);
+    InputStream input(in);
+    AnswerReader reader(input);
     EXPECT_EQ(reader.readReal().value, 2);
     reader.restOfLine();
     EXPECT_FALSE(source.readPast) << sent;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "console.h"
+#include "input_stream.h"
 #include "test_util.h"
 
 namespace taper {
@@ -46,7 +48,8 @@ struct Outcome {
 Outcome converse(std::string_view typed) {
   auto in = fileWith(typed);
   auto out = fileWith("");
-  AnswerReader reader(in.get());
+  InputStream input(in.get());
+  AnswerReader reader(input);
   Console console(out.get(), dialogueFormat(Sink::kPipeOrFile));
   Outcome o{};
   o.answered = askTaperInputs(reader, console, o.inputs);

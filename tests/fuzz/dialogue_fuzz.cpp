@@ -10,6 +10,7 @@
 #include "answer_reader.h"
 #include "console.h"
 #include "dialogue.h"
+#include "input_stream.h"
 #include "number_format.h"
 #include "report.h"
 #include "schedule.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, in);
   std::rewind(in);
 
-  taper::AnswerReader reader(in);
+  taper::InputStream input(in);
+  taper::AnswerReader reader(input);
   taper::Console console(sink, taper::dialogueFormat(taper::Sink::kPipeOrFile));
   taper::TaperInputs inputs;
   if (taper::askTaperInputs(reader, console, inputs)) {
