@@ -6,6 +6,20 @@
 namespace taper {
 namespace {
 
+// The help's last line.
+std::u8string_view fullerHelp(platform::FullerText where) {
+  switch (where) {
+    case platform::FullerText::kManualInstalled:
+      return u8"Подробнее: man taper.";
+    case platform::FullerText::kManualInSources:
+      // Built, not installed: the manual page in the sources, in Russian like the program.
+      return u8"Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1";
+    case platform::FullerText::kReadMeBeside:
+      return u8"Подробнее: README.txt рядом с taper.exe.";
+  }
+  return {};
+}
+
 bool isHelp(std::string_view arg) {
   return arg == "--help" || arg == "-h" ||
          (!platform::kHelpAlias.empty() && arg == platform::kHelpAlias);
@@ -34,8 +48,6 @@ constexpr std::u8string_view kWhatItDoes[] = {
     u8"",
 };
 constexpr std::u8string_view kAboutThePlan[] = {
-    u8"Прежний table.txt остаётся как был, пока новый план не записан целиком.",
-    u8"В одном каталоге одновременно работает только одна копия taper.",
     u8"",
     u8"Строка со временем — одна половинка таблетки в это время; «V доза» — суточная",
     u8"доза в этот момент. Доза снижается равномерно, каждую минуту, поэтому",
@@ -99,12 +111,21 @@ std::vector<std::u8string> helpText() {
                  u8" | --version]");
   text.emplace_back();
   text.insert(text.end(), std::begin(kWhatItDoes), std::end(kWhatItDoes));
-  text.emplace_back(platform::kPlanFileHelp);
+  // Where the plan goes, in the system's own words.
+  if (platform::kFolders) {
+    text.emplace_back(u8"План записывается в файл table.txt в текущей папке.");
+  } else {
+    text.emplace_back(u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.");
+  }
+  text.emplace_back(u8"Прежний table.txt остаётся как был, пока новый план не записан целиком.");
+  text.emplace_back(platform::kFolders
+                        ? u8"В одной папке одновременно работает только одна копия taper."
+                        : u8"В одном каталоге одновременно работает только одна копия taper.");
   text.insert(text.end(), std::begin(kAboutThePlan), std::end(kAboutThePlan));
   text.push_back(u8"  -h, --help" + (alias ? u8", " + aliasText : u8"") +
                  u8"   показать эту справку и выйти");
   text.emplace_back(u8"  --version    показать версию и выйти");
-  text.emplace_back(platform::fullerHelp());
+  text.emplace_back(fullerHelp(platform::fullerText()));
   return text;
 }
 

@@ -62,11 +62,16 @@ bool waitForInput(std::FILE* in);
 /// The argument that asks for help besides --help and -h on this system ("/?" on Windows),
 /// or empty.
 extern const std::string_view kHelpAlias;
-/// The help's sentence on where the plan's file goes and how it is read on this system.
-extern const std::u8string_view kPlanFileHelp;
-/// The help's last line: where the fuller text that comes with the program is (the manual
-/// page where it is installed beside the program).
-std::u8string_view fullerHelp();
+/// Where the fuller text that comes with the program is.
+enum class FullerText {
+  kManualInstalled,  ///< the manual page, installed beside the program
+  kManualInSources,  ///< the manual page in the source tree: the program was built, not installed
+  kReadMeBeside,     ///< README.txt beside the program (Windows' .zip)
+};
+FullerText fullerText();
+/// Whether the system calls its directories folders and its text files need no code page
+/// said (Windows), rather than a directory and CP1251 with CR LF.
+extern const bool kFolders;
 
 /// A failure as the system reported it.
 struct SystemError {

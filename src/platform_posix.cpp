@@ -138,8 +138,7 @@ bool manualInstalled() {
 }  // namespace
 
 const std::string_view kHelpAlias;
-const std::u8string_view kPlanFileHelp =
-    u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
+const bool kFolders = false;
 
 bool prepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -312,11 +311,8 @@ std::string fullPath(const char* name) {
   return localeToUtf8(directory + name);
 }
 
-std::u8string_view fullerHelp() {
-  // Built, not installed: the manual page in the sources, in Russian like the program.
-  return manualInstalled()
-             ? u8"Подробнее: man taper."
-             : u8"Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1";
+FullerText fullerText() {
+  return manualInstalled() ? FullerText::kManualInstalled : FullerText::kManualInSources;
 }
 
 // A terminal outlives the program: its last lines stay to be read.

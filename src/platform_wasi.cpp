@@ -13,12 +13,9 @@
 namespace taper::platform {
 
 const std::string_view kHelpAlias;
-const std::u8string_view kPlanFileHelp =
-    u8"План записывается в файл table.txt в текущем каталоге, в CP1251 с CR LF.";
+const bool kFolders = false;
 
-std::u8string_view fullerHelp() {
-  return u8"Подробнее: в каталоге исходного кода taper выполните man -l doc/taper.1";
-}
+FullerText fullerText() { return FullerText::kManualInSources; }
 
 // The host opens the standard streams; a host's locale is not the program's to follow.
 bool prepareProcess() { return true; }

@@ -102,9 +102,9 @@ SystemError lastFailure() { return {errno, static_cast<unsigned long>(_doserrno)
 }  // namespace
 
 const std::string_view kHelpAlias = "/?";
-const std::u8string_view kPlanFileHelp = u8"План записывается в файл table.txt в текущей папке.";
+const bool kFolders = true;
 
-std::u8string_view fullerHelp() { return u8"Подробнее: README.txt рядом с taper.exe."; }
+FullerText fullerText() { return FullerText::kReadMeBeside; }
 
 bool prepareProcess() {
   std::FILE* const streams[] = {stdin, stdout, stderr};

@@ -92,6 +92,11 @@ TEST(CommandLine, HelpSpeaksToThisSystemsUser) {
   EXPECT_EQ(bytesOf(help.front()), "Использование: taper [--help | -h | /? | --version]");
   EXPECT_EQ(text.find("CP1251"), std::string::npos) << text;
   EXPECT_NE(text.find("  -h, --help, /?"), std::string::npos) << text;
+  // Windows calls them folders, the help too.
+  EXPECT_NE(text.find("В одной папке одновременно работает только одна копия taper."),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("каталог"), std::string::npos) << text;
 #else
   EXPECT_EQ(bytesOf(help.front()), "Использование: taper [--help | -h | --version]");
   EXPECT_NE(text.find("table.txt в текущем каталоге, в CP1251 с CR LF"), std::string::npos);
