@@ -61,27 +61,49 @@ void answerRequest(taper::Request request) {
   for (const std::u8string& line : taper::helpText()) out.writeLine(line);
 }
 
-// What running out of memory must leave right: set aside at the start and given back then,
-// so that the message about it can still be put together; the plan file held, so that a
-// run without a plan leaves nothing behind; and once the plan is written whole, a note on it short
-// enough to need no memory.
-char* memoryForTheMessage = nullptr;
-taper::PlanFile* heldPlan = nullptr;
-bool planWritten = false;
-const char* shortNote = nullptr;  // UTF-8 with its line end; none where nothing needs saying
+// What running out of memory must leave right, armed step by step as the run goes. Memory
+// the program cannot do without ends it with one line, a failure like any other, unless the
+// plan is in place already: it stands, and nothing may say otherwise.
+class OutOfMemory {
+ public:
+  /// At the start: memory set aside, given back when memory runs out so that the message
+  /// about it can still be put together.
+  void armAtStart() {
+    // malloc, not a nothrow new: that one throws inside, and with no memory for the
+    // exception either it ends the program in std::terminate.
+    reserve_ = static_cast<char*>(std::malloc(1 << 16));
+    std::set_new_handler(handle);
+  }
+  /// While `plan` is held: a run without a plan leaves nothing behind. Until `letGo`.
+  void guard(taper::PlanFile& plan) { plan_ = &plan; }
+  void letGo() { plan_ = nullptr; }
+  /// Once the plan is in place: status 0, and in place of the lines about it `note`, short
+  /// enough to need no memory (UTF-8 with its line end; none where nothing needs saying).
+  void planInPlace(const char* note) {
+    note_ = note;
+    planInPlace_ = true;
+  }
 
-// Memory the program cannot do without: one line, and a failure like any other, unless the
-// plan is written whole already: it stands, and nothing may say otherwise.
-[[noreturn]] void outOfMemory() {
+ private:
+  [[noreturn]] static void handle();
+
+  char* reserve_ = nullptr;
+  taper::PlanFile* plan_ = nullptr;
+  bool planInPlace_ = false;
+  const char* note_ = nullptr;
+} outOfMemory;
+
+void OutOfMemory::handle() {
   std::set_new_handler(nullptr);  // should the message itself find none, no loop
-  if (planWritten) {
-    if (shortNote != nullptr && messages != nullptr) std::fputs(shortNote, messages);
+  OutOfMemory& state = outOfMemory;
+  if (state.planInPlace_) {
+    if (state.note_ != nullptr && messages != nullptr) std::fputs(state.note_, messages);
     std::exit(kExitOk);
   }
-  if (heldPlan != nullptr) heldPlan->abandon();
-  if (memoryForTheMessage != nullptr) {
-    std::free(memoryForTheMessage);
-    memoryForTheMessage = nullptr;
+  if (state.plan_ != nullptr) state.plan_->abandon();
+  if (state.reserve_ != nullptr) {
+    std::free(state.reserve_);
+    state.reserve_ = nullptr;
     complain(u8"недостаточно памяти");
   } else if (messages != nullptr) {
     // Nothing could be set aside: the line as it stands, which needs no memory (a failed
@@ -141,8 +163,7 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::OpenStatus status,
 // The lines on standard error about a plan written whole; should memory be too short to
 // build them, their short form.
 void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
-  shortNote = taper::shortPlanWarning(inputs, plan);
-  planWritten = true;
+  outOfMemory.planInPlace(taper::shortPlanWarning(inputs, plan));
   for (const std::u8string& line : taper::planWarnings(inputs, plan)) complain(line);
 }
 
@@ -196,9 +217,9 @@ int askAndPlan(taper::AnswerReader& reader) {
   // at once, and the folder held from then on; table.txt itself is left as it is until the
   // whole plan replaces it.
   PlanFile planFile(kReportFileName);
-  heldPlan = &planFile;
+  outOfMemory.guard(planFile);
   struct LetGo {
-    ~LetGo() { heldPlan = nullptr; }
+    ~LetGo() { outOfMemory.letGo(); }
   } letGo;
   std::string error;
   messages = messagesBeside(kReportFileName);
@@ -235,10 +256,7 @@ int askAndPlan(taper::AnswerReader& reader) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // malloc, not a nothrow new: that one throws inside, and with no memory for the
-  // exception either it ends the program in std::terminate.
-  memoryForTheMessage = static_cast<char*>(std::malloc(1 << 16));
-  std::set_new_handler(outOfMemory);
+  outOfMemory.armAtStart();
   if (!taper::platform::prepareProcess()) return kExitFailure;
   taper::InputStream input(stdin);
   taper::AnswerReader reader(input);
