@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "report.h"
-#include "schedule.h"
+#include "engine/report.h"
+#include "engine/schedule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "answer_reader.h"
+#include "engine/answer_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input_stream.h"
+#include "console/input_stream.h"
 #include "test_util.h"
 
 namespace taper {

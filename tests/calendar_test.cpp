@@ -1,4 +1,4 @@
-#include "calendar.h"
+#include "calendar/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reminders.h"
-#include "schedule.h"
+#include "calendar/reminders.h"
+#include "engine/schedule.h"
 #include "test_util.h"
 
 namespace taper {

@@ -1,8 +1,8 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "test_util.h"
 
 namespace taper {
@@ -15,7 +15,7 @@ bool canConvertTo(const char* charset) { return platform::CharsetEncoder(charset
 using Encoding = ConsoleFormat::Encoding;
 
 struct FormatCase {
-  Sink sink;
+  platform::OutputKind sink;
   const char* codeset;
   Encoding dialogue;
   const char* lineEnd;
@@ -23,21 +23,21 @@ struct FormatCase {
 
 TEST(ConsoleFormat, Choice) {
   const FormatCase cases[] = {
-      {Sink::kPipeOrFile, "UTF-8", Encoding::kCp866,
+      {platform::OutputKind::kPipeOrFile, "UTF-8", Encoding::kCp866,
        "\r\n"},  // a pipe or a file: always the same bytes
-      {Sink::kPipeOrFile, "ANSI_X3.4-1968", Encoding::kCp866, "\r\n"},
-      {Sink::kTextConsole, "", Encoding::kText, "\r\n"},
-      {Sink::kTerminal, "UTF-8", Encoding::kUtf8, "\n"},
-      {Sink::kTerminal, "utf8", Encoding::kUtf8, "\n"},
-      {Sink::kTerminal, "KOI8-R", Encoding::kCharset, "\n"},
-      {Sink::kTerminal, "CP1251", Encoding::kCharset, "\n"},
-      {Sink::kTerminal, "IBM866", Encoding::kCharset, "\n"},
-      {Sink::kTerminal, "ISO-8859-5", Encoding::kCharset, "\n"},
-      {Sink::kTerminal, "ANSI_X3.4-1968", Encoding::kUtf8,
+      {platform::OutputKind::kPipeOrFile, "ANSI_X3.4-1968", Encoding::kCp866, "\r\n"},
+      {platform::OutputKind::kTextConsole, "", Encoding::kText, "\r\n"},
+      {platform::OutputKind::kTerminal, "UTF-8", Encoding::kUtf8, "\n"},
+      {platform::OutputKind::kTerminal, "utf8", Encoding::kUtf8, "\n"},
+      {platform::OutputKind::kTerminal, "KOI8-R", Encoding::kCharset, "\n"},
+      {platform::OutputKind::kTerminal, "CP1251", Encoding::kCharset, "\n"},
+      {platform::OutputKind::kTerminal, "IBM866", Encoding::kCharset, "\n"},
+      {platform::OutputKind::kTerminal, "ISO-8859-5", Encoding::kCharset, "\n"},
+      {platform::OutputKind::kTerminal, "ANSI_X3.4-1968", Encoding::kUtf8,
        "\n"},  // the C locale cannot show Russian
-      {Sink::kTerminal, "ISO-8859-1", Encoding::kUtf8, "\n"},
-      {Sink::kTerminal, "", Encoding::kUtf8, "\n"},
-      {Sink::kTerminal, "no-such-charset", Encoding::kUtf8, "\n"},
+      {platform::OutputKind::kTerminal, "ISO-8859-1", Encoding::kUtf8, "\n"},
+      {platform::OutputKind::kTerminal, "", Encoding::kUtf8, "\n"},
+      {platform::OutputKind::kTerminal, "no-such-charset", Encoding::kUtf8, "\n"},
   };
   for (const auto& c : cases) {
     if (c.dialogue == Encoding::kCharset && !canConvertTo(c.codeset)) continue;
@@ -51,13 +51,14 @@ TEST(ConsoleFormat, Choice) {
 }
 
 TEST(ConsoleFormat, ReaderTextIsUtf8UnlessOnATerminal) {
-  const ConsoleFormat piped = readerFormat(Sink::kPipeOrFile, "KOI8-R");
+  const ConsoleFormat piped = readerFormat(platform::OutputKind::kPipeOrFile, "KOI8-R");
   EXPECT_EQ(piped.encoding, Encoding::kUtf8);
   EXPECT_EQ(piped.lineEnd, "\n");
-  EXPECT_EQ(readerFormat(Sink::kTextConsole).encoding, Encoding::kText);
-  EXPECT_EQ(readerFormat(Sink::kTerminal, "ANSI_X3.4-1968").encoding, Encoding::kUtf8);
+  EXPECT_EQ(readerFormat(platform::OutputKind::kTextConsole).encoding, Encoding::kText);
+  EXPECT_EQ(readerFormat(platform::OutputKind::kTerminal, "ANSI_X3.4-1968").encoding,
+            Encoding::kUtf8);
   if (canConvertTo("KOI8-R")) {
-    EXPECT_EQ(readerFormat(Sink::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
+    EXPECT_EQ(readerFormat(platform::OutputKind::kTerminal, "KOI8-R").encoding, Encoding::kCharset);
   }
 }
 
@@ -71,8 +72,9 @@ std::string written(const ConsoleFormat& format, std::u8string_view text) {
 }
 
 TEST(Console, PipedBytes) {
-  EXPECT_EQ(written(dialogueFormat(Sink::kPipeOrFile), u8"часы:"), "\xE7\xA0\xE1\xEB:\r\n");
-  EXPECT_EQ(written(readerFormat(Sink::kPipeOrFile), u8"часы:"),
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kPipeOrFile), u8"часы:"),
+            "\xE7\xA0\xE1\xEB:\r\n");
+  EXPECT_EQ(written(readerFormat(platform::OutputKind::kPipeOrFile), u8"часы:"),
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
 }
 
@@ -81,27 +83,32 @@ TEST(Console, BytesInEachCharacterSet) {
     if (!canConvertTo(charset)) GTEST_SKIP() << "the C library cannot convert to " << charset;
   }
   // "часы:" by hand in each set.
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "UTF-8"), u8"часы:"),
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "UTF-8"), u8"часы:"),
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), u8"часы:"), "\xDE\xC1\xD3\xD9:\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "CP1251"), u8"часы:"), "\xF7\xE0\xF1\xFB:\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "IBM866"), u8"часы:"), "\xE7\xA0\xE1\xEB:\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "ISO-8859-5"), u8"часы:"),
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "KOI8-R"), u8"часы:"),
+            "\xDE\xC1\xD3\xD9:\n");
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "CP1251"), u8"часы:"),
+            "\xF7\xE0\xF1\xFB:\n");
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "IBM866"), u8"часы:"),
+            "\xE7\xA0\xE1\xEB:\n");
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "ISO-8859-5"), u8"часы:"),
             "\xE7\xD0\xE1\xEB:\n");
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "ANSI_X3.4-1968"), u8"часы:"),
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "ANSI_X3.4-1968"), u8"часы:"),
             "\xD1\x87\xD0\xB0\xD1\x81\xD1\x8B:\n");
 }
 
 TEST(Console, YoAndCapitalsSurviveConversion) {
   if (!canConvertTo("KOI8-R")) GTEST_SKIP() << "the C library cannot convert to KOI8-R";
-  EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, "KOI8-R"), u8"Ёё Я"), "\xB3\xA3 \xF1\n");
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, "KOI8-R"), u8"Ёё Я"),
+            "\xB3\xA3 \xF1\n");
 }
 
 // Dashes and quotes where the set has them, plain ones where it has not: never a line cut
 // short or a character dropped.
 TEST(Console, TypographyWhereTheSetHasIt) {
   const std::u8string_view text = u8"а — «б»";
-  EXPECT_EQ(written(dialogueFormat(Sink::kPipeOrFile), text), "\xA0 - \"\xA1\"\r\n");
+  EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kPipeOrFile), text),
+            "\xA0 - \"\xA1\"\r\n");
   const struct {
     const char* codeset;
     std::string_view bytes;
@@ -112,7 +119,8 @@ TEST(Console, TypographyWhereTheSetHasIt) {
   };
   for (const auto& t : terminals) {
     if (std::string_view(t.codeset) != "UTF-8" && !canConvertTo(t.codeset)) continue;
-    EXPECT_EQ(written(dialogueFormat(Sink::kTerminal, t.codeset), text), t.bytes) << t.codeset;
+    EXPECT_EQ(written(dialogueFormat(platform::OutputKind::kTerminal, t.codeset), text), t.bytes)
+        << t.codeset;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "dates.h"
+#include "calendar/dates.h"
 
 #include <gtest/gtest.h>
 

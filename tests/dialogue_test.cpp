@@ -1,11 +1,11 @@
-#include "dialogue.h"
+#include "engine/dialogue.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "console.h"
-#include "input_stream.h"
+#include "console/console.h"
+#include "console/input_stream.h"
 #include "test_util.h"
 
 namespace taper {
@@ -50,7 +50,7 @@ Outcome converse(std::string_view typed) {
   auto out = fileWith("");
   InputStream input(in.get());
   AnswerReader reader(input);
-  Console console(out.get(), dialogueFormat(Sink::kPipeOrFile));
+  Console console(out.get(), dialogueFormat(platform::OutputKind::kPipeOrFile));
   Outcome o{};
   o.answered = askTaperInputs(reader, console, o.inputs);
   o.console = testing::readAll(out.get());

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "extended_float.h"
+#include "arithmetic/extended_float.h"
 
 namespace taper {
 

@@ -1,4 +1,4 @@
-#include "extended_float.h"
+#include "arithmetic/extended_float.h"
 
 #include <gtest/gtest.h>
 

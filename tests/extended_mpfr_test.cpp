@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/extended_float.h"
 #include "extended_cases.h"
-#include "extended_float.h"
 
 namespace taper {
 namespace {

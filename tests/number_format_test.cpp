@@ -1,4 +1,4 @@
-#include "number_format.h"
+#include "arithmetic/number_format.h"
 
 #include <gtest/gtest.h>
 

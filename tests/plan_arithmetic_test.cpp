@@ -2,7 +2,7 @@
 // a 64-bit significand. Each table of cases is drawn so that it holds results where a
 // plain double quotient, sum, difference or product would be wrong: those must come out
 // as the exact path has them, and a check that let them through would fail here.
-#include "plan_arithmetic.h"
+#include "engine/plan_arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <limits>
 #include <random>
 
-#include "number_format.h"
+#include "arithmetic/number_format.h"
 
 namespace taper {
 namespace {

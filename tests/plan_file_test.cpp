@@ -1,4 +1,4 @@
-#include "plan_file.h"
+#include "console/plan_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "report_intake.h"
+#include "engine/report_intake.h"
 #include "slurp.h"
 #include "test_util.h"
 
@@ -59,8 +59,8 @@ TEST_F(PlanFileTest, OldPlanStaysWholeUntilTheNewOneIsWholeInItsPlace) {
   writeOldPlan(oldPlan);
   PlanFile file(path_.c_str());
   std::string error;
-  ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
-  ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << error;
+  ASSERT_EQ(file.hold(error), platform::OpenStatus::kOpened) << error;
+  ASSERT_EQ(file.begin(error), platform::OpenStatus::kOpened) << error;
   Report report(file);
   writeLongPlan(report);
   ASSERT_TRUE(report.flush());
@@ -76,12 +76,12 @@ TEST_F(PlanFileTest, NothingChangesWithoutAPlan) {
     if (oldPlanThere) writeOldPlan("an old plan\n");
     {
       PlanFile file(path_.c_str());  // held, and let go at a question
-      ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
+      ASSERT_EQ(file.hold(error), platform::OpenStatus::kOpened) << error;
     }
     {
       PlanFile file(path_.c_str());  // let go midway through the plan
-      ASSERT_EQ(file.hold(error), OpenStatus::kOpened) << error;
-      ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << error;
+      ASSERT_EQ(file.hold(error), platform::OpenStatus::kOpened) << error;
+      ASSERT_EQ(file.begin(error), platform::OpenStatus::kOpened) << error;
       Report report(file);
       writeLongPlan(report);
       report.flush();
@@ -100,11 +100,11 @@ TEST_F(PlanFileTest, CannotBeWrittenGivesTheReason) {
   const std::string inAMissingFolder = (dir_ / "missing" / "table.txt").string();
   PlanFile file(inAMissingFolder.c_str());
   std::string error;
-  EXPECT_EQ(file.hold(error), OpenStatus::kFailed);
+  EXPECT_EQ(file.hold(error), platform::OpenStatus::kFailed);
   EXPECT_FALSE(error.empty());
   fs::create_directories(path_);
   PlanFile folder(path_.c_str());
-  EXPECT_EQ(folder.hold(error), OpenStatus::kFailed);
+  EXPECT_EQ(folder.hold(error), platform::OpenStatus::kFailed);
 }
 
 // One run per folder: the second is refused while the first holds it, whatever became of
@@ -113,19 +113,19 @@ TEST_F(PlanFileTest, OneRunPerFolder) {
   std::string error;
   {
     PlanFile first(path_.c_str());
-    ASSERT_EQ(first.hold(error), OpenStatus::kOpened) << error;
+    ASSERT_EQ(first.hold(error), platform::OpenStatus::kOpened) << error;
     PlanFile second(path_.c_str());
-    EXPECT_EQ(second.hold(error), OpenStatus::kFolderInUse);
+    EXPECT_EQ(second.hold(error), platform::OpenStatus::kFolderInUse);
   }
   PlanFile third(path_.c_str());
-  EXPECT_EQ(third.hold(error), OpenStatus::kOpened) << error;
+  EXPECT_EQ(third.hold(error), platform::OpenStatus::kOpened) << error;
   third.abandon();
 
   const fs::path leftByAKilledRun = dir_ / ".table.txt.taper-unfinished";
   std::fclose(std::fopen(leftByAKilledRun.string().c_str(), "wb"));
   PlanFile next(path_.c_str());
-  ASSERT_EQ(next.hold(error), OpenStatus::kOpened) << error;
-  ASSERT_EQ(next.begin(error), OpenStatus::kOpened) << error;
+  ASSERT_EQ(next.hold(error), platform::OpenStatus::kOpened) << error;
+  ASSERT_EQ(next.begin(error), platform::OpenStatus::kOpened) << error;
   Report report(next);
   report.writeRateBlock(0.5);
   ASSERT_TRUE(report.flush());
@@ -153,7 +153,8 @@ const platform::SystemError kInjectedError{EIO, 0};
 FileCalls failingCalls() {
   FileCalls calls;
   calls.create = [](const char* path) {
-    if (failsNow("create")) return platform::HeldFile{OpenStatus::kFailed, -1, kInjectedError};
+    if (failsNow("create"))
+      return platform::HeldFile{platform::OpenStatus::kFailed, -1, kInjectedError};
     return platform::createHeld(path);
   };
   calls.write = [](int fd, const char* bytes, std::size_t size) {
@@ -188,10 +189,11 @@ TEST_F(PlanFileTest, EachFailingCallLeavesTheOldPlan) {
       std::string error;
       {
         PlanFile file(path_.c_str(), failingCalls());
-        const OpenStatus held = file.hold(error);
-        EXPECT_EQ(held, c.held ? OpenStatus::kOpened : OpenStatus::kFailed) << name;
-        if (held == OpenStatus::kOpened) {
-          ASSERT_EQ(file.begin(error), OpenStatus::kOpened) << name << error;
+        const platform::OpenStatus held = file.hold(error);
+        EXPECT_EQ(held, c.held ? platform::OpenStatus::kOpened : platform::OpenStatus::kFailed)
+            << name;
+        if (held == platform::OpenStatus::kOpened) {
+          ASSERT_EQ(file.begin(error), platform::OpenStatus::kOpened) << name << error;
           Report report(file);
           writeLongPlan(report);
           report.flush();

@@ -1,4 +1,4 @@
-#include "plan_notes.h"
+#include "engine/plan_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reminders.h"
+#include "calendar/reminders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "schedule.h"
+#include "engine/schedule.h"
 #include "test_util.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace taper {
 namespace {

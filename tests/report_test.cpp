@@ -1,4 +1,4 @@
-#include "report.h"
+#include "engine/report.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report_intake.h"
+#include "engine/report_intake.h"
 #include "test_util.h"
 
 namespace taper {

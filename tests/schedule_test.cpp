@@ -1,4 +1,4 @@
-#include "schedule.h"
+#include "engine/schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "plan_arithmetic.h"
-#include "report.h"
-#include "report_intake.h"
+#include "engine/plan_arithmetic.h"
+#include "engine/report.h"
+#include "engine/report_intake.h"
 #include "test_util.h"
 
 namespace taper {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "codepage.h"
-#include "report.h"
+#include "text/codepage.h"
+#include "engine/report.h"
 
 namespace taper::testing {
 

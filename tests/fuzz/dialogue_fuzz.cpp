@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "answer_reader.h"
-#include "console.h"
-#include "dialogue.h"
-#include "input_stream.h"
-#include "number_format.h"
-#include "report.h"
-#include "schedule.h"
+#include "arithmetic/number_format.h"
+#include "console/console.h"
+#include "console/input_stream.h"
+#include "engine/answer_reader.h"
+#include "engine/dialogue.h"
+#include "engine/report.h"
+#include "engine/schedule.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   taper::InputStream input(in);
   taper::AnswerReader reader(input);
-  taper::Console console(sink, taper::dialogueFormat(taper::Sink::kPipeOrFile));
+  taper::Console console(sink, taper::dialogueFormat(taper::platform::OutputKind::kPipeOrFile));
   taper::TaperInputs inputs;
   if (taper::askTaperInputs(reader, console, inputs)) {
     // A long budget only repeats what a short one already covers, at length.

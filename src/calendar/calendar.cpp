@@ -1,0 +1,342 @@
+// The calendar of a plan: its events kept, the rows by calendar week, and their texts for
+// the page.
+#include "calendar/calendar.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <tuple>
+
+#include "arithmetic/number_format.h"
+#include "engine/schedule_loop.h"
+#include "text/decimal_text.h"
+
+namespace taper {
+
+namespace {
+
+constexpr std::array<std::u8string_view, kDaysPerWeek> kWeekdayShortNames = {
+    u8"пн", u8"вт", u8"ср", u8"чт", u8"пт", u8"сб", u8"вс"};
+
+// "08:05" for a minute of the day.
+std::u8string clockText(unsigned minute) {
+  char time[] = "00:00";
+  writeTwoDigits(time, static_cast<int>(minute / 60));
+  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
+  return std::u8string(time, time + 5);
+}
+
+// Appends `text` as a JSON string.
+void appendJson(std::string& out, std::u8string_view text) {
+  out += '"';
+  for (const char8_t c : text) {
+    if (c == u8'"' || c == u8'\\') out += '\\';
+    out += static_cast<char>(c);
+  }
+  out += '"';
+}
+
+void appendField(std::string& out, std::string_view name, std::u8string_view text) {
+  out += '"';
+  out += name;
+  out += "\":";
+  appendJson(out, text);
+}
+
+// The start date's day number plus `day`: the date of calendar day `day` of the plan.
+Date dateOf(const std::optional<Date>& start, long day) {
+  return civilFromDays(daysFromCivil(*start) + day);
+}
+
+std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
+                        const std::optional<Date>& start) {
+  const long monday = static_cast<long>(week) * kDaysPerWeek - calendar.startWeekday();
+  std::u8string heading = u8"Неделя " + decimalText(week + 1);
+  if (start) heading += u8" · " + spanText(dateOf(start, monday), dateOf(start, monday + 6));
+
+  std::string out = "{";
+  appendField(out, "heading", heading);
+  out += ",\"week\":" + std::to_string(week + 1) + ",\"empty\":false,\"days\":[";
+  long long weekHalves = 0;
+  std::optional<double> firstDose;
+  for (int weekday = 0; weekday < kDaysPerWeek; ++weekday) {
+    const long day = monday + weekday;
+    const bool inPlan = day >= 0 && day <= static_cast<long>(calendar.lastDay());
+    if (weekday > 0) out += ',';
+    out += '{';
+    appendField(out, "name", kWeekdayShortNames[weekday]);
+    if (start) {
+      const Date date = dateOf(start, day);
+      out += ',';
+      appendField(out, "date", isoDate(date));
+      out += ',';
+      appendField(out, "label", date.day == 1 ? dayAndMonth(date) : decimalText(date.day));
+    }
+    out += inPlan ? ",\"in\":true" : ",\"in\":false";
+    std::uint32_t first = 0, end = 0;
+    if (inPlan) std::tie(first, end) = calendar.halvesOn(static_cast<unsigned>(day));
+    const std::uint32_t halves = end - first;
+    out += ",\"times\":[";
+    for (std::uint32_t half = first; half < end; ++half) {
+      if (half > first) out += ',';
+      appendJson(out, clockText(calendar.minutes()[half]));
+    }
+    // Which of them fall at night, when a person asleep may miss them.
+    out += "],\"night\":[";
+    for (std::uint32_t half = first; half < end; ++half) {
+      if (half > first) out += ',';
+      out += isNight(calendar.minutes()[half]) ? "true" : "false";
+    }
+    if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
+    out += "],\"halves\":" + std::to_string(halves) + ",";
+    appendField(out, "count", !inPlan ? u8"" : halves == 0 ? u8"нет приёмов" : halvesText(halves));
+    out += '}';
+    weekHalves += halves;
+  }
+  out += "],\"halves\":" + std::to_string(weekHalves) + ",";
+  appendField(out, "total", u8"за неделю " + halvesText(weekHalves));
+  out += ',';
+  std::u8string dose;
+  if (firstDose)
+    dose = u8"суточная доза на первом приёме недели: " + doseText(*firstDose) + u8" табл.";
+  appendField(out, "dose", dose);
+  out += '}';
+  return out;
+}
+
+std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& row,
+                         const std::optional<Date>& start) {
+  std::u8string heading = u8"Неделя " + decimalText(row.firstWeek + 1);
+  if (row.lastWeek > row.firstWeek) {
+    heading =
+        u8"Недели " + decimalText(row.firstWeek + 1) + u8" – " + decimalText(row.lastWeek + 1);
+  }
+  std::u8string text = u8"нет приёмов";
+  if (start) {
+    // The plan's own days only: from its start, to its last day.
+    const long first =
+        std::max(0L, static_cast<long>(row.firstWeek) * kDaysPerWeek - calendar.startWeekday());
+    const long last =
+        std::min(static_cast<long>(calendar.lastDay()),
+                 static_cast<long>(row.lastWeek + 1) * kDaysPerWeek - calendar.startWeekday() - 1);
+    const Date from = dateOf(start, first);
+    const Date to = dateOf(start, last);
+    text += u8" " + (first == last ? dateText(from) : fromToText(from, to));
+  }
+  std::string out = "{";
+  appendField(out, "heading", heading);
+  out += ",\"week\":" + std::to_string(row.firstWeek + 1) +
+         ",\"empty\":true,\"weeks\":" + std::to_string(row.lastWeek - row.firstWeek + 1) + ",";
+  appendField(out, "text", text);
+  out += '}';
+  return out;
+}
+
+// Writes the plan's lines to a report and keeps their events in a calendar.
+class CalendarRecorder {
+ public:
+  CalendarRecorder(Report& report, PlanCalendar& calendar) : report_(report), calendar_(calendar) {}
+
+  void writeRateBlock(double weeklyReduction) { report_.writeRateBlock(weeklyReduction); }
+  void writeIntake(unsigned minuteOfDay, double dose) {
+    report_.writeIntake(minuteOfDay, dose);
+    calendar_.addHalf(minuteOfDay, dose);
+  }
+  void writeDayClose(Weekday weekday, int dayHalves) { report_.writeDayClose(weekday, dayHalves); }
+  void writeWeekClose(int weekHalves) { report_.writeWeekClose(weekHalves); }
+  void turnedToDay(unsigned day) { calendar_.beginDay(day); }
+  bool failed() const { return report_.failed(); }
+
+ private:
+  Report& report_;
+  PlanCalendar& calendar_;
+};
+
+}  // namespace
+
+PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar) {
+  calendar.start(inputs.startWeekday);
+  // Room for the halves of a dose that does not grow: at most 2 · dose a day, for the days
+  // asked or until the dose has run out. A long plan's halves are then stored once, not
+  // copied each time their arrays fill up.
+  if (inputs.weeklyReduction >= 0 && inputs.startDose > 0) {
+    double days = std::max(inputs.dayBudget, 1);
+    if (inputs.weeklyReduction > 0) {
+      days = std::min(days, kDaysPerWeek * inputs.startDose / inputs.weeklyReduction + 2);
+    }
+    calendar.reserve(2 * inputs.startDose * days + 2);
+  }
+  CalendarRecorder recorder(report, calendar);
+  const PlanSummary summary = schedule_detail::runPlan(inputs, recorder);
+  calendar.finish();
+  return summary;
+}
+
+std::u8string doseText(double dose) {
+  char digits[kMaxNumberLength + 1];
+  const char* end = dose < 0.1 ? writeFixed<3>(digits, dose) : writeFixed<2>(digits, dose);
+  return std::u8string(static_cast<const char*>(digits), end);
+}
+
+void PlanCalendar::start(Weekday startWeekday) {
+  assert(isWeekday(startWeekday));
+  startWeekday_ = startWeekday;
+  overflowed_ = false;
+  days_.assign(1, {0, 0});
+  minutes_.clear();
+  doses_.clear();
+  rows_.clear();
+}
+
+void PlanCalendar::reserve(double halves) {
+  const auto count = static_cast<std::size_t>(std::min(halves, static_cast<double>(maxHalves_)));
+  minutes_.reserve(count);
+  doses_.reserve(count);
+}
+
+void PlanCalendar::finish() {
+  rows_.clear();
+  if (overflowed_) {
+    // Nothing half kept: the memory goes back at once.
+    days_.assign(1, {0, 0});
+    std::vector<std::uint16_t>().swap(minutes_);
+    std::vector<double>().swap(doses_);
+    return;
+  }
+  const unsigned lastWeek = weekOf(lastDay());
+  std::vector<bool> weekHasAHalf(lastWeek + 1, false);
+  for (std::size_t i = 0; i < days_.size(); ++i) {
+    const std::size_t end = i + 1 < days_.size() ? days_[i + 1].firstHalf : minutes_.size();
+    if (end > days_[i].firstHalf) weekHasAHalf[weekOf(days_[i].day)] = true;
+  }
+  for (unsigned week = 0; week <= lastWeek; ++week) {
+    const bool empty = !weekHasAHalf[week];
+    if (empty && !rows_.empty() && rows_.back().empty) {
+      rows_.back().lastWeek = week;
+    } else {
+      rows_.push_back({week, week, empty});
+    }
+  }
+}
+
+std::optional<std::size_t> PlanCalendar::rowOf(unsigned day) const {
+  if (day > lastDay()) return std::nullopt;
+  const unsigned week = weekOf(day);
+  const auto found =
+      std::upper_bound(rows_.begin(), rows_.end(), week,
+                       [](unsigned wanted, const Row& row) { return wanted < row.firstWeek; });
+  if (found == rows_.begin()) return std::nullopt;
+  return static_cast<std::size_t>(found - rows_.begin() - 1);
+}
+
+std::uint32_t PlanCalendar::halvesFrom(unsigned day) const {
+  const auto found =
+      std::lower_bound(days_.begin(), days_.end(), day,
+                       [](const Day& held, unsigned wanted) { return held.day < wanted; });
+  return found == days_.end() ? static_cast<std::uint32_t>(minutes_.size()) : found->firstHalf;
+}
+
+std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) const {
+  return {halvesFrom(day), halvesFrom(day + 1)};
+}
+
+unsigned PlanCalendar::dayOfHalf(std::uint32_t half) const {
+  const auto found =
+      std::upper_bound(days_.begin(), days_.end(), half,
+                       [](std::uint32_t wanted, const Day& day) { return wanted < day.firstHalf; });
+  // Several days may start at the same half where the ones before it hold none.
+  return std::prev(found)->day;
+}
+
+namespace {
+
+// "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
+// taken.
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
+  const std::u8string clock = clockText(minute);
+  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
+  return dateText(dateOf(startDate, day)) + u8" в " + clock;
+}
+
+}  // namespace
+
+std::u8string calendarFirstText(const PlanCalendar& calendar,
+                                const std::optional<Date>& startDate) {
+  if (calendar.minutes().empty()) return {};
+  return u8"Первая половинка — " +
+         momentText(startDate, calendar.dayOfHalf(0), calendar.minutes().front()) + u8".";
+}
+
+std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              const std::optional<Date>& startDate) {
+  if (calendar.minutes().empty()) return {};
+  const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
+  const std::u8string lastHalf =
+      momentText(startDate, calendar.dayOfHalf(last), calendar.minutes().back());
+  if (summary.end == ScheduleEnd::kDoseUsedUp) {
+    return u8"Доза дошла до нуля: последняя половинка — " + lastHalf + u8".";
+  }
+  if (summary.end == ScheduleEnd::kDaysUsedUp) {
+    return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
+           u8"Последняя половинка плана — " +
+           lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
+           u8" табл. Чтобы продолжить, составьте план на большее число дней" +
+           // Only a plan with a date has reminders to speak of.
+           (startDate ? u8": если напоминания уже добавлены в телефон, напоминания нового плана "
+                        u8"обновят их, а не добавят второй раз."
+                      : u8".");
+  }
+  return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
+}
+
+std::u8string calendarNightText(const PlanCalendar& calendar,
+                                const std::optional<Date>& startDate) {
+  const auto& minutes = calendar.minutes();
+  if (minutes.empty()) return {};
+  const auto firstNight = std::find_if(minutes.begin(), minutes.end(), isNight);
+  if (firstNight == minutes.end()) return u8"Ночью, с 23:00 до 07:00, половинок нет.";
+  const auto nights = std::count_if(firstNight, minutes.end(), isNight);
+  const auto half = static_cast<std::uint32_t>(firstNight - minutes.begin());
+  return u8"Ночью, с 23:00 до 07:00, — " + halvesText(nights) + u8" из " +
+         decimalText(static_cast<long long>(minutes.size())) + u8"; первая из них — " +
+         momentText(startDate, calendar.dayOfHalf(half), *firstNight) + u8".";
+}
+
+std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
+                              unsigned minute) {
+  const auto& minutes = calendar.minutes();
+  if (minutes.empty()) return {};
+  const long day = daysFromCivil(today) - daysFromCivil(startDate);
+  // The first half at this minute or later: none of an earlier day, today's from this minute.
+  std::uint32_t next = 0;
+  if (day > static_cast<long>(calendar.lastDay())) {
+    next = static_cast<std::uint32_t>(minutes.size());
+  } else if (day >= 0) {
+    auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
+    while (first < end && minutes[first] < minute) ++first;
+    next = first;
+  }
+  if (next == minutes.size()) {
+    const auto last = static_cast<std::uint32_t>(minutes.size() - 1);
+    return u8"Все половинки плана уже прошли: последняя была " +
+           momentText(startDate, calendar.dayOfHalf(last), minutes.back()) + u8".";
+  }
+  const unsigned nextDay = calendar.dayOfHalf(next);
+  const std::u8string clock = clockText(minutes[next]);
+  const std::u8string when = static_cast<long>(nextDay) == day ? u8"сегодня в " + clock
+                             : static_cast<long>(nextDay) == day + 1
+                                 ? u8"завтра в " + clock
+                                 : momentText(startDate, nextDay, minutes[next]);
+  if (next == 0) return u8"Следующая половинка — " + when + u8".";
+  return u8"План уже начался; следующая половинка — " + when + u8".";
+}
+
+std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
+                            const std::optional<Date>& startDate) {
+  assert(row < calendar.rows().size());
+  const PlanCalendar::Row& which = calendar.rows()[row];
+  return which.empty ? emptyRowJson(calendar, which, startDate)
+                     : weekRowJson(calendar, which.firstWeek, startDate);
+}
+
+}  // namespace taper

@@ -1,0 +1,125 @@
+// The plan as a calendar: each half's minute and dose and each day's and week's close, kept
+// while the plan is written, laid out by calendar week, with dates where the plan has a
+// start date.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar/dates.h"
+#include "engine/schedule.h"
+#include "engine/taper.h"
+
+namespace taper {
+
+/// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
+/// where the doses of a taper's last weeks would all be 0.0x.
+std::u8string doseText(double dose);
+/// What a plan held, day by day, as the schedule told it while writing the plan.
+class PlanCalendar {
+ public:
+  /// A calendar day of the plan: the start day, and each day a half fell on after it.
+  struct Day {
+    unsigned day;             ///< from the start day, which is 0
+    std::uint32_t firstHalf;  ///< the index of its first half
+  };
+  /// One line of the calendar: a week with a half, or a run of weeks without one.
+  struct Row {
+    unsigned firstWeek;  ///< weeks from the start's (Monday to Sunday), which is 0
+    unsigned lastWeek;   ///< the same as firstWeek for a week with a half
+    bool empty;
+  };
+
+  /// Keeps at most `maxHalves` halves; a longer plan leaves the calendar incomplete.
+  explicit PlanCalendar(std::size_t maxHalves = UINT32_MAX)
+      : maxHalves_(std::min<std::size_t>(maxHalves, UINT32_MAX)) {}
+
+  /// Empties it for a plan that starts on `startWeekday`.
+  void start(Weekday startWeekday);
+  /// Makes room for about `halves` halves, up to what it keeps.
+  void reserve(double halves);
+  /// Lays out the rows, once the plan is written.
+  void finish();
+
+  // What the schedule tells, in order: each half, each day begun after the first. Its closes
+  // follow from these.
+  void addHalf(unsigned minuteOfDay, double dose) {
+    if (minutes_.size() < maxHalves_) [[likely]] {
+      minutes_.push_back(static_cast<std::uint16_t>(minuteOfDay));
+      doses_.push_back(dose);
+    } else {
+      overflowed_ = true;
+    }
+  }
+  void beginDay(unsigned day) {
+    days_.push_back({day, static_cast<std::uint32_t>(minutes_.size())});
+  }
+
+  /// False when the plan had more halves than it keeps: then it offers nothing.
+  bool complete() const { return !overflowed_; }
+  Weekday startWeekday() const { return startWeekday_; }
+  const std::vector<Day>& days() const { return days_; }
+  const std::vector<std::uint16_t>& minutes() const { return minutes_; }
+  const std::vector<double>& doses() const { return doses_; }
+  const std::vector<Row>& rows() const { return rows_; }
+
+  /// The last calendar day of the plan: that of its last half or its last close.
+  unsigned lastDay() const { return days_.back().day; }
+  unsigned weekOf(unsigned day) const {
+    return (day + static_cast<unsigned>(startWeekday_)) / kDaysPerWeek;
+  }
+  /// The row that holds calendar day `day`; nothing past the plan's last day.
+  std::optional<std::size_t> rowOf(unsigned day) const;
+  /// The index of the first half on calendar day `day` or later (all of them, past the last).
+  std::uint32_t halvesFrom(unsigned day) const;
+  /// The halves of calendar day `day`: the indexes [first, second).
+  std::pair<std::uint32_t, std::uint32_t> halvesOn(unsigned day) const;
+  /// The calendar day of half `half`.
+  unsigned dayOfHalf(std::uint32_t half) const;
+
+ private:
+  std::size_t maxHalves_;
+  bool overflowed_ = false;
+  Weekday startWeekday_ = 0;
+  std::vector<Day> days_{{0, 0}};
+  std::vector<std::uint16_t> minutes_;  // each half's minute of its day
+  std::vector<double> doses_;           // each half's dose
+  std::vector<Row> rows_;
+};
+
+/// Writes the plan of `inputs` to `report` as runSchedule does, and keeps its events in
+/// `calendar`, emptied first and laid out once the plan is written.
+PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar);
+
+/// "Первая половинка — 14 декабря 2026 в 08:00." (without a start date, "на 1-й день"); empty
+/// for a plan without a half.
+std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
+/// How the plan of `summary` ends, after its last row: where the dose ran out, or that the days
+/// asked for ran out with the dose still above zero and the plan is to be made longer;
+/// empty for a plan without a half.
+std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              const std::optional<Date>& startDate);
+
+/// How many of the plan's halves fall at night, from 23:00 to 07:00, and when the first of
+/// them is; empty for a plan without a half.
+std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
+
+/// Where the plan stands at minute `minute` of `today` by the device's clock: "Следующая
+/// половинка — сегодня в 16:23." ("завтра в …", or its date), saying where the first half has
+/// passed, or that all of them have; empty for a plan without a half.
+std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
+                              unsigned minute);
+
+/// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
+/// run of weeks without a half or its seven days (each with its date where the plan has
+/// `startDate`, its times, which of them are at night, and its count), the week's count and
+/// the daily dose at its first half.
+std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
+                            const std::optional<Date>& startDate);
+
+}  // namespace taper

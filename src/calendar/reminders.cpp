@@ -1,0 +1,212 @@
+// Reminders: the halves of a few weeks of the plan as iCalendar events with alarms.
+#include "calendar/reminders.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "text/decimal_text.h"
+
+namespace taper {
+
+namespace {
+
+// The plan's days that a file of reminders from `fromText` would hold: [first, end).
+struct DaySpan {
+  long first;
+  long end;
+};
+
+std::optional<DaySpan> spanOf(const PlanCalendar& calendar, Date startDate,
+                              std::string_view fromText, int weeks) {
+  const std::optional<Date> from = parseDate(fromText);
+  if (!from || weeks < 1 || weeks > kMaxReminderWeeks) return std::nullopt;
+  const long first = daysFromCivil(*from) - daysFromCivil(startDate);
+  const long lastDay = static_cast<long>(calendar.lastDay());
+  if (first < 0 || first > lastDay) return std::nullopt;
+  return DaySpan{first, std::min(first + long{weeks} * kDaysPerWeek, lastDay + 1)};
+}
+
+// The longest line a calendar file may hold, in bytes, without its line end.
+constexpr std::size_t kLineBytes = 75;
+
+void appendDigits(std::string& out, long value, int width) {
+  const std::string digits = std::to_string(value);
+  out.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0');
+  out += digits;
+}
+
+// "20261214T080000": a floating local time, which the phone keeps on the clock of wherever
+// the person is.
+void appendLocalTime(std::string& out, Date date, unsigned minuteOfDay) {
+  appendDigits(out, date.year, 4);
+  appendDigits(out, date.month, 2);
+  appendDigits(out, date.day, 2);
+  out += 'T';
+  appendDigits(out, minuteOfDay / 60, 2);
+  appendDigits(out, minuteOfDay % 60, 2);
+  out += "00";
+}
+
+std::string asBytes(std::u8string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+void appendContentLine(std::string& out, std::string_view line) {
+  std::size_t room = kLineBytes;
+  while (line.size() > room) {
+    std::size_t cut = room;
+    while ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    out.append(line.substr(0, cut));
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    room = kLineBytes - 1;  // the blank counts
+  }
+  out.append(line);
+  out += "\r\n";
+}
+
+std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                                std::string_view fromText, int weeks) {
+  if (weeks < 1 || weeks > kMaxReminderWeeks) {
+    return RemindersRefusal{
+        u8"Нужно число недель от 1 до " + decimalText(kMaxReminderWeeks) + u8".", true};
+  }
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+  if (!span) {
+    const Date last = civilFromDays(daysFromCivil(startDate) + calendar.lastDay());
+    return RemindersRefusal{u8"Нужен день из плана: " + fromToText(startDate, last) + u8".", false};
+  }
+  const std::uint32_t first = calendar.halvesFrom(static_cast<unsigned>(span->first));
+  const std::uint32_t end = calendar.halvesFrom(static_cast<unsigned>(span->end));
+  if (first == end) {
+    return RemindersRefusal{
+        u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
+  }
+  if (end - first > kMaxRemindersPerFile && weeks == 1) {
+    return RemindersRefusal{u8"На неделю с этого дня приходится " + halvesText(end - first) +
+                                u8", а телефон может не принять больше " +
+                                decimalText(kMaxRemindersPerFile) +
+                                u8" напоминаний за раз: выберите другой день.",
+                            false};
+  }
+  if (end - first > kMaxRemindersPerFile) {
+    return RemindersRefusal{u8"Напоминаний вышло бы " + decimalText(end - first) +
+                                u8", а телефон может не принять больше " +
+                                decimalText(kMaxRemindersPerFile) +
+                                u8" за раз: выберите меньше недель.",
+                            true};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar) {
+  // The fewest halves in a week of the plan that starts on a day with a half; a plan shorter
+  // than a week is one such week.
+  const unsigned weeks = calendar.lastDay() + 1 < kDaysPerWeek ? 0 : kDaysPerWeek;
+  std::uint32_t fewest = UINT32_MAX;
+  for (const PlanCalendar::Day& day : calendar.days()) {
+    if (day.day + weeks > calendar.lastDay() + 1) break;
+    const std::uint32_t end = calendar.halvesFrom(day.day + kDaysPerWeek);
+    if (end > day.firstHalf) fewest = std::min(fewest, end - day.firstHalf);
+  }
+  if (fewest == UINT32_MAX || fewest <= kMaxRemindersPerFile) return std::nullopt;
+  return u8"Напоминания для этого плана не сделать: в любой его неделе больше " +
+         decimalText(kMaxRemindersPerFile) + u8" половинок, а телефон может не принять больше " +
+         decimalText(kMaxRemindersPerFile) + u8" напоминаний за раз.";
+}
+
+Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
+                        int weeks, std::string_view stamp, std::string_view planKey) {
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+  if (!span) return {};
+  const long startDay = daysFromCivil(startDate);
+  Reminders made;
+  made.first = civilFromDays(startDay + span->first);
+  made.last = civilFromDays(startDay + span->end - 1);
+  // The next file begins on the day of the next half, however far on that is.
+  const std::uint32_t nextHalf = calendar.halvesFrom(static_cast<unsigned>(span->end));
+  made.planEnds = nextHalf == calendar.minutes().size();
+  made.next = made.planEnds ? made.last : civilFromDays(startDay + calendar.dayOfHalf(nextHalf));
+
+  std::string& out = made.file;
+  appendContentLine(out, "BEGIN:VCALENDAR");
+  appendContentLine(out, "VERSION:2.0");
+  appendContentLine(out, "PRODID:-//taper//taper plan//RU");
+  appendContentLine(out, "CALSCALE:GREGORIAN");
+  appendContentLine(out, "METHOD:PUBLISH");
+  for (long day = span->first; day < span->end; ++day) {
+    const Date date = civilFromDays(startDay + day);
+    const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
+    for (std::uint32_t half = first; half < end; ++half) {
+      // What to take first; the number beside it named, lest it read as what to take. No
+      // comma or semicolon, which the file would have to escape.
+      const std::string title =
+          asBytes(u8"½ таблетки (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
+      std::string line;
+      appendContentLine(out, "BEGIN:VEVENT");
+      // The half's number in the plan: the same half keeps its event in a later file.
+      line = "UID:" + std::to_string(half + 1) + "-" + std::string(planKey) + "@taper";
+      appendContentLine(out, line);
+      appendContentLine(out, "DTSTAMP:" + std::string(stamp));
+      line = "DTSTART:";
+      appendLocalTime(line, date, calendar.minutes()[half]);
+      appendContentLine(out, line);
+      appendContentLine(out, "DURATION:PT1M");
+      appendContentLine(out, "SUMMARY:" + title);
+      appendContentLine(out, "BEGIN:VALARM");
+      appendContentLine(out, "ACTION:DISPLAY");
+      appendContentLine(out, "DESCRIPTION:" + title);
+      appendContentLine(out, "TRIGGER:PT0S");
+      appendContentLine(out, "END:VALARM");
+      appendContentLine(out, "END:VEVENT");
+      ++made.halves;
+    }
+  }
+  appendContentLine(out, "END:VCALENDAR");
+  return made;
+}
+
+std::string planKey(const TaperInputs& inputs, Date startDate) {
+  // FNV-1a over the answers' bits and the date.
+  std::uint64_t key = 14695981039346656037u;
+  const auto mix = [&key](std::uint64_t value) {
+    for (int byte = 0; byte < 8; ++byte, value >>= 8) key = (key ^ (value & 0xFF)) * 1099511628211u;
+  };
+  mix(std::bit_cast<std::uint64_t>(inputs.startDose));
+  mix(static_cast<std::uint64_t>(inputs.startWeekday));
+  mix(static_cast<std::uint64_t>(inputs.startHour) << 32 |
+      static_cast<std::uint32_t>(inputs.startMinute));
+  // Not the day count: a longer plan is the same plan made longer, and its halves' events
+  // replace the ones a phone has, instead of coming twice.
+  mix(std::bit_cast<std::uint64_t>(inputs.weeklyReduction));
+  mix(static_cast<std::uint64_t>(daysFromCivil(startDate)));
+  std::string hex(16, '0');
+  for (int digit = 15; digit >= 0; --digit, key >>= 4) hex[digit] = "0123456789abcdef"[key & 15];
+  return hex;
+}
+
+std::u8string remindersSummary(const Reminders& reminders) {
+  return countedText(reminders.halves, u8"напоминание", u8"напоминания", u8"напоминаний") + u8" " +
+         fromToText(reminders.first, reminders.last) + u8".";
+}
+
+std::optional<std::string> utcStamp(int year, int month, int day, int hour, int minute,
+                                    int second) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  std::string stamp;
+  appendDigits(stamp, year, 4);
+  appendDigits(stamp, month, 2);
+  appendDigits(stamp, day, 2);
+  stamp += 'T';
+  appendDigits(stamp, hour, 2);
+  appendDigits(stamp, minute, 2);
+  appendDigits(stamp, second, 2);
+  stamp += 'Z';
+  return stamp;
+}
+
+}  // namespace taper

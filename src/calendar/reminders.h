@@ -1,0 +1,64 @@
+// Reminders on a phone: the halves of a few weeks of the plan as an iCalendar file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calendar/calendar.h"
+
+namespace taper {
+
+/// The most weeks one file holds, and the most events: a phone imports that many at once.
+inline constexpr int kMaxReminderWeeks = 8;
+inline constexpr long kMaxRemindersPerFile = 2000;
+
+/// A file of reminders for the days [from, from + 7 · weeks) of a plan that starts on a date.
+struct Reminders {
+  std::string file;  ///< the iCalendar text (UTF-8, CR LF)
+  long halves = 0;   ///< events in it
+  Date first;        ///< its first day
+  Date last;         ///< its last day, within the plan
+  Date next;         ///< where the next file begins: the day of the next half
+  bool planEnds;     ///< true when no half follows this file's
+};
+
+/// Why a file of reminders cannot be made, and whether its number of weeks is to change.
+struct RemindersRefusal {
+  std::u8string text;
+  bool aboutWeeks;
+};
+
+/// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan:
+/// weeks out of 1 ... kMaxReminderWeeks, a first day outside the plan, no half in those
+/// days, or more than kMaxRemindersPerFile; nothing when they can.
+std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
+                                                std::string_view fromText, int weeks);
+
+/// Why the plan is offered no reminders at all: every week of it (from a day with a half, to
+/// the plan's end at most; a plan shorter than a week is one) holds more halves than
+/// kMaxRemindersPerFile; nothing where some week's file can be made.
+std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar);
+
+/// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes. Each half is
+/// an event at its minute, in floating local time (the clock the person lives by), with an
+/// alarm then; `stamp` is when the file is made ("YYYYMMDDTHHMMSSZ", UTC) and `planKey`
+/// tells this plan's events from another's.
+Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
+                        int weeks, std::string_view stamp, std::string_view planKey);
+
+/// A name for the plan of `inputs` from `startDate` (16 hex digits): the events of one plan
+/// keep their names from file to file, and another plan's are not taken for them.
+std::string planKey(const TaperInputs& inputs, Date startDate);
+
+/// Appends one content line of a calendar file and its CR LF, folded where it is longer than
+/// 75 bytes: each further part on a line of its own after a blank, no UTF-8 character split.
+void appendContentLine(std::string& out, std::string_view line);
+
+/// "40 напоминаний с 14 декабря 2026 по 27 декабря 2026."
+std::u8string remindersSummary(const Reminders& reminders);
+
+/// "20261214T054313Z" from its parts, if they name a moment; else nothing.
+std::optional<std::string> utcStamp(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace taper

@@ -1,0 +1,267 @@
+// taper: plans a gradual reduction of a daily dose taken in half tablets and writes
+// the moment of every half to table.txt.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "console/command_line.h"
+#include "console/console.h"
+#include "console/input_stream.h"
+#include "console/plan_file.h"
+#include "engine/answer_reader.h"
+#include "engine/dialogue.h"
+#include "engine/plan_notes.h"
+#include "engine/report.h"
+#include "engine/schedule.h"
+#include "platform/platform.h"
+#include "text/utf8.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+std::u8string_view asUtf8(const std::string& text) {
+  return {reinterpret_cast<const char8_t*>(text.data()), text.size()};
+}
+
+// Where messages go: standard error, unless that is table.txt itself, whose old plan must
+// stay byte for byte; then standard output, unless that is too; then nowhere.
+std::FILE* messages = stderr;
+
+void complain(std::u8string_view message, const std::string& detail = {}) {
+  if (messages == nullptr) return;
+  taper::Console errors(messages, taper::formatFor(messages, taper::TextRole::kReader));
+  std::u8string line = u8"taper: ";
+  line += message;
+  if (!detail.empty()) {
+    line += u8": ";
+    line += asUtf8(detail);
+  }
+  errors.writeLine(line);
+}
+
+// The questions, the closing line: standard output in the dialogue's format, worked out once.
+taper::Console& dialogue() {
+  static taper::Console console(stdout, taper::formatFor(stdout, taper::TextRole::kDialogue));
+  return console;
+}
+
+// Help and version go where a reader looks: the terminal's own character set, else UTF-8.
+void answerRequest(taper::Request request) {
+  taper::Console out(stdout, taper::formatFor(stdout, taper::TextRole::kReader));
+  if (request == taper::Request::kVersion) {
+    out.writeLine(u8"taper " TAPER_VERSION);
+    return;
+  }
+  for (const std::u8string& line : taper::helpText()) out.writeLine(line);
+}
+
+// What running out of memory must leave right, armed step by step as the run goes. Memory
+// the program cannot do without ends it with one line, a failure like any other, unless the
+// plan is in place already: it stands, and nothing may say otherwise.
+class OutOfMemory {
+ public:
+  /// At the start: memory set aside, given back when memory runs out so that the message
+  /// about it can still be put together.
+  void armAtStart() {
+    // malloc, not a nothrow new: that one throws inside, and with no memory for the
+    // exception either it ends the program in std::terminate.
+    reserve_ = static_cast<char*>(std::malloc(1 << 16));
+    std::set_new_handler(handle);
+  }
+  /// While `plan` is held: a run without a plan leaves nothing behind. Until `letGo`.
+  void guard(taper::PlanFile& plan) { plan_ = &plan; }
+  void letGo() { plan_ = nullptr; }
+  /// Once the plan is in place: status 0, and in place of the lines about it `note`, short
+  /// enough to need no memory (UTF-8 with its line end; none where nothing needs saying).
+  void planInPlace(const char* note) {
+    note_ = note;
+    planInPlace_ = true;
+  }
+
+ private:
+  [[noreturn]] static void handle();
+
+  char* reserve_ = nullptr;
+  taper::PlanFile* plan_ = nullptr;
+  bool planInPlace_ = false;
+  const char* note_ = nullptr;
+} outOfMemory;
+
+void OutOfMemory::handle() {
+  std::set_new_handler(nullptr);  // should the message itself find none, no loop
+  OutOfMemory& state = outOfMemory;
+  if (state.planInPlace_) {
+    if (state.note_ != nullptr && messages != nullptr) std::fputs(state.note_, messages);
+    std::exit(kExitOk);
+  }
+  if (state.plan_ != nullptr) state.plan_->abandon();
+  if (state.reserve_ != nullptr) {
+    std::free(state.reserve_);
+    state.reserve_ = nullptr;
+    complain(u8"недостаточно памяти");
+  } else if (messages != nullptr) {
+    // Nothing could be set aside: the line as it stands, which needs no memory (a failed
+    // allocation here could not even be thrown).
+    std::fputs("taper: недостаточно памяти\n", messages);
+  }
+  std::exit(kExitFailure);
+}
+
+// Messages go to standard error, unless that is `name`'s file itself.
+std::FILE* messagesBeside(const char* name) {
+  using taper::platform::kStandardError, taper::platform::kStandardOutput;
+  using taper::platform::namesRegularFile;
+  if (!namesRegularFile(name, kStandardError)) return stderr;
+  return namesRegularFile(name, kStandardOutput) ? nullptr : stdout;
+}
+
+// Says in one line what keeps a plan from table.txt, found by `hold` or `begin`: kExitOk
+// where nothing does.
+int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStatus status,
+                      const std::string& error) {
+  using taper::platform::OpenStatus;
+  switch (status) {
+    case OpenStatus::kOpened:
+      break;
+    case OpenStatus::kInUse:
+      complain(
+          u8"table.txt занят другой программой (возможно, другим запуском taper); "
+          u8"дождитесь её завершения");
+      return kExitFailure;
+    case OpenStatus::kFolderInUse:
+      complain(
+          u8"в этом каталоге уже работает taper (или каталог заняла другая программа); "
+          u8"дождитесь её завершения");
+      return kExitFailure;
+    case OpenStatus::kNotRegular:
+      complain(u8"table.txt — не обычный файл, а канал или сокет; записать в него план нельзя");
+      return kExitFailure;
+    case OpenStatus::kFailed:
+      complain(u8"не удалось открыть table.txt для записи", error);
+      return kExitFailure;
+  }
+  // The questions, the answers and the messages must never be the plan.
+  using taper::platform::kStandardError, taper::platform::kStandardInput,
+      taper::platform::kStandardOutput;
+  if (planFile.isStream(kStandardInput)) {
+    complain(u8"ответы читаются из самого table.txt; подайте их из другого файла");
+    return kExitFailure;
+  }
+  if (planFile.isStream(kStandardOutput) || planFile.isStream(kStandardError)) {
+    complain(u8"вывод программы направлен в сам table.txt; перенаправьте его в другой файл");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+// The lines on standard error about a plan written whole; should memory be too short to
+// build them, their short form.
+void tellWhatThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
+  outOfMemory.planInPlace(taper::shortPlanWarning(inputs, plan));
+  for (const std::u8string& line : taper::planWarnings(inputs, plan)) complain(line);
+}
+
+// On a terminal, where the plan is, what it holds and how it ended: the only sign that it
+// was written.
+void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSummary& plan) {
+  using namespace taper;
+  if (platform::outputKindOf(stdout) == platform::OutputKind::kPipeOrFile) return;
+  // The folder's name as it is, but for what would act on the terminal.
+  const std::u8string path = utf8::printable(platform::fullPath(kReportFileName));
+  dialogue().writeLine(closingLine(path, inputs, plan));
+}
+
+int askAndPlan(taper::AnswerReader& reader);
+
+int run(int argc, char** argv, taper::AnswerReader& reader) {
+  using namespace taper;
+  // Decided before the folder is held: a mistyped option leaves no trace.
+  const CommandLine commandLine =
+      parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
+  switch (commandLine.request) {
+    case Request::kRun:
+      break;  // below
+    case Request::kHelp:
+    case Request::kVersion:
+      // The text is all that was asked for: where it could not be written, that is a failure.
+      errno = 0;
+      answerRequest(commandLine.request);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        complain(u8"не удалось записать в стандартный вывод",
+                 platform::describe({errno != 0 ? errno : EIO}));
+        return kExitFailure;
+      }
+      return kExitOk;
+    case Request::kUnknown: {
+      std::u8string line = u8"неизвестный параметр «";
+      line += printableArgument(commandLine.unknown);
+      line += u8"»; справка: taper --help";
+      complain(line);
+      return kExitUsage;
+    }
+  }
+
+  return askAndPlan(reader);
+}
+
+// The questions, then the plan in table.txt. An exit status.
+int askAndPlan(taper::AnswerReader& reader) {
+  using namespace taper;
+  // Looked at before the first question, so that a plan that cannot be written is refused
+  // at once, and the folder held from then on; table.txt itself is left as it is until the
+  // whole plan replaces it.
+  PlanFile planFile(kReportFileName);
+  outOfMemory.guard(planFile);
+  struct LetGo {
+    ~LetGo() { outOfMemory.letGo(); }
+  } letGo;
+  std::string error;
+  messages = messagesBeside(kReportFileName);
+  if (const int refused = refuseThePlanFile(planFile, planFile.hold(error), error);
+      refused != kExitOk) {
+    return refused;
+  }
+
+  TaperInputs inputs;
+  if (!askTaperInputs(reader, dialogue(), inputs)) {
+    complain(u8"ввод закончился раньше, чем были даны все ответы; план не составлен");
+    return kExitFailure;
+  }
+
+  // The answers may have taken minutes, in which table.txt may have been moved, deleted or
+  // saved over by an editor: the plan goes to what is called table.txt now.
+  messages = messagesBeside(kReportFileName);
+  if (const int refused = refuseThePlanFile(planFile, planFile.begin(error), error);
+      refused != kExitOk) {
+    return refused;
+  }
+  Report report(planFile);
+  const PlanSummary plan = runSchedule(inputs, report);
+  report.flush();
+  if (!planFile.finish(error)) {
+    complain(u8"не удалось записать table.txt", error + "; план не записан");
+    return kExitFailure;
+  }
+  tellWhatThePlanIs(inputs, plan);
+  tellWhereThePlanIs(inputs, plan);
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  outOfMemory.armAtStart();
+  if (!taper::platform::prepareProcess()) return kExitFailure;
+  taper::InputStream input(stdin);
+  taper::AnswerReader reader(input);
+  const int status = run(argc, argv, reader);
+  // A window opened for this run alone closes with it: let its last message be read.
+  taper::platform::keepWindowUntilEnter(u8"Нажмите Enter, чтобы закрыть окно.");
+  return status;
+}

@@ -1,0 +1,140 @@
+// table.txt, replaced whole: nothing is written under the name until the plan is whole and
+// on the disk.
+#include "console/plan_file.h"
+
+#include <cassert>
+#include <cerrno>
+
+namespace taper {
+namespace {
+
+using platform::OpenStatus;
+
+OpenStatus refusal(OpenStatus status, const platform::SystemError& reason, std::string& error) {
+  if (status == OpenStatus::kFailed) error = platform::describe(reason);
+  return status;
+}
+
+}  // namespace
+
+PlanFile::PlanFile(const char* name, FileCalls calls)
+    : calls_(calls), name_(name), heldPath_(platform::unfinishedName(name)) {}
+
+PlanFile::~PlanFile() { abandon(); }
+
+OpenStatus PlanFile::holdFolder(std::string& error) {
+  const platform::HeldFile held = calls_.create(heldPath_.c_str());
+  if (held.status != OpenStatus::kOpened) return refusal(held.status, held.error, error);
+  heldFd_ = held.fd;
+  platform::removeOnInterrupt(heldFd_, heldPath_.c_str());
+  if (folderFd_ < 0) {
+    const platform::HeldFile folder = platform::holdFolder(heldPath_.c_str());
+    if (folder.status != OpenStatus::kOpened) {
+      abandon();
+      return folder.status;
+    }
+    folderFd_ = folder.fd;
+  }
+  return OpenStatus::kOpened;
+}
+
+OpenStatus PlanFile::hold(std::string& error) {
+  abandon();
+  const platform::PlanTarget target = platform::findTarget(name_);
+  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  return holdFolder(error);
+}
+
+bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(name_, stream); }
+
+OpenStatus PlanFile::begin(std::string& error) {
+  assert(heldFd_ >= 0 && planFd_ < 0);
+  error_ = {};
+  // Removed or moved while the questions were answered: the folder is held again, unless
+  // another run holds it now.
+  if (!platform::namesFile(heldPath_.c_str(), heldFd_)) {
+    platform::closeFile(heldFd_);
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+    if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
+  }
+  const platform::PlanTarget target = platform::findTarget(name_);
+  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  target_ = target.path;
+  device_ = target.device;
+  if (device_) {
+    const platform::HeldFile device = platform::openDevice(target_.c_str());
+    if (device.status != OpenStatus::kOpened) return refusal(device.status, device.error, error);
+    planFd_ = device.fd;
+    return OpenStatus::kOpened;
+  }
+  if (target_ == name_) {
+    planPath_ = heldPath_;
+    planFd_ = heldFd_;
+    return OpenStatus::kOpened;
+  }
+  // A link: the plan replaces what it leads to, from that file's own folder.
+  planPath_ = platform::unfinishedName(target_);
+  const platform::HeldFile plan = calls_.create(planPath_.c_str());
+  if (plan.status != OpenStatus::kOpened) return refusal(plan.status, plan.error, error);
+  planFd_ = plan.fd;
+  platform::removeOnInterrupt(planFd_, planPath_.c_str());
+  return OpenStatus::kOpened;
+}
+
+bool PlanFile::take(const char* bytes, std::size_t size) {
+  if (planFd_ < 0 || error_) return false;
+  error_ = calls_.write(planFd_, bytes, size);
+  return !error_;
+}
+
+bool PlanFile::finish(std::string& error) {
+  assert(planFd_ >= 0);
+  if (!error_ && !device_) {
+    platform::keepAttributes(planFd_, target_.c_str());
+    error_ = calls_.flush(planFd_);
+  }
+  if (!error_ && !device_) {
+    // Only this run's own plan replaces the old one, never a file put under its name. An
+    // interrupt until then removes it, and after it finds nothing under that name.
+    error_ = platform::namesFile(planPath_.c_str(), planFd_)
+                 ? calls_.replace(planFd_, planPath_.c_str(), target_.c_str())
+                 : platform::SystemError{ENOENT};
+    if (!error_) platform::keepOnInterrupt(planFd_);
+  }
+  if (error_) {
+    error = platform::describe(error_);
+    abandon();
+    return false;
+  }
+  platform::closeFile(planFd_);
+  if (planFd_ == heldFd_) {
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+  }
+  planFd_ = -1;
+  abandon();  // the folder's hold, where the plan went elsewhere
+  return true;
+}
+
+void PlanFile::abandon() {
+  // Removed before they are let go by the interrupt: an interrupt in between finds no file.
+  if (planFd_ >= 0 && planFd_ != heldFd_) {
+    if (device_) {
+      platform::closeFile(planFd_);
+    } else {
+      platform::closeAndRemove(planFd_, planPath_.c_str());
+    }
+    platform::keepOnInterrupt(planFd_);
+  }
+  planFd_ = -1;
+  if (heldFd_ >= 0) {
+    platform::closeAndRemove(heldFd_, heldPath_.c_str());
+    platform::keepOnInterrupt(heldFd_);
+    heldFd_ = -1;
+  }
+  if (folderFd_ >= 0) platform::closeFile(folderFd_);
+  folderFd_ = -1;
+}
+
+}  // namespace taper

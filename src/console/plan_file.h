@@ -1,0 +1,72 @@
+// table.txt, replaced whole: the plan is written beside it, flushed to the disk and put in
+// its place in one step, so that whatever ends the run, the name holds the old plan or the
+// whole new one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/report.h"
+#include "platform/platform_files.h"
+
+namespace taper {
+
+inline constexpr const char* kReportFileName = "table.txt";
+
+/// The calls of a plan's file that can fail once the answers are in, as the platform makes
+/// them. A test hands a PlanFile others, which fail on cue; the program never does.
+struct FileCalls {
+  platform::HeldFile (*create)(const char* path) = platform::createHeld;
+  platform::SystemError (*write)(int fd, const char* bytes, std::size_t size) = platform::writeAll;
+  platform::SystemError (*flush)(int fd) = platform::flushToDisk;
+  platform::SystemError (*replace)(int fd, const char* from,
+                                   const char* target) = platform::replace;
+};
+
+/// The report's sink for the console program. Errors are sticky: after a failed write
+/// nothing more is written, and `finish` reports the first failure.
+class PlanFile final : public ByteSink {
+ public:
+  /// The plan for `name`, in the current folder; `name` must outlive the file.
+  explicit PlanFile(const char* name, FileCalls calls = {});
+  /// A plan not put in place by then is removed, with whatever this run made for it.
+  ~PlanFile();
+  PlanFile(const PlanFile&) = delete;
+  PlanFile& operator=(const PlanFile&) = delete;
+
+  /// Before the first question: whether a plan can replace the name's file, the folder held
+  /// against other runs from now on. kFailed comes with the system's reason, as UTF-8, in
+  /// `error`.
+  platform::OpenStatus hold(std::string& error);
+  /// True where standard stream `stream` (0 ... 2) is the name's file itself.
+  bool isStream(int stream) const;
+  /// After the last answer, once held: finds the name's file again (the answers may have
+  /// taken minutes, in which it was moved, replaced or made a link) and readies the file
+  /// the plan is written to. As `hold`.
+  platform::OpenStatus begin(std::string& error);
+  /// Writes all `size` bytes; false once any write has failed.
+  bool take(const char* bytes, std::size_t size) override;
+  /// Puts the plan written since `begin` in the name's place: true, or false with the
+  /// reason, as UTF-8, in `error`, and then the name holds what it held before.
+  bool finish(std::string& error);
+  /// Lets the folder go without a plan, removing what this run made for one. Allocates
+  /// nothing; does nothing where nothing is held.
+  void abandon();
+
+ private:
+  platform::OpenStatus holdFolder(std::string& error);
+
+  FileCalls calls_;
+  const char* name_;
+  // The name's unfinished plan: created by `hold`, it keeps other runs out of the folder.
+  std::string heldPath_;
+  int heldFd_ = -1;
+  int folderFd_ = -1;     // the folder itself, held too where it can be
+  std::string target_;    // what the plan replaces, after any links
+  std::string planPath_;  // where it is written: heldPath_, or beside a target elsewhere
+  int planFd_ = -1;       // heldFd_, another unfinished plan, or a device
+  bool device_ = false;
+  platform::SystemError error_;  // the first failure; sticky
+};
+
+}  // namespace taper

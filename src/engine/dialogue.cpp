@@ -1,0 +1,272 @@
+// The six questions: their texts, the rules each answer must pass with the reason it is
+// refused, and the two ways of asking them, the console's and a form's.
+#include "engine/dialogue.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "text/decimal_text.h"
+
+namespace taper {
+namespace {
+
+constexpr std::u8string_view kAskDose = u8"Введите начальную дозу(кол-во таблеток):";
+constexpr std::u8string_view kStartHeading = u8"Введите начальное время отсчёта:";
+constexpr std::u8string_view kAskWeekday = u8"день недели (1=понедельник ... 7=воскресенье):";
+constexpr std::u8string_view kAskHour = u8"часы:";
+constexpr std::u8string_view kAskMinute = u8"минуты:";
+constexpr std::u8string_view kAskReduction = u8"Какая часть таблетки убавляется за неделю:";
+constexpr std::u8string_view kAskDays = u8"На сколько дней считать:";
+
+constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
+constexpr std::u8string_view kOneSeparator =
+    u8"Число пишется с одной точкой или запятой между цифрами, например 1.5 или 1,5.";
+constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
+constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
+constexpr std::u8string_view kNumberAlone =
+    u8"В строке должны быть только числа, без слов и других знаков.";
+constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
+constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
+constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
+constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
+
+// Why an answer is refused, or nullopt when it can be used.
+using Refusal = std::optional<std::u8string>;
+const Refusal kAccept = std::nullopt;
+
+Refusal tooLong() {
+  return u8"Слишком длинный ответ: допускается не больше " + decimalText(kMaxAnswerLength) +
+         u8" знаков.";
+}
+
+// Beyond what the number's type holds, where the question itself sets no nearer limit.
+Refusal outOfRange(int) {
+  return u8"Нужно целое число от " + decimalText(std::numeric_limits<int>::min()) + u8" до " +
+         decimalText(std::numeric_limits<int>::max()) + u8".";
+}
+Refusal outOfRange(double) {
+  return u8"Слишком большое по модулю число: допускается не больше " +
+         realText(std::numeric_limits<double>::max()) + u8".";
+}
+
+bool endsTheNumber(int next) { return next == EOF || isWhiteSpace(next); }
+
+// Whether the number ends where it should; its value is for the question to judge.
+Refusal refusalOf(const Answer<int>& answer) {
+  if (answer.status == ReadStatus::kTooLong) return tooLong();
+  const bool read = answer.status == ReadStatus::kOk || answer.status == ReadStatus::kOutOfRange;
+  if (read && answer.next == ',') return std::u8string(kWholeNoComma);
+  if (!read || !endsTheNumber(answer.next)) return std::u8string(kWantWhole);
+  return kAccept;
+}
+
+Refusal refusalOf(const Answer<double>& answer) {
+  if (answer.status == ReadStatus::kTooLong) return tooLong();
+  const bool read = answer.status == ReadStatus::kOk;
+  if (read && (answer.next == ',' || answer.next == '.')) return std::u8string(kOneSeparator);
+  if (answer.status != ReadStatus::kOk || !endsTheNumber(answer.next)) {
+    return std::u8string(kWantReal);
+  }
+  return kAccept;
+}
+
+bool fits(const Answer<int>& answer) { return answer.status != ReadStatus::kOutOfRange; }
+bool fits(const Answer<double>& answer) { return std::isfinite(answer.value); }
+
+Refusal doseTooLarge() {
+  return u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
+         u8" таблеток в день: приёмы были бы чаще раза в минуту.";
+}
+
+// The start lies at most kLastClockMinute minutes after midnight of the start day.
+Refusal tooLate(std::u8string_view what, long long most) {
+  return u8"Слишком позднее время начала: " + std::u8string(what) + u8" не могут быть больше " +
+         decimalText(most) + u8".";
+}
+
+bool isWhole(Question question) {
+  return question != Question::kDose && question != Question::kReduction;
+}
+
+// The questions' own limits on a value the number's checks let through.
+Refusal checkValue(Question question, double value, const TaperInputs&) {
+  if (question == Question::kDose && value > kMaxDailyDose) return doseTooLarge();
+  return kAccept;
+}
+
+Refusal checkValue(Question question, int value, const TaperInputs& inputs) {
+  switch (question) {
+    case Question::kWeekday:
+      return value >= 1 && value <= kDaysPerWeek ? kAccept : Refusal(kWantWeekday);
+    case Question::kHour:
+      if (value < 0) return Refusal(kNegativeHour);
+      return value > kLastClockMinute / 60 ? tooLate(u8"часы", kLastClockMinute / 60) : kAccept;
+    case Question::kMinute: {
+      if (value < 0) return Refusal(kNegativeMinute);
+      const int most = kLastClockMinute - inputs.startHour * 60;
+      return value > most ? tooLate(u8"при этих часах минуты", most) : kAccept;
+    }
+    default:
+      return kAccept;
+  }
+}
+
+// Where each answer is kept.
+double& realAnswer(Question question, TaperInputs& inputs) {
+  return question == Question::kDose ? inputs.startDose : inputs.weeklyReduction;
+}
+
+int& wholeAnswer(Question question, TaperInputs& inputs) {
+  switch (question) {
+    case Question::kWeekday:
+      return inputs.startWeekday;
+    case Question::kHour:
+      return inputs.startHour;
+    case Question::kMinute:
+      return inputs.startMinute;
+    default:
+      return inputs.dayBudget;
+  }
+}
+
+void store(Question question, double value, TaperInputs& inputs) {
+  realAnswer(question, inputs) = value;
+}
+
+void store(Question question, int value, TaperInputs& inputs) {
+  // The weekday is typed from 1 and kept as an index from 0.
+  wholeAnswer(question, inputs) = question == Question::kWeekday ? value - 1 : value;
+}
+
+template <typename T>
+Answer<T> read(AnswerReader& reader) {
+  if constexpr (std::is_same_v<T, int>) {
+    return reader.readInt();
+  } else {
+    return reader.readReal();
+  }
+}
+
+// Why the rest of its line makes a number read for `question` no answer, or kAccept.
+template <typename T>
+Refusal refusalOfLine(Question question, const Answer<T>& answer, LineRest rest) {
+  // "2 месяца" is not a plan of 2 days, nor "1.5 таблетки" an answer and a word too many.
+  if (rest == LineRest::kWord) return Refusal(kNumberAlone);
+  // "1. 5" is 1.5 with a blank too many, not 1 and a weekday.
+  if (answer.endsInPoint && rest != LineRest::kNothing) return Refusal(kOneSeparator);
+  // Numbers after the last answer answer nothing: "1 000" days are not one day.
+  if (question == kQuestions[std::size(kQuestions) - 1] && rest != LineRest::kNothing) {
+    return Refusal(kWantOne);
+  }
+  return kAccept;
+}
+
+// Why an answer read for `question` cannot be used, or kAccept. `line`: why the rest of its
+// line makes it none, if it does.
+template <typename T>
+Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inputs,
+              Refusal line = kAccept) {
+  Refusal refusal = refusalOf(answer);
+  if (!refusal) refusal = std::move(line);
+  // A value beyond the type comes as the nearest it holds, for the question's own limit.
+  if (!refusal) refusal = checkValue(question, answer.value, inputs);
+  if (!refusal && !fits(answer)) refusal = outOfRange(answer.value);
+  return refusal;
+}
+
+// Asks until an answer is accepted and stores it; false if the input ends first.
+template <typename T>
+bool ask(Question question, AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
+  const std::u8string_view prompt = questionText(question);
+  console.writeLine(prompt);
+  for (;;) {
+    const Answer<T> answer = read<T>(reader);
+    if (answer.status == ReadStatus::kEndOfInput) return false;
+    Refusal line = kAccept;
+    if (!refusalOf(answer)) line = refusalOfLine(question, answer, reader.restOfLine());
+    if (const Refusal refusal = judge(question, answer, inputs, std::move(line))) {
+      console.writeLine(*refusal);
+      reader.skipLine();  // answers typed ahead on a refused line go with it
+      console.writeLine(prompt);
+      continue;
+    }
+    store(question, answer.value, inputs);
+    return true;
+  }
+}
+
+template <typename T>
+Refusal acceptField(Question question, std::string_view typed, TaperInputs& inputs) {
+  AnswerReader reader(typed);
+  const Answer<T> answer = read<T>(reader);
+  // An empty field is refused as text that is no number: it is no answer either.
+  if (Refusal refusal = judge(question, answer, inputs)) return refusal;
+  // A second number would answer the next question on the console; a field holds one.
+  if (read<T>(reader).status != ReadStatus::kEndOfInput) return Refusal(kWantOne);
+  store(question, answer.value, inputs);
+  return kAccept;
+}
+
+}  // namespace
+
+std::u8string_view questionText(Question question) {
+  switch (question) {
+    case Question::kDose:
+      return kAskDose;
+    case Question::kWeekday:
+      return kAskWeekday;
+    case Question::kHour:
+      return kAskHour;
+    case Question::kMinute:
+      return kAskMinute;
+    case Question::kReduction:
+      return kAskReduction;
+    case Question::kDays:
+      return kAskDays;
+  }
+  return {};
+}
+
+std::u8string answerText(Question question, const TaperInputs& inputs) {
+  if (question == Question::kDose) return realText(inputs.startDose) + u8" табл. в сутки";
+  if (question == Question::kReduction) {
+    return realText(inputs.weeklyReduction) + u8" табл. в сутки за неделю";
+  }
+  TaperInputs copy = inputs;
+  const int value = wholeAnswer(question, copy);
+  return decimalText(question == Question::kWeekday ? value + 1 : value);
+}
+
+std::u8string_view startHeading() { return kStartHeading; }
+
+bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
+  for (const Question question : kQuestions) {
+    if (question == Question::kWeekday) console.writeLine(kStartHeading);
+    const bool answered = isWhole(question) ? ask<int>(question, reader, console, inputs)
+                                            : ask<double>(question, reader, console, inputs);
+    if (!answered) return false;
+  }
+  return true;
+}
+
+std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,
+                                          TaperInputs& inputs) {
+  return isWhole(question) ? acceptField<int>(question, typed, inputs)
+                           : acceptField<double>(question, typed, inputs);
+}
+
+void forgetAnswer(Question question, TaperInputs& inputs) {
+  TaperInputs unanswered;
+  if (isWhole(question)) {
+    wholeAnswer(question, inputs) = wholeAnswer(question, unanswered);
+  } else {
+    realAnswer(question, inputs) = realAnswer(question, unanswered);
+  }
+}
+
+}  // namespace taper

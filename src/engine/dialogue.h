@@ -1,0 +1,45 @@
+// The six questions and their answers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/answer_reader.h"
+#include "engine/line_output.h"
+#include "engine/taper.h"
+
+namespace taper {
+
+enum class Question { kDose, kWeekday, kHour, kMinute, kReduction, kDays };
+
+/// The questions in the order they are asked.
+inline constexpr Question kQuestions[] = {Question::kDose,   Question::kWeekday,   Question::kHour,
+                                          Question::kMinute, Question::kReduction, Question::kDays};
+
+/// A question as the console asks it, without its line end.
+std::u8string_view questionText(Question question);
+/// The answer to `question` stored in `inputs` as a person reads it on paper: a dose with a
+/// point and its unit ("1.5 табл. в сутки"), a whole number as typed (the weekday from 1).
+std::u8string answerText(Question question, const TaperInputs& inputs);
+/// The line above the three questions of the start (weekday, hours, minutes).
+std::u8string_view startHeading();
+
+/// Asks the six questions on `console` and fills `inputs` from `reader`. An answer that
+/// cannot be used is refused with a short line saying what is expected; the rest of its
+/// input line is dropped and the question asked again. False if the input ends before
+/// the last answer is accepted.
+bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs);
+
+/// Checks `typed`, the whole text of a form's field for `question`, by the console's rules
+/// and with its refusal texts; a field holds one number, and an empty one is refused. An
+/// accepted answer is stored in `inputs` as the console stores it; a rule that depends on an
+/// earlier answer reads that from `inputs` (the minutes' limit, the hours). Returns why the
+/// answer is refused, or nullopt once it is stored.
+std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,
+                                          TaperInputs& inputs);
+/// Puts back in `inputs` what stands there before `question` is answered, so that no later
+/// rule reads an answer since refused.
+void forgetAnswer(Question question, TaperInputs& inputs);
+
+}  // namespace taper

@@ -1,0 +1,82 @@
+// The files of a plan as each system keeps them: the file a plan replaces, the unfinished
+// plan written beside it and held against other runs, and the one step that puts it in
+// place. platform_posix.cpp, platform_wasi.cpp and platform_windows.cpp implement it, the
+// first two with platform_posix_files.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace taper::platform {
+
+/// How finding or holding a plan's file went.
+enum class OpenStatus {
+  kOpened,
+  kInUse,        ///< another program (perhaps another run) holds the file
+  kFolderInUse,  ///< another run of this program works in the folder
+  kNotRegular,   ///< a FIFO or a socket: neither a file nor a device
+  kFailed,       ///< cannot be written; the reason comes with it
+};
+
+/// The file a plan under some name replaces.
+struct PlanTarget {
+  OpenStatus status = OpenStatus::kFailed;  ///< never kFolderInUse
+  std::string path;     ///< with kOpened: the name after any symbolic links; may not exist yet
+  bool device = false;  ///< with kOpened: a device, written into as it is, not replaced
+  SystemError error;    ///< with kFailed
+};
+/// Where a plan for `name` goes, and whether it can: a regular file (or none yet) whose
+/// folder takes a new file and that no other program holds, or a device. A link in a
+/// sticky, world-writable folder is followed only where its owner is this user or the
+/// folder's, as the kernel follows it.
+PlanTarget findTarget(const char* name);
+
+/// The name of the unfinished plan that replaces `path`, in the same folder: hidden where
+/// the system hides names with a leading dot, and never taken for the plan itself.
+std::string unfinishedName(const std::string& path);
+
+struct HeldFile {
+  OpenStatus status = OpenStatus::kFailed;  ///< kOpened, kFolderInUse or kFailed
+  int fd = -1;                              ///< with kOpened
+  SystemError error;                        ///< with kFailed
+};
+/// Creates `path` empty for writing and holds it against other runs until it is closed;
+/// a file of that name that no live run holds (one killed left it) is removed first.
+HeldFile createHeld(const char* path);
+/// Holds the folder of `path` itself too, where it can be read and locked, so that removing
+/// the held file does not let a second run in: kOpened with a descriptor to close when done
+/// (-1 where there is none), or kFolderInUse.
+HeldFile holdFolder(const char* path);
+/// Opens the device `path` for writing.
+HeldFile openDevice(const char* path);
+
+/// True while `path` names the file open as `fd` and that file is still linked.
+bool namesFile(const char* path, int fd);
+/// True where `path` names a regular file and `fd` is that file.
+bool namesRegularFile(const char* path, int fd);
+
+/// Writes all `size` bytes, or fails.
+SystemError writeAll(int fd, const char* bytes, std::size_t size);
+/// Gives the file open as `fd` the mode and owner of `target`, where that exists and they
+/// can be given, else the mode of any new file; nothing a plan depends on.
+void keepAttributes(int fd, const char* target);
+/// Flushes what was written to `fd` to the disk.
+SystemError flushToDisk(int fd);
+/// Puts the file open as `fd`, named `from`, in the place of `target` in one step (there
+/// is no moment without one or the other), and flushes the folder. `fd` stays open.
+SystemError replace(int fd, const char* from, const char* target);
+void closeFile(int fd);
+/// Closes `fd`, and removes its file where `path` still names it.
+void closeAndRemove(int fd, const char* path);
+
+/// From now until `keepOnInterrupt(fd)`, a signal that would end the process (an interrupt,
+/// a termination request, a closed terminal, a timer, a CPU limit) removes the file open as
+/// `fd` where `path` still names it, and then ends the process as it would have without. A
+/// signal the process was started to ignore stays ignored. Two files at most; `path` must
+/// outlive the call to `keepOnInterrupt`.
+void removeOnInterrupt(int fd, const char* path);
+void keepOnInterrupt(int fd);
+
+}  // namespace taper::platform

@@ -1,0 +1,321 @@
+// The platform of Linux and the other POSIX systems: terminals and their character sets,
+// the unfinished plan held by a lock, signals that remove it.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/platform_files.h"
+#include "text/utf8.h"
+
+namespace taper::platform {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Converts `text` with `cd`, appending to `out`; false if a character has no counterpart.
+bool convert(iconv_t cd, std::string_view text, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buf[256];
+  while (inLeft > 0) {
+    char* next = buf;
+    std::size_t outLeft = sizeof buf;
+    const std::size_t done = iconv(cd, &in, &inLeft, &next, &outLeft);
+    out.append(buf, static_cast<std::size_t>(next - buf));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+  }
+  char* next = buf;
+  std::size_t outLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &next, &outLeft);  // a stateful set's closing shift
+  out.append(buf, static_cast<std::size_t>(next - buf));
+  return true;
+}
+
+// Text in the locale's character set (the C library's messages, a path) as UTF-8; where it
+// is UTF-8 already (a path in the C locale) as it is; where it cannot be converted, its
+// non-ASCII bytes become '?'.
+std::string localeToUtf8(std::string_view text) {
+  const std::string codeset = localeCharset();
+  if (utf8::isCharset(codeset) || utf8::isValid(text)) return std::string(text);
+  if (const iconv_t cd = iconv_open("UTF-8", codeset.c_str()); cd != kNoConverter) {
+    std::string out;
+    const bool ok = convert(cd, text, out);
+    iconv_close(cd);
+    if (ok) return out;
+  }
+  // ASCII, as the C locale gives it; anything else would be guessed.
+  std::string out;
+  for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
+  return out;
+}
+
+// Whether `signal`, by default, ends the run from outside: a key, kill, a closed terminal,
+// a timer, a CPU limit, a power failure, one of a script's own. (A crash ends it too; the
+// next run then removes what it left.)
+bool endsTheRun(int signal) {
+  switch (signal) {
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGXCPU:
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+#ifdef SIGIO
+    case SIGIO:
+#endif
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+      return true;
+    default:
+#ifdef SIGRTMIN
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+#else
+      return false;
+#endif
+  }
+}
+// What each did before this run had a file to remove.
+struct sigaction before[NSIG];
+// The files a signal removes: a descriptor, -1 where none, and the name it had.
+struct Removed {
+  volatile sig_atomic_t fd = -1;
+  const char* volatile path = nullptr;
+};
+Removed removed[2];
+bool handling = false;
+
+void removeAndEnd(int signal) {
+  // Only async-signal-safe calls, wherever the run was.
+  for (const Removed& file : removed) {
+    struct stat held, named;
+    if (const int fd = file.fd; fd >= 0 && fstat(fd, &held) == 0 && lstat(file.path, &named) == 0 &&
+                                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      unlink(file.path);
+    }
+  }
+  // The handler was reset to the default on entry; the signal, blocked until the handler
+  // returns, then ends the process as it would have.
+  raise(signal);
+}
+
+// The file beside the program where it is installed: <prefix>/bin/taper and
+// <prefix>/share/man/man1/taper.1.gz.
+bool manualInstalled() {
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return false;
+  std::string path(program, static_cast<std::size_t>(length));
+  for (int up = 0; up < 2; ++up) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    path.resize(slash);
+  }
+  path += "/share/man/man1/taper.1.gz";
+  return access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+const std::string_view kHelpAlias;
+const bool kFolders = false;
+
+bool prepareProcess() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: the closed one itself.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null != fd) {
+      if (null >= 0) close(null);
+      return false;
+    }
+  }
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+  std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit then fails the write (EFBIG), which is reported, instead of killing
+  // the run midway through the plan.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}
+
+OutputKind outputKindOf(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1 ? OutputKind::kTerminal : OutputKind::kPipeOrFile;
+}
+
+std::string localeCharset() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr ? codeset : "";
+}
+
+CharsetEncoder::CharsetEncoder(const std::string& charset) {
+  if (const iconv_t cd = iconv_open(charset.c_str(), "UTF-8"); cd != kNoConverter) state_ = cd;
+}
+
+CharsetEncoder::~CharsetEncoder() {
+  if (state_ != nullptr) iconv_close(static_cast<iconv_t>(state_));
+}
+
+bool CharsetEncoder::encode(std::u8string_view text, std::string& out) {
+  return convert(static_cast<iconv_t>(state_),
+                 {reinterpret_cast<const char*>(text.data()), text.size()}, out);
+}
+
+bool waitForInput(std::FILE* in) {
+  if (!(errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  std::clearerr(in);
+  pollfd ready{fileno(in), POLLIN, 0};
+  poll(&ready, 1, -1);
+  return true;
+}
+
+std::string describe(const SystemError& error) { return localeToUtf8(std::strerror(error.number)); }
+
+HeldFile createHeld(const char* path) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+  // A run that starts alongside may take the file for one left behind: tried again then.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // The owner's alone until it is in place: the plan may replace a file others cannot read.
+    if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | kFlags, 0600); fd >= 0) {
+      // Where the file system keeps no locks, the run goes on without one.
+      const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (!taken && namesFile(path, fd)) return {OpenStatus::kOpened, fd, {}};
+      close(fd);
+      continue;
+    }
+    if (errno != EEXIST) return {OpenStatus::kFailed, -1, {errno}};
+    // Held by a run at work, or left by one that was killed: its lock went with it.
+    // Writable where it can be: a lock over a network is a write lock. Its mode may be a
+    // write-only plan's.
+    int other = open(path, O_WRONLY | O_NONBLOCK | kFlags);
+    if (other < 0 && errno == EACCES) other = open(path, O_RDONLY | O_NONBLOCK | kFlags);
+    if (other < 0 && errno != ELOOP) {
+      if (errno == ENOENT) continue;
+      return {OpenStatus::kFailed, -1, {errno}};
+    }
+    if (other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(other);
+      return {OpenStatus::kFolderInUse, -1, {}};
+    }
+    // No live run's (a link of that name is none's): removed while the lock keeps any
+    // other run from taking it meanwhile.
+    const bool stays =
+        (other < 0 || namesFile(path, other)) && unlink(path) != 0 && errno != ENOENT;
+    const int number = errno;
+    if (other >= 0) close(other);
+    if (stays) return {OpenStatus::kFailed, -1, {number}};
+  }
+  return {OpenStatus::kFolderInUse, -1, {}};
+}
+
+HeldFile holdFolder(const char* path) {
+  const std::string name = path;
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {OpenStatus::kOpened, -1, {}};  // unreadable: the file's lock holds it
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return {OpenStatus::kFolderInUse, -1, {}};
+  }
+  return {OpenStatus::kOpened, fd, {}};
+}
+
+HeldFile openDevice(const char* path) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};
+  return {OpenStatus::kOpened, fd, {}};
+}
+
+void keepAttributes(int fd, const char* target) {
+  struct stat old;
+  if (stat(target, &old) != 0 || !S_ISREG(old.st_mode)) {
+    // None: the mode of any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  // The owner first: a change of owner clears the set-ID bits the mode then sets again.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid)) {
+    // Another user's file: the plan is this user's, as any new file would be.
+  }
+  fchmod(fd, old.st_mode & 07777);
+}
+
+void removeOnInterrupt(int fd, const char* path) {
+  for (Removed& file : removed) {
+    if (file.fd >= 0) continue;
+    file.path = path;
+    file.fd = fd;
+    break;
+  }
+  if (handling) return;
+  handling = true;
+  struct sigaction action {};
+  action.sa_handler = removeAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (endsTheRun(signal)) sigaddset(&action.sa_mask, signal);
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!endsTheRun(signal) || sigaction(signal, nullptr, &before[signal]) != 0) continue;
+    // nohup, or a shell that runs the program in the background, meant it to go on.
+    if (before[signal].sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void keepOnInterrupt(int fd) {
+  bool any = false;
+  for (Removed& file : removed) {
+    if (file.fd == fd) file.fd = -1;
+    any = any || file.fd >= 0;
+  }
+  if (any || !handling) return;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (endsTheRun(signal)) sigaction(signal, &before[signal], nullptr);
+  }
+  handling = false;
+}
+
+std::string fullPath(const char* name) {
+  std::string directory(256, '\0');
+  while (getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return localeToUtf8(directory + name);
+}
+
+FullerText fullerText() {
+  return manualInstalled() ? FullerText::kManualInstalled : FullerText::kManualInSources;
+}
+
+// A terminal outlives the program: its last lines stay to be read.
+void keepWindowUntilEnter(std::u8string_view) {}
+
+}  // namespace taper::platform

@@ -1,0 +1,200 @@
+// The files of the systems with POSIX calls (Linux and the rest, WebAssembly's WASI): what
+// platform_posix.cpp and platform_wasi.cpp share.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef __wasi__
+#include <sys/file.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/platform_files.h"
+
+namespace taper::platform {
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Nothing to flush, as opposed to a flush that failed.
+bool cannotFlush(int number) { return number == EINVAL || number == ENOTSUP || number == ENOSYS; }
+
+PlanTarget failed(int number) { return {OpenStatus::kFailed, {}, false, {number}}; }
+
+// The kernel's rule for links in shared folders (protected symlinks): a link in a sticky,
+// world-writable folder is followed only by its owner or the folder's. The plan replaces
+// the link's target by its name, which the kernel does not check.
+bool mayFollow(const struct stat& link, const std::string& folder) {
+#ifdef __wasi__
+  (void)link, (void)folder;
+  return true;  // one user
+#else
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return true;  // then nothing is created there either
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+#endif
+}
+
+// Whether another program holds the file at `path` as it writes it (an advisory lock).
+bool heldByAnother(const std::string& path) {
+#ifdef __wasi__
+  (void)path;
+  return false;  // no locks
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;  // a file that cannot be read cannot be asked
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+#endif
+}
+
+// Whether a file of `owner`'s in `folder` may be replaced by this user: not another's in
+// a sticky folder (such as /tmp) that is not this user's either.
+bool mayReplace(uid_t owner, const std::string& folder) {
+#ifdef __wasi__
+  (void)owner, (void)folder;
+  return true;  // one user
+#else
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = geteuid();
+  return user == 0 || owner == user || info.st_uid == user;
+#endif
+}
+
+// Whether the unfinished plan's name beside `path` is one the folder can hold.
+bool nameFits(const std::string& path) {
+  constexpr std::size_t kLongestName = 255;  // NAME_MAX of the file systems in use
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return unfinishedName(path).size() - name <= kLongestName;
+}
+
+// A file that exists, after any links.
+PlanTarget classify(const std::string& path, const struct stat& info) {
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    return {OpenStatus::kNotRegular, {}, false, {}};
+  }
+  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
+  if (!device) {
+    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      return failed(errno);
+    }
+    if (!mayReplace(info.st_uid, folderOf(path))) return failed(EPERM);
+    if (!nameFits(path)) return failed(ENAMETOOLONG);
+    if (heldByAnother(path)) return {OpenStatus::kInUse, {}, false, {}};
+  }
+  return {OpenStatus::kOpened, path, device, {}};
+}
+
+}  // namespace
+
+PlanTarget findTarget(const char* name) {
+  // No regular file where the kernel's own following leads (through /proc's links, say):
+  // nothing to replace, and nothing for the links to be read for.
+  if (struct stat reached; stat(name, &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    return classify(name, reached);
+  }
+  constexpr int kMostLinks = 40;  // as the kernel follows
+  std::string path = name;
+  for (int links = 0;; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return failed(errno);
+      break;
+    }
+    if (!S_ISLNK(info.st_mode)) return classify(path, info);
+    if (links == kMostLinks) return failed(ELOOP);
+    if (!mayFollow(info, folderOf(path))) return failed(EACCES);
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length < 0) return failed(errno);
+    if (static_cast<std::size_t>(length) == link.size()) return failed(ENAMETOOLONG);
+    link.resize(static_cast<std::size_t>(length));
+    path = link.starts_with('/') ? link : folderOf(path) + "/" + link;
+  }
+  // None yet: the plan makes it, in a folder that must take it.
+  if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return failed(errno);
+  }
+  if (!nameFits(path)) return failed(ENAMETOOLONG);
+  return {OpenStatus::kOpened, path, false, {}};
+}
+
+std::string unfinishedName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".taper-unfinished";
+}
+
+bool namesFile(const char* path, int fd) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && held.st_nlink > 0 && lstat(path, &named) == 0 &&
+         sameFile(held, named);
+}
+
+bool namesRegularFile(const char* path, int fd) {
+  struct stat named, open;
+  return stat(path, &named) == 0 && S_ISREG(named.st_mode) && fstat(fd, &open) == 0 &&
+         sameFile(named, open);
+}
+
+SystemError writeAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return {errno};
+    }
+    if (written == 0) return {EIO};
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+SystemError flushToDisk(int fd) {
+  if (fsync(fd) == 0 || cannotFlush(errno)) return {};
+  return {errno};
+}
+
+SystemError replace(int, const char* from, const char* target) {
+  if (std::rename(from, target) != 0) return {errno};
+  // The new name made durable too. A folder that cannot be read cannot be flushed; the
+  // rename stands all the same, whole or not at all.
+  if (const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return {};
+}
+
+void closeFile(int fd) { close(fd); }
+
+void closeAndRemove(int fd, const char* path) {
+  if (namesFile(path, fd)) unlink(path);
+  close(fd);
+}
+
+// A console given text takes it as UTF-8.
+bool writeText(std::FILE* stream, std::u8string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace taper::platform
