@@ -167,7 +167,7 @@ PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& 
     calendar.reserve(2 * inputs.startDose * days + 2);
   }
   CalendarRecorder recorder(report, calendar);
-  const PlanSummary summary = schedule_detail::runPlan(inputs, recorder);
+  const PlanSummary summary = schedule_loop::runPlan(inputs, recorder);
   calendar.finish();
   return summary;
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "calendar/dates.h"
+#include "engine/inputs.h"
 #include "engine/schedule.h"
-#include "engine/taper.h"
 
 namespace taper {
 

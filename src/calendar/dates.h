@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/taper.h"
+#include "engine/inputs.h"
 
 namespace taper {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/answer_reader.h"
+#include "engine/inputs.h"
 #include "engine/line_output.h"
-#include "engine/taper.h"
 
 namespace taper {
 

@@ -22,7 +22,7 @@
 
 #include "arithmetic/double_rounding.h"
 #include "arithmetic/extended_float.h"
-#include "engine/taper.h"
+#include "engine/inputs.h"
 
 namespace taper {
 

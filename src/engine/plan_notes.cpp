@@ -74,7 +74,7 @@ std::u8string howItEnded(const TaperInputs& inputs, const PlanSummary& plan) {
   if (plan.end == ScheduleEnd::kDaysUsedUp) {
     return u8"рассчитаны все заданные дни (" + decimalText(std::max(inputs.dayBudget, 1)) + u8")";
   }
-  return u8"доза дошла до нуля, последняя половинка — на " + decimalText(plan.lastDay) +
+  return u8"доза дошла до нуля, последняя половинка — на " + decimalText(plan.lastDayNumber) +
          u8"-й день";
 }
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/inputs.h"
 #include "engine/schedule.h"
-#include "engine/taper.h"
 
 namespace taper {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/taper.h"
+#include "engine/inputs.h"
 
 namespace taper {
 

@@ -7,7 +7,7 @@
 namespace taper {
 
 PlanSummary runSchedule(const TaperInputs& inputs, Report& report) {
-  return schedule_detail::runPlan(inputs, report);
+  return schedule_loop::runPlan(inputs, report);
 }
 
 }  // namespace taper

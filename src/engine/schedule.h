@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/taper.h"
+#include "engine/inputs.h"
 
 namespace taper {
 
@@ -23,8 +23,9 @@ struct PlanSummary {
   ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
   std::int64_t halves = 0;  ///< intake lines written
   int daysWithAHalf = 0;    ///< calendar days with at least one intake
-  /// The calendar day of the last intake, the start day being day 1; 0 without one.
-  unsigned lastDay = 0;
+  /// The calendar day of the last intake as the plan counts its days, the start day being
+  /// day 1; 0 without one. (The calendar's days count from 0.)
+  unsigned lastDayNumber = 0;
   std::int64_t nightHalves = 0;  ///< intakes from 23:00 to 06:59
 };
 

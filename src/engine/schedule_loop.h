@@ -11,7 +11,7 @@
 #include "engine/report_intake.h"
 #include "engine/schedule.h"
 
-namespace taper::schedule_detail {
+namespace taper::schedule_loop {
 
 constexpr unsigned kMinutesPerHour = 60;
 constexpr unsigned kMinutesPerDay = 1440;
@@ -119,7 +119,7 @@ PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
 
     if (state.dayHalves == 0) {
       ++summary.daysWithAHalf;
-      summary.lastDay = state.dayStart / kMinutesPerDay + 1;
+      summary.lastDayNumber = state.dayStart / kMinutesPerDay + 1;
     }
     ++summary.halves;
     ++state.weekHalves;
@@ -155,4 +155,4 @@ PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
   return ended(ScheduleEnd::kDoseUsedUp);
 }
 
-}  // namespace taper::schedule_detail
+}  // namespace taper::schedule_loop

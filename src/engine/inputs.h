@@ -1,4 +1,5 @@
-// Types shared by the dialogue, the schedule and the report writer.
+// The six answers and the limits and kinds they are given in: what the dialogue fills, the
+// schedule plans from and the report writer writes.
 #pragma once
 
 #include <climits>
@@ -8,9 +9,10 @@ namespace taper {
 /// The minutes between halves at a dose of one tablet a day: a day's 1440 minutes over
 /// its two halves. At a dose of d tablets a day the interval is this over d.
 inline constexpr int kIntervalAtOneTablet = 1440 / 2;
-/// The largest daily dose a plan takes on: at 720 tablets a day the halves come a minute
+/// The largest daily dose a plan takes on, in tablets a day: the halves then come a minute
 /// apart.
-inline constexpr int kMaxDailyDose = kIntervalAtOneTablet;
+inline constexpr int kMaxDailyDose = 720;
+static_assert(kIntervalAtOneTablet / kMaxDailyDose == 1, "a minute between halves at the most");
 /// The last minute the schedule clock holds, counted from midnight of the start day: it is
 /// an int, so an intake at 2^31 minutes or later cannot be placed.
 inline constexpr int kLastClockMinute = INT_MAX;
