@@ -40,9 +40,11 @@ inline std::uint64_t roundedProduct(double magnitude, double scale) {
   return exact::roundedProduct(magnitude, scale);
 }
 
-/// The most bytes writeFixed and writeInt produce (-DBL_MAX with six decimals takes 317);
-/// `out` needs one more, which writeFixed may overwrite in passing.
+/// The most bytes writeFixed and writeInt produce (-DBL_MAX with six decimals takes 317).
 inline constexpr int kMaxNumberLength = 330;
+/// The bytes past the end it returns that writeFixed may overwrite in passing (its digits
+/// go three at a time in four-byte stores): a writer puts text there, or leaves room.
+inline constexpr std::size_t kNumberSpill = 1;
 
 /// Writes `value` in decimal, with a minus if negative, and returns the end.
 char* writeInt(char* out, long long value);

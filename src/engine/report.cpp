@@ -46,16 +46,21 @@ constexpr std::array<WeekdayName, kDaysPerWeek> kWeekdayNames = {
     weekdayName(u8"воскресенье"),
 };
 
-// The longest line with its CR LF: the rate line around a reduction of the longest text, or
-// a summary around its counts (ints) and a week's tablets. (The byte the number writer may
-// store past a number's end falls in the text that follows it; the one more is a margin.)
+// Each line's worst case with its CR LF: the rate line around a reduction of the longest
+// text, the summaries around their counts (ints) and a week's tablets, the separator. What
+// the number writer stores past a number's end falls in the text that follows it.
 constexpr std::size_t kIntLength = 11;  // -2147483648
+constexpr std::size_t kRateLine = kRatePrefix.size + kMaxNumberLength + kRateSuffix.size + 2;
+constexpr std::size_t kDayLine =
+    kDayPrefix.size + WeekdayName{}.bytes.size() + kDayMiddle.size + kIntLength + kHalves.size + 2;
+constexpr std::size_t kWeekLine =
+    kWeekPrefix.size + kIntLength + kHalves.size + 1 + kMaxNumberLength + kWeekTablets.size + 2;
+constexpr std::size_t kSeparatorLine = kSeparator.size() + 2;
+static_assert(kRateSuffix.size >= kNumberSpill && kWeekTablets.size >= kNumberSpill,
+              "a number's spill falls in the text after it");
+// The room each line may take from where it starts, one byte of margin beyond the longest.
 constexpr std::size_t kMaxLineLength =
-    std::max(
-        {kRatePrefix.size + kMaxNumberLength + kRateSuffix.size,
-         kDayPrefix.size + WeekdayName{}.bytes.size() + kDayMiddle.size + kIntLength + kHalves.size,
-         kWeekPrefix.size + kIntLength + kHalves.size + 1 + kMaxNumberLength + kWeekTablets.size}) +
-    2 + 1;
+    std::max({kRateLine, kDayLine, kWeekLine, kSeparatorLine}) + 1;
 
 }  // namespace
 
@@ -75,7 +80,8 @@ Report::Report(ByteSink& sink)
       buffer_(new char[kChunkSize + kMaxLineLength]),
       chunkEnd_(buffer_.get() + kChunkSize),
       end_(buffer_.get()) {
-  // The intake line: its clock text, then its dose text copied whole.
+  // The intake line: its clock text (eight bytes stored, seven kept), then its dose text's
+  // whole room copied.
   static_assert(sizeof(kClockTexts[0]) + kDoseTextRoom <= kMaxLineLength);
 }
 

@@ -73,7 +73,8 @@ class Report {
   bool failed() const { return failed_; }
 
  private:
-  /// The longest dose text, from the blanks after the time to the line end, that is kept.
+  /// The room of a dose text, from the blanks after the time to the line end, as it is kept
+  /// and copied: 32 bytes whatever its length.
   static constexpr std::size_t kDoseTextRoom = 32;
   /// The bytes of one write: large enough that a long plan goes out in few writes, small
   /// enough to stay in cache. Writes of exactly this size keep every one page-aligned in

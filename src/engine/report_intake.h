@@ -28,6 +28,15 @@ inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
     return;
   }
   static constexpr auto kDosePrefix = encode(u8"  (V доза = ", CodePage::kCp1251);
+  // The longest dose text, "  (V доза = 720.000000)" and CR LF, fits the room it is kept and
+  // copied in; the number's spill falls on the ")" after it.
+  constexpr std::size_t kWholeDigits = [] {
+    std::size_t digits = 1;
+    for (int rest = kMaxDailyDose; rest >= 10; rest /= 10) ++digits;
+    return digits;
+  }();
+  static_assert(kDosePrefix.size + kWholeDigits + 1 + 6 + 1 + 2 <= kDoseTextRoom);
+  static_assert(kNumberSpill <= 1);
   char* const text = p;
   p = put(p, kDosePrefix);
   p = writeFixed<6>(p, dose);
@@ -39,7 +48,6 @@ inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
   // for them. Read back at once, the bytes just stored stall the processor a while: a
   // falling dose, new on every line, would pay that for nothing.
   if (repeated) {
-    // At most "  (V доза = 720.000000)" and CR LF: 25 bytes.
     const auto length = static_cast<std::size_t>(end_ - text);
     assert(length <= kDoseTextRoom);
     std::memcpy(doseText_, text, kDoseTextRoom);
