@@ -145,13 +145,7 @@ TEST(ReportChunks, RepeatedDoseThroughManyWrites) {
 
 // A sink that refuses bytes stops the report: nothing more is handed to it.
 TEST(ReportChunks, RefusedBytesAreSticky) {
-  struct Refusing final : ByteSink {
-    int calls = 0;
-    bool take(const char*, std::size_t) override {
-      ++calls;
-      return false;
-    }
-  } sink;
+  testing::RefusingSink sink;
   Report report(sink);
   for (unsigned i = 0; i < 5000; ++i) report.writeIntake(i % 1440, 2.0);
   EXPECT_TRUE(report.failed());

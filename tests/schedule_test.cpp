@@ -117,18 +117,12 @@ TEST(ScheduleEnds, DoseTooSmallForTheClock) {
 // A full disk: the plan stops at the first failed write instead of formatting 27 MB for
 // nothing.
 TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
-  struct FullDisk final : ByteSink {
-    int writes = 0;
-    bool take(const char*, std::size_t) override {
-      ++writes;
-      return false;
-    }
-  } disk;
+  testing::RefusingSink disk;
   Report report(disk);
   EXPECT_EQ(runSchedule(inputs(10, 0, 8, 0, 0, 36500), report).end, ScheduleEnd::kReportFailed);
   EXPECT_TRUE(report.failed());
   EXPECT_FALSE(report.flush());
-  EXPECT_EQ(disk.writes, 1);
+  EXPECT_EQ(disk.calls, 1);
 }
 
 // What the run tells the user it wrote: the intake lines, and the days that have one.

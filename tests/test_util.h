@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/codepage.h"
 #include "engine/report.h"
+#include "text/codepage.h"
 
 namespace taper::testing {
 
@@ -21,6 +21,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr fileWith(std::string_view bytes);
 /// Everything in `f` from its start.
 std::string readAll(std::FILE* f);
+/// A sink that refuses every byte, as a full disk does, and counts how often it was asked.
+struct RefusingSink final : ByteSink {
+  int calls = 0;
+  bool take(const char*, std::size_t) override {
+    ++calls;
+    return false;
+  }
+};
 /// All the bytes `sink` holds, in one string.
 std::string joined(const MemorySink& sink);
 /// The bytes `write` puts in a report.

@@ -2,6 +2,7 @@
 #include "console/command_line.h"
 
 #include "platform/platform.h"
+#include "text/utf8.h"
 
 namespace taper {
 namespace {
@@ -83,7 +84,6 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
 }
 
 std::u8string printableArgument(std::string_view argument) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::u8string out;
   while (!argument.empty()) {
     const auto c = static_cast<unsigned char>(argument[0]);
@@ -94,9 +94,7 @@ std::u8string printableArgument(std::string_view argument) {
       out.append(argument.begin(), argument.begin() + static_cast<std::ptrdiff_t>(n));
       taken = n;
     } else {
-      out += u8"\\x";
-      out.push_back(static_cast<char8_t>(kHex[c >> 4]));
-      out.push_back(static_cast<char8_t>(kHex[c & 0xF]));
+      utf8::appendEscaped(out, c);
     }
     argument.remove_prefix(taken);
   }

@@ -228,19 +228,6 @@ HeldFile createHeld(const char* path) {
   return {OpenStatus::kFolderInUse, -1, {}};
 }
 
-HeldFile holdFolder(const char* path) {
-  const std::string name = path;
-  const std::size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {OpenStatus::kOpened, -1, {}};  // unreadable: the file's lock holds it
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    return {OpenStatus::kFolderInUse, -1, {}};
-  }
-  return {OpenStatus::kOpened, fd, {}};
-}
-
 HeldFile openDevice(const char* path) {
   const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};

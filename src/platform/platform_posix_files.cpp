@@ -184,6 +184,21 @@ SystemError replace(int, const char* from, const char* target) {
   return {};
 }
 
+HeldFile holdFolder(const char* path) {
+#ifdef __wasi__
+  (void)path;
+  return {OpenStatus::kOpened, -1, {}};  // no locks
+#else
+  const int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {OpenStatus::kOpened, -1, {}};  // unreadable: the file's lock holds it
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return {OpenStatus::kFolderInUse, -1, {}};
+  }
+  return {OpenStatus::kOpened, fd, {}};
+#endif
+}
+
 void closeFile(int fd) { close(fd); }
 
 void closeAndRemove(int fd, const char* path) {

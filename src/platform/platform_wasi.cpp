@@ -45,8 +45,6 @@ HeldFile createHeld(const char* path) {
   return {OpenStatus::kFailed, -1, {errno}};
 }
 
-HeldFile holdFolder(const char*) { return {OpenStatus::kOpened, -1, {}}; }
-
 HeldFile openDevice(const char* path) {
   const int fd = open(path, O_WRONLY);
   if (fd < 0) return {OpenStatus::kFailed, -1, {errno}};

@@ -32,11 +32,18 @@ inline bool isValid(std::string_view text) {
   return true;
 }
 
+/// Appends `byte` as `\xNN`, as a byte is shown that must not reach a terminal as it is.
+inline void appendEscaped(std::u8string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += u8"\\x";
+  out.push_back(static_cast<char8_t>(kHex[byte >> 4]));
+  out.push_back(static_cast<char8_t>(kHex[byte & 0xF]));
+}
+
 /// `text` to be shown on a terminal as it is: every character kept but the control
 /// characters (C0, DEL, C1), which would act on the screen; they, and bytes that are not
 /// UTF-8, are written as `\xNN`, byte by byte.
 inline std::u8string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
   std::u8string out;
   for (std::size_t i = 0; i < units.size();) {
@@ -47,11 +54,7 @@ inline std::u8string printable(std::string_view text) {
       out.append(units.substr(start, i - start));
       continue;
     }
-    for (std::size_t b = start; b < i; ++b) {
-      out += u8"\\x";
-      out.push_back(static_cast<char8_t>(kHex[units[b] >> 4]));
-      out.push_back(static_cast<char8_t>(kHex[units[b] & 0xF]));
-    }
+    for (std::size_t b = start; b < i; ++b) appendEscaped(out, units[b]);
   }
   return out;
 }
