@@ -15,6 +15,7 @@ packages=(
   clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
   wasi-libc nodejs                        # WebAssembly, run under node
   chromium fonts-dejavu-core              # the web page's test in a browser
+  firefox-esr webkit2gtk-driver xvfb xauth  # the same test in Firefox's and WebKit's engines
   python3-icalendar                       # reading the page's reminders as a calendar would
 )
 missing=()

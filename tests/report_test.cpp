@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/report_intake.h"
@@ -140,6 +143,54 @@ TEST(ReportChunks, RepeatedDoseThroughManyWrites) {
     ASSERT_TRUE(written == expected)
         << start << " lines of 31 bytes; from byte " << (at.first - written.begin()) << ": "
         << written.substr(at.first - written.begin(), 40);
+  }
+}
+
+// Each line's worst case started at every place from well before the end of the first
+// 64 KiB write to its last byte: the buffer's room past that end must hold the line and all
+// the writers store beyond it (AddressSanitizer sees a byte too far), and the line must come
+// out whole across the two writes.
+TEST(ReportChunks, WorstLinesAtTheEdgeOfAWrite) {
+  constexpr std::size_t kWrite = std::size_t{1} << 16;
+  struct Worst {
+    const char* name;
+    std::function<void(Report&)> write;
+  };
+  const Worst worst[] = {
+      {"rate of -DBL_MAX", [](Report& r) { r.writeRateBlock(-DBL_MAX); }},
+      {"rate of DBL_MAX", [](Report& r) { r.writeRateBlock(DBL_MAX); }},
+      {"rate of the smallest", [](Report& r) { r.writeRateBlock(-DBL_TRUE_MIN); }},
+      {"day of INT_MIN", [](Report& r) { r.writeDayClose(Weekday{6}, INT_MIN); }},
+      {"day of INT_MAX", [](Report& r) { r.writeDayClose(Weekday{2}, INT_MAX); }},
+      {"week of INT_MIN", [](Report& r) { r.writeWeekClose(INT_MIN); }},
+      {"week of INT_MAX", [](Report& r) { r.writeWeekClose(INT_MAX); }},
+      {"largest dose", [](Report& r) { r.writeIntake(1439, kMaxDailyDose); }},
+  };
+  // Lines of two lengths, one byte apart, reach any place.
+  const std::string shortLine = reportBytes([](Report& r) { r.writeIntake(0, 2.0); });
+  const std::string longLine = reportBytes([](Report& r) { r.writeIntake(0, 10.0); });
+  ASSERT_EQ(longLine.size(), shortLine.size() + 1);
+  for (const Worst& line : worst) {
+    const std::string alone = reportBytes(line.write);
+    ASSERT_GT(alone.size(), 2u) << line.name;
+    for (std::size_t at = kWrite - 512; at < kWrite; ++at) {
+      const std::size_t lines = at / shortLine.size();
+      const std::size_t longer = at - lines * shortLine.size();
+      std::string expected;
+      const std::string written = reportBytes([&](Report& r) {
+        for (std::size_t i = 0; i < lines; ++i) {
+          r.writeIntake(0, i < longer ? 10.0 : 2.0);
+          expected += i < longer ? longLine : shortLine;
+        }
+        line.write(r);
+        r.writeIntake(0, 2.0);  // and the next line after it
+      });
+      ASSERT_EQ(expected.size(), at);
+      expected += alone + shortLine;
+      ASSERT_TRUE(written == expected)
+          << line.name << " from byte " << at << ": "
+          << written.substr(at, std::min<std::size_t>(written.size() - at, 80));
+    }
   }
 }
 

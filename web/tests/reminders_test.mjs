@@ -5,7 +5,7 @@
 import { readFile, mkdir, writeFile, rm } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { Engine } from '../web/engine.js';
+import { Engine } from '../engine.js';
 
 const [enginePath, workDir, python, check] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));

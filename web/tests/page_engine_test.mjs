@@ -6,7 +6,7 @@
 import { readFile, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { Engine } from '../web/engine.js';
+import { Engine } from '../engine.js';
 
 const [enginePath, goldenDir] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
