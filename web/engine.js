@@ -33,10 +33,14 @@ export class Engine {
     return fromUtf8.decode(bytes.subarray(0, bytes.indexOf(0)));
   }
 
-  questionCount() {
-    let count = 0;
-    while (this.calls.taper_question(count) !== 0) ++count;
-    return count;
+  // The questions in the order asked: { key, text } each, the key naming the question's
+  // field and its answer in the page's address ("dose").
+  questions() {
+    const questions = [];
+    for (let index = 0; this.calls.taper_question(index) !== 0; ++index) {
+      questions.push({ key: this.text(this.calls.taper_question_key(index)), text: this.question(index) });
+    }
+    return questions;
   }
 
   question(index) {
@@ -135,14 +139,21 @@ export class Engine {
     return this.calls.taper_calendar_row_of_date();
   }
 
-  // Reminders for `weeks` weeks from the date field's value `from`, stamped with `now`:
-  // { refusal, aboutWeeks } or { file (iCalendar text), summary, next ('' where the plan
-  // ends) }.
+  // "На сколько недель (от 1 до 8)": what a reminders file's number of weeks is asked with.
+  reminderWeeksQuestion() {
+    return this.text(this.calls.taper_reminder_weeks_question());
+  }
+
+  // Reminders for the weeks typed (`weeks`, a field's text) from the date field's value
+  // `from`, stamped with `now`: { refusal, aboutWeeks } or { file (iCalendar text), summary,
+  // next ('' where the plan ends) }.
   reminders(from, weeks, now) {
+    this.setField(weeks);
+    const count = this.calls.taper_reminder_weeks();
     this.setField(from);
     const refusal = this.text(
       this.calls.taper_reminders(
-        weeks,
+        count,
         now.getUTCFullYear(),
         now.getUTCMonth() + 1,
         now.getUTCDate(),
@@ -158,12 +169,16 @@ export class Engine {
     return { file: this.text(this.calls.taper_reminders_file()), summary, next };
   }
 
-  // The plan from the answers accepted: { made, tooLarge, facts: [lines], parts }. The parts
+  // The plan from the answers accepted: { made, refusal, facts: [lines], parts }; a plan too
+  // large to keep is not made, with the refusal that says so. The parts
   // are the plan's bytes in order, as views of the engine's memory, good until its next
   // call: a plan of years is tens of megabytes, copied once, where it is to be kept.
   makePlan() {
     const status = this.calls.taper_make_plan();
-    if (status !== 1) return { made: false, tooLarge: status < 0, facts: [], parts: [] };
+    if (status !== 1) {
+      const refusal = status < 0 ? this.text(this.calls.taper_plan_refusal()) : null;
+      return { made: false, refusal, facts: [], parts: [] };
+    }
     const parts = [];
     for (let i = 0, count = this.calls.taper_plan_blocks(); i < count; ++i) {
       const start = this.calls.taper_plan_block(i) >>> 0;
@@ -172,7 +187,7 @@ export class Engine {
     }
     return {
       made: true,
-      tooLarge: false,
+      refusal: null,
       facts: this.text(this.calls.taper_plan_facts()).split('\n'),
       parts,
     };

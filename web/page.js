@@ -1,6 +1,7 @@
 // The page's face: the form, the worker that makes the plan, and the plan shown as a
-// calendar, printed, saved and turned into reminders. Follows engine.js in the page's script;
-// every rule and text of the plan is the engine's.
+// calendar, printed, saved and turned into reminders. Follows engine.js in the page's script,
+// and worker.js runs in the worker. The questions, every rule of an answer, and every text
+// of the plan, its calendar and its reminders are the engine's; the page lays them out.
 
 const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
 const kRowsPerPage = 8; // calendar rows on screen at once: two months of weeks
@@ -8,8 +9,11 @@ const kPrintedRows = 53; // a year of weeks on paper
 const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
 
 const $ = (id) => document.getElementById(id);
-const fields = [0, 1, 2, 3, 4, 5].map((index) => $(`q${index}`));
 const startDate = $('start-date');
+// The questions in the order asked, as the engine names them ("dose"), and their fields,
+// each with the id of its name.
+let questions = [];
+let fields = [];
 const touched = new Set(); // fields whose refusal is shown: typed in, left, or submitted
 let engine = null;
 let module = null;
@@ -37,6 +41,11 @@ function todayText() {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
 
+// The place of the question named `key` in the order asked: how the engine knows it.
+function order(key) {
+  return questions.findIndex((question) => question.key === key);
+}
+
 // Shows `text` as the refusal of field `id` ('' for none), and marks the field.
 function showError(id, text, marked = [$(id)]) {
   $(`${id}-error`).textContent = text;
@@ -62,7 +71,7 @@ function applyStartDate() {
     if (weekday === null) {
       refusal = why;
     } else {
-      fields[1].value = String(weekday);
+      $('weekday').value = String(weekday);
       weekdayFromDate = true;
       weekdayName = name;
     }
@@ -70,11 +79,11 @@ function applyStartDate() {
   // A date taken away leaves no weekday of its own behind, however it went: at once, or a
   // part at a time with Backspace (the weekday stays the date's until the date is all gone).
   if (!dated && weekdayFromDate) {
-    fields[1].value = '';
+    $('weekday').value = '';
     weekdayFromDate = false;
   }
   $('start-date-weekday').textContent = weekdayName;
-  $('q1-field').hidden = dated;
+  $('weekday-field').hidden = dated;
   $('no-date').hidden = !dated;
   showError('start-date', refusal ?? '');
   return refusal;
@@ -93,12 +102,12 @@ function checkFields() {
   fields.forEach((field, index) => {
     const refusal = engine.accept(index, field.value);
     if (refusal !== null && firstRefused === null) firstRefused = field;
-    showError(`q${index}`, touched.has(index) ? refusal ?? '' : '');
+    showError(field.id, touched.has(field.id) ? refusal ?? '' : '');
   });
   fields.forEach((field, index) => {
-    const box = $(`q${index}-warning`);
+    const box = $(`${field.id}-warning`);
     if (box === null) return;
-    const warning = touched.has(index) ? engine.answerWarning(index) : null;
+    const warning = touched.has(field.id) ? engine.answerWarning(index) : null;
     box.textContent = warning === null ? '' : sentence(warning);
   });
   return firstRefused;
@@ -313,20 +322,20 @@ async function showRows(first) {
 
 // What goes on paper: the answers, then the calendar from its start.
 async function preparePrint(plan) {
-  const label = (index) => document.querySelector(`label[for=q${index}]`).textContent;
-  const typed = (index) => fields[index].value.trim();
+  const label = (key) => document.querySelector(`label[for=${key}]`).textContent;
+  const typed = (key) => $(key).value.trim();
   const day =
     plan.startDate !== ''
       ? `${plan.startDateText} (${$('start-date-weekday').textContent})`
-      : `${label(1)} ${typed(1)} (${engine.weekdayName(Number(typed(1)))})`;
-  const start = [day, `${label(2)} ${typed(2)}`, `${label(3)} ${typed(3)}`];
+      : `${label('weekday')} ${typed('weekday')} (${engine.weekdayName(Number(typed('weekday')))})`;
+  const start = [day, `${label('hour')} ${typed('hour')}`, `${label('min')} ${typed('min')}`];
   // A dose on paper carries its unit, and a point as in the plan.
-  const dose = (index) => engine.answerText(index) ?? typed(index);
+  const dose = (key) => engine.answerText(order(key)) ?? typed(key);
   const pairs = [
-    [label(0), dose(0)],
+    [label('dose'), dose('dose')],
     [$('start-heading').textContent, start.join(', ')],
-    [label(4), dose(4)],
-    [label(5), typed(5)],
+    [label('cut'), dose('cut')],
+    [label('days'), typed('days')],
   ];
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
@@ -354,8 +363,8 @@ async function preparePrint(plan) {
 function showPlan(plan) {
   if (!plan.made) {
     say(
-      plan.tooLarge
-        ? 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.'
+      plan.refusal
+        ? plan.refusal
         : plan.failed
           ? 'План не составлен: расчёт в браузере прервался (возможно, не хватило памяти).'
           : 'План не составлен: проверьте ответы.',
@@ -439,8 +448,7 @@ function savePlan() {
 async function saveReminders() {
   if (calendar === null) return;
   const from = $('remind-from').value;
-  const typed = $('remind-weeks').value.trim();
-  const weeks = /^\d{1,2}$/.test(typed) ? Number(typed) : 0;
+  const weeks = $('remind-weeks').value.trim();
   const shown = calendar;
   const made = await ask({ kind: 'reminders', from, weeks, now: new Date() });
   if (calendar !== shown) return;
@@ -468,7 +476,7 @@ async function saveReminders() {
 
 function makePlan(event) {
   event.preventDefault();
-  fields.forEach((_, index) => touched.add(index));
+  fields.forEach((field) => touched.add(field.id));
   dropPlan();
   const refused = checkFields();
   if (refused !== null) {
@@ -494,14 +502,13 @@ function makePlan(event) {
 
 // The plan in the page's address, after '#', so that a bookmark, a reload or a link sent to
 // the phone makes it again; the browser never sends this part anywhere. The answers as typed,
-// in the order asked, the start date in place of the weekday where there is one.
-const kFragmentKeys = ['dose', 'weekday', 'hour', 'min', 'cut', 'days'];
-
+// in the order asked, each by its question's name, the start date in place of the weekday
+// where there is one.
 function planFragment() {
-  return '#' + fields.map((field, index) => {
-    if (index === 1 && startDate.value !== '') return `date=${startDate.value}`;
+  return '#' + fields.map((field) => {
+    if (field.id === 'weekday' && startDate.value !== '') return `date=${startDate.value}`;
     const typed = encodeURIComponent(field.value.trim()).replace(/%2C/gi, ',');
-    return `${kFragmentKeys[index]}=${typed}`;
+    return `${field.id}=${typed}`;
   }).join('&');
 }
 
@@ -519,21 +526,22 @@ function answersFromFragment() {
   if (busy) stopWorker(); // a plan being made is for other answers
   const given = new URLSearchParams(text);
   const keys = [...given.keys()];
-  const known = new Set([...kFragmentKeys, 'date']);
+  const known = new Set([...fields.map((field) => field.id), 'date']);
   const date = given.get('date') ?? '';
   let whole = keys.every((key) => known.has(key)) && new Set(keys).size === keys.length &&
-    kFragmentKeys.every((key, index) => given.has(key) || (index === 1 && date !== ''));
+    fields.every((field) => given.has(field.id) || (field.id === 'weekday' && date !== ''));
   startDate.value = date;
   if (startDate.value !== date) whole = false; // not a date the field takes
-  fields.forEach((field, index) => {
-    field.value = given.get(kFragmentKeys[index]) ?? '';
+  for (const field of fields) {
+    field.value = given.get(field.id) ?? '';
     // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
-    if (field.value !== (given.get(kFragmentKeys[index]) ?? '')) whole = false;
-  });
-  // A weekday beside the date must be an answer, and the date's: the engine says whether.
+    if (field.value !== (given.get(field.id) ?? '')) whole = false;
+  }
+  // A weekday beside the date must be an answer, and the date's: the engine says whether. The
+  // answers before it are checked first, as a later rule may read them.
   let dateRefusal = null;
   if (date !== '' && given.has('weekday')) {
-    const weekday = engine.accept(0, fields[0].value) === null && engine.accept(1, fields[1].value) === null;
+    const weekday = fields.slice(0, order('weekday') + 1).every((field, index) => engine.accept(index, field.value) === null);
     if (weekday) dateRefusal = engine.setStartDate(date);
     whole &&= weekday;
     engine.setStartDate('');
@@ -544,7 +552,7 @@ function answersFromFragment() {
     return true;
   }
   dropPlan();
-  fields.forEach((_, index) => touched.add(index));
+  fields.forEach((field) => touched.add(field.id));
   checkFields();
   if (dateRefusal !== null) showError('start-date', dateRefusal);
   say('План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
@@ -570,10 +578,13 @@ async function start() {
     $('answers').hidden = true;
     return;
   }
-  for (const label of document.querySelectorAll('label[data-question]')) {
-    label.textContent = engine.question(Number(label.dataset.question));
+  questions = engine.questions();
+  fields = questions.map(({ key }) => $(key));
+  for (const { key, text } of questions) {
+    document.querySelector(`label[data-question=${key}]`).textContent = text;
   }
   $('start-heading').textContent = engine.startHeading();
+  document.querySelector('label[for=remind-weeks]').textContent = engine.reminderWeeksQuestion();
   if (location.hash === '' && startDate.value === '') startDate.value = todayText();
   applyStartDate();
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
@@ -584,13 +595,13 @@ async function start() {
   for (const event of ['input', 'change', 'keyup', 'blur']) startDate.addEventListener(event, dateEdited);
   $('no-date').addEventListener('click', () => {
     startDate.value = '';
-    fields[1].value = '';
+    $('weekday').value = '';
     answersChanged();
-    fields[1].focus();
+    $('weekday').focus();
   });
   fields.forEach((field, index) => {
     field.addEventListener('input', () => {
-      if (field.value.trim() !== '') touched.add(index);
+      if (field.value.trim() !== '') touched.add(field.id);
       answersChanged();
     });
     // Enter goes on to the next empty field in sight, as a phone's "next" key promises; once
@@ -605,7 +616,7 @@ async function start() {
       fields[next].focus();
     });
     field.addEventListener('blur', () => {
-      if (field.value !== '') touched.add(index);
+      if (field.value !== '') touched.add(field.id);
       checkFields();
     });
   });

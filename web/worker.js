@@ -50,12 +50,12 @@ function makePlan({ request, answers, startDate, today, shownLines }) {
   // and the calendar's dates only from a date on the weekday answered.
   for (const [index, typed] of answers.entries()) {
     if (engine.accept(index, typed) !== null) {
-      postMessage({ request, made: false, tooLarge: false });
+      postMessage({ request, made: false, refusal: null });
       return;
     }
   }
   if (engine.setStartDate(startDate) !== null) {
-    postMessage({ request, made: false, tooLarge: false });
+    postMessage({ request, made: false, refusal: null });
     return;
   }
   const plan = engine.makePlan();

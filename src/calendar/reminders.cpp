@@ -66,6 +66,23 @@ void appendContentLine(std::string& out, std::string_view line) {
   out += "\r\n";
 }
 
+int reminderWeeks(std::string_view typed) {
+  const auto first = typed.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return 0;
+  typed = typed.substr(first, typed.find_last_not_of(" \t") + 1 - first);
+  if (typed.empty() || typed.size() > 2) return 0;
+  int weeks = 0;
+  for (const char c : typed) {
+    if (c < '0' || c > '9') return 0;
+    weeks = weeks * 10 + (c - '0');
+  }
+  return weeks;
+}
+
+std::u8string reminderWeeksQuestion() {
+  return u8"На сколько недель (от 1 до " + decimalText(kMaxReminderWeeks) + u8")";
+}
+
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
                                                 std::string_view fromText, int weeks) {
   if (weeks < 1 || weeks > kMaxReminderWeeks) {

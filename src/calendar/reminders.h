@@ -29,6 +29,12 @@ struct RemindersRefusal {
   bool aboutWeeks;
 };
 
+/// The number of weeks typed for a file ("2", blanks around it allowed); 0, which
+/// refuseReminders refuses, where it is not one or two digits.
+int reminderWeeks(std::string_view typed);
+/// "На сколько недель (от 1 до 8)": what a file's number of weeks is asked with.
+std::u8string reminderWeeksQuestion();
+
 /// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan:
 /// weeks out of 1 ... kMaxReminderWeeks, a first day outside the plan, no half in those
 /// days, or more than kMaxRemindersPerFile; nothing when they can.

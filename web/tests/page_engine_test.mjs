@@ -14,6 +14,7 @@ const engine = await Engine.start(await WebAssembly.compile(await readFile(engin
 // Replays a console session: each line's answers in turn; a refused one drops the rest of
 // its line, as the console does.
 function replay(answers) {
+  const count = engine.questions().length;
   const transcript = [];
   let question = 0;
   const ask = () => {
@@ -23,7 +24,7 @@ function replay(answers) {
   ask();
   for (const line of answers.split('\n')) {
     for (const typed of line.split(/[ \t\r\v\f]+/).filter((word) => word !== '')) {
-      if (question === engine.questionCount()) break;
+      if (question === count) break;
       const refusal = engine.accept(question, typed);
       if (refusal !== null) {
         transcript.push(refusal);
@@ -31,10 +32,10 @@ function replay(answers) {
         break;
       }
       ++question;
-      if (question < engine.questionCount()) ask();
+      if (question < count) ask();
     }
   }
-  return { transcript, answered: question === engine.questionCount() };
+  return { transcript, answered: question === count };
 }
 
 const kWeekdays = ['понедельник', 'вторник', 'среду', 'четверг', 'пятницу', 'субботу', 'воскресенье'];
@@ -197,9 +198,17 @@ for (const name of (await readdir(goldenDir)).sort()) {
 {
   ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => engine.accept(index, typed));
   const plan = engine.makePlan();
-  if (plan.made || !plan.tooLarge || plan.parts.length !== 0) fail('largest plan', 'not refused');
+  const refusal = 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.';
+  if (plan.made || plan.refusal !== refusal || plan.parts.length !== 0) {
+    fail('largest plan', `not refused as it should be: ${plan.refusal}`);
+  }
   ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => engine.accept(index, typed));
   if (!engine.makePlan().made) fail('largest plan', 'the engine was not usable after it');
+}
+// The questions' names, which the page's fields and bookmarked addresses carry.
+{
+  const keys = engine.questions().map((question) => question.key).join(' ');
+  if (keys !== 'dose weekday hour min cut days') fail('question keys', keys);
 }
 console.log(failures === 0 ? 'all golden cases agree' : `${failures} failed`);
 process.exitCode = failures === 0 ? 0 : 1;

@@ -70,10 +70,29 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
   ['2', '2', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
   if (!engine.makePlan().made) refusals.push('no plan made');
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
+  // The weeks as typed in their field: one or two digits, blanks around them.
+  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
+  engine.setStartDate('2026-12-14');
+  engine.makePlan();
+  for (const [typed, made] of [[' 2\t', true], ['02', true], ['1', true], ['8', true], ['', false],
+    ['0', false], ['9', false], ['2 x', false], ['1.5', false], ['-1', false], ['002', false],
+    ['２', false]]) {
+    const got = engine.reminders('2026-12-14', typed, now);
+    if ((got.refusal === undefined) !== made || (!made && !got.aboutWeeks)) {
+      refusals.push(`weeks "${typed}": ${got.refusal ?? 'made'}`);
+    }
+  }
+  if (engine.reminderWeeksQuestion() !== 'На сколько недель (от 1 до 8)') {
+    refusals.push(engine.reminderWeeksQuestion());
+  }
+  engine.setStartDate('');
+  engine.makePlan();
+  refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   const want = [
     'Нужен день из плана: с 14 по 23 декабря 2026.',
     'Нужно число недель от 1 до 8.',
     'День недели не совпадает с датой.',
+    'Нужна дата начала плана.',
     'Нужна дата начала плана.',
     'Нужна дата начала плана.',
   ];

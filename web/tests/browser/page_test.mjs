@@ -77,17 +77,20 @@ async function open(url, viewport = kDesktop) {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);
   await page.waitForFunction(
-    () => document.querySelector('label[for=q0]').textContent !== '' ||
+    () => document.querySelector('label[for=dose]').textContent !== '' ||
       !document.getElementById('unsupported').hidden);
   return { page, requests, errors };
 }
+
+// The answers' fields, in the order the console asks.
+const kFields = ['dose', 'weekday', 'hour', 'min', 'cut', 'days'];
 
 // Types the six answers of the console with the keyboard, in their fields, and Enter makes
 // the plan. The weekday is typed, so the page's start date goes first ("Без даты").
 async function typeAnswers(page, answers) {
   if (await page.$eval('#no-date', (button) => !button.hidden)) await page.click('#no-date');
   for (const [index, answer] of answers.entries()) {
-    await page.focus(`#q${index}`);
+    await page.focus(`#${kFields[index]}`);
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyA');
     await page.keyboard.up('Control');
@@ -100,7 +103,7 @@ async function typeAnswers(page, answers) {
 async function typeDatedAnswers(page, answers) {
   for (const [index, answer] of answers.entries()) {
     if (index === 1) continue;
-    await page.focus(`#q${index}`);
+    await page.focus(`#${kFields[index]}`);
     await page.keyboard.type(answer);
   }
   await page.keyboard.press('Enter');
@@ -184,7 +187,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   check('refused: no plan', !result.made && result.status.startsWith('План не составлен'),
     result.status);
   const field = await page.evaluate(() => {
-    const input = document.getElementById('q0');
+    const input = document.getElementById('dose');
     const tied = input.getAttribute('aria-describedby').split(' ');
     const error = document.getElementById(tied.find((id) => id.endsWith('-error')));
     return {
@@ -211,7 +214,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   const { page, requests } = await open(pageUrl);
   await typeAnswers(page, await answersOf(first));
   check('two plans: the first made', (await outcome(page)).made);
-  await page.type('#q5', '0');
+  await page.type('#days', '0');
   const stale = await page.evaluate(() => ({
     resultHidden: document.getElementById('result').hidden,
     saveShown: document.getElementById('save').offsetParent !== null,
@@ -245,7 +248,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
     .map((line) => line.replace(/^taper: в/, 'В') + '.');
   await typeAnswers(page, words(await readFile(join(goldenDir, both, 'answers.txt'), 'utf8')));
   const typos = await outcome(page);
-  const atFields = await page.evaluate(() => ['q0', 'q4'].map((id) => ({
+  const atFields = await page.evaluate(() => ['dose', 'cut'].map((id) => ({
     text: document.getElementById(`${id}-warning`).textContent,
     tied: document.getElementById(id).getAttribute('aria-describedby').split(' ').includes(`${id}-warning`),
   })));
@@ -254,9 +257,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
     JSON.stringify(atFields));
   check('typos: and above the plan, each once',
     typos.made && typos.warnings.join('\n') === warnings.join('\n'), typos.warnings.join(' | '));
-  await page.$eval('#q0', (field) => { field.value = ''; });
-  await page.type('#q0', '1,5');
-  const gone = await page.$eval('#q0-warning', (p) => ({ text: p.textContent, shown: p.offsetParent !== null }));
+  await page.$eval('#dose', (field) => { field.value = ''; });
+  await page.type('#dose', '1,5');
+  const gone = await page.$eval('#dose-warning', (p) => ({ text: p.textContent, shown: p.offsetParent !== null }));
   check('typos: a corrected answer takes its warning away', gone.text === '' && !gone.shown, JSON.stringify(gone));
   await page.screenshot({ path: join(workDir, 'phone-typos.png'), fullPage: true });
   allRequests.push(...requests);
@@ -268,7 +271,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
 {
   const { page, requests } = await open(pageUrl, kPhone);
   const enterFromDose = async () => {
-    await page.focus('#q0');
+    await page.focus('#dose');
     await page.keyboard.type('2');
     await page.keyboard.press('Enter');
     return page.evaluate(() => ({
@@ -279,12 +282,12 @@ for (const name of (await readdir(goldenDir)).sort()) {
   };
   let step = await enterFromDose();
   check('Enter: past the weekday that the date answers, nothing marked',
-    step.focused === 'q2' && step.marked === 0 && step.status === '', JSON.stringify(step));
+    step.focused === 'hour' && step.marked === 0 && step.status === '', JSON.stringify(step));
   await page.click('#no-date');
-  await page.$eval('#q0', (field) => { field.value = ''; });
+  await page.$eval('#dose', (field) => { field.value = ''; });
   step = await enterFromDose();
   check('Enter: on to the next field, nothing marked',
-    step.focused === 'q1' && step.marked === 0 && step.status === '', JSON.stringify(step));
+    step.focused === 'weekday' && step.marked === 0 && step.status === '', JSON.stringify(step));
   const hints = await page.evaluate(() => [...document.querySelectorAll('input')]
     .map((input) => input.getAttribute('aria-describedby').split(' ')
       .every((id) => document.getElementById(id) !== null)));
@@ -336,15 +339,15 @@ for (const name of (await readdir(goldenDir)).sort()) {
 for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const { page, requests } = await open(pageUrl, viewport);
   await page.click('#no-date');
-  const layout = await page.evaluate(() => ({
-    labels: [...document.querySelectorAll('input[id^=q]')].map((input) => input.labels[0]?.textContent),
-    keyboards: [...document.querySelectorAll('input[id^=q]')].map((input) => input.inputMode),
+  const layout = await page.evaluate((ids) => ({
+    labels: ids.map((id) => document.getElementById(id).labels[0]?.textContent),
+    keyboards: ids.map((id) => document.getElementById(id).inputMode),
     smallest: Math.min(...[...document.querySelectorAll('input, button:not([hidden])')]
       .filter((element) => element.offsetParent !== null)
       .map((element) => element.getBoundingClientRect().height)),
     sideways: document.documentElement.scrollWidth - window.innerWidth,
     adviceBottom: document.getElementById('advice').getBoundingClientRect().bottom,
-  }));
+  }), kFields);
   const prompts = linesOf(await readFile(join(goldenDir, 'sunday-evening-example', 'console.txt'), 'utf8'))
     .filter((_, i) => i !== 1).slice(0, 6);
   check(`${width}: each field labelled with the console's question`,
@@ -425,7 +428,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const offered = await page.evaluate(() => ({
     date: document.getElementById('start-date').value,
     weekday: document.getElementById('start-date-weekday').textContent,
-    weekdayAsked: document.getElementById('q1').offsetParent !== null,
+    weekdayAsked: document.getElementById('weekday').offsetParent !== null,
   }));
   const weekdays = ['воскресенье', 'понедельник', 'вторник', 'среда', 'четверг', 'пятница', 'суббота'];
   check(`${width} calendar: today offered as the start, its weekday beside it, not asked`,
@@ -536,10 +539,12 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     error: document.getElementById('remind-error').textContent,
     focused: document.activeElement.id,
     invalid: document.getElementById('remind-weeks').getAttribute('aria-invalid'),
+    label: document.getElementById('remind-weeks').labels[0].textContent,
   }));
-  check(`${width} reminders: nine weeks refused at the field`,
+  check(`${width} reminders: nine weeks refused at the field, whose label says the limits`,
     refused.error === 'Нужно число недель от 1 до 8.' && refused.focused === 'remind-weeks' &&
-      refused.invalid === 'true', JSON.stringify(refused));
+      refused.invalid === 'true' && refused.label === 'На сколько недель (от 1 до 8)',
+    JSON.stringify(refused));
 
   if (width === 'desktop') {
     // Paper: Chromium's own print to PDF, and the print style as an image to look at.
@@ -577,7 +582,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     await page.screenshot({ path: join(workDir, 'print.png'), fullPage: true });
     // A changed answer takes the plan off paper too: the page prints as it stands.
     await page.emulateMediaType('screen');
-    await page.type('#q5', '0');
+    await page.type('#days', '0');
     await page.emulateMediaType('print');
     const stale = await page.evaluate(() => ({
       screen: getComputedStyle(document.querySelector('main')).display,
@@ -606,7 +611,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const reloaded = await outcome(page);
   check('address: a reload makes the same plan', reloaded.made, reloaded.status);
   if (reloaded.made) checkSameBytes('address: the reloaded plan', await save(page, 'reloaded'), twoTablets);
-  await page.type('#q5', '0');
+  await page.type('#days', '0');
   check('address: a changed answer takes the plan out of the address',
     await page.evaluate(() => location.hash === ''));
   check('address: no script error', errors.length === 0, errors.join('; '));
@@ -617,11 +622,11 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['good, weekday', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
     ['good, with a comma', '#dose=2,0&weekday=1&hour=8&min=0&cut=0%2C25&days=3', true, null],
     ['good, dated', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3', true, null],
-    ['refused answer', '#dose=1000&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'q0'],
-    ['garbled', '#%E2%82%AC%%=&&x', false, 'q0'],
+    ['refused answer', '#dose=1000&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'dose'],
+    ['garbled', '#%E2%82%AC%%=&&x', false, 'dose'],
     ['a date on another weekday', '#dose=2&date=2026-12-14&weekday=3&hour=8&min=0&cut=0.25&days=3', false, 'start-date'],
-    ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'q1'],
-    ['missing answers', '#dose=2&weekday=1&hour=8', false, 'q3'],
+    ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'weekday'],
+    ['missing answers', '#dose=2&weekday=1&hour=8', false, 'min'],
     ['unknown key', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=1', false, null],
     ['good, dated, its weekday too', '#dose=2&date=2026-12-14&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
     ['a weekday beside a date that is none', '#dose=2&date=2026-12-14&weekday=x&hour=8&min=0&cut=0.25&days=3', false, null],
@@ -717,20 +722,20 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   }
   const emptied = await page.evaluate(() => ({
     value: document.getElementById('start-date').value,
-    weekdayShown: document.getElementById('q1').offsetParent !== null,
-    weekday: document.getElementById('q1').value,
+    weekdayShown: document.getElementById('weekday').offsetParent !== null,
+    weekday: document.getElementById('weekday').value,
   }));
   check('date emptied by Backspace: the weekday field shown, empty',
     emptied.value === '' && emptied.weekdayShown && emptied.weekday === '', JSON.stringify(emptied));
   for (const [index, answer] of ['2', '', '8', '0', '0.25', '3'].entries()) {
     if (answer === '') continue;
-    await page.focus(`#q${index}`);
+    await page.focus(`#${kFields[index]}`);
     await page.keyboard.type(answer);
   }
   await page.click('#make');
   const result = await outcome(page);
   check('date emptied by Backspace: no plan until a weekday is typed', !result.made, result.status);
-  await page.type('#q1', '1');
+  await page.type('#weekday', '1');
   await page.click('#make');
   check('date emptied by Backspace: the plan once it is', (await outcome(page)).made);
   allRequests.push(...requests);
