@@ -50,22 +50,22 @@ measure() {
     cp_ns+=("$(elapsed_ns run_cp)")
     flushed_ns+=("$(elapsed_ns run_flushed)")
   done
-  local program_median cp_median flushed_median bytes intakes long_kb short_kb
+  local program_median cp_median flushed_median bytes halves long_kb short_kb
   program_median=$(median "${program_ns[@]}")
   cp_median=$(median "${cp_ns[@]}")
   flushed_median=$(median "${flushed_ns[@]}")
   bytes=$(stat -c %s reference.txt)
-  intakes=$(grep -c 'V ' reference.txt)
+  halves=$(grep -c 'V ' reference.txt)
   long_kb=$(peak_kb long.in)
   short_kb=$(peak_kb short.in)
 
   awk -v name="$name" -v answers="$answers" -v p="$program_median" -v c="$cp_median" -v f="$flushed_median" \
-      -v b="$bytes" -v n="$intakes" -v runs="$runs" -v lk="$long_kb" -v sk="$short_kb" \
+      -v b="$bytes" -v n="$halves" -v runs="$runs" -v lk="$long_kb" -v sk="$short_kb" \
       -v sp="$single_program" -v sc="$single_cp" 'BEGIN {
-    printf "%s (%s): %d intakes, %.1f MB of report\n", name, answers, n, b / 1e6
+    printf "%s (%s): %d halves, %.1f MB of report\n", name, answers, n, b / 1e6
     printf "one run:            taper %.2f ms, cp report %.2f ms, ratio %.2f\n", sp / 1e6, sc / 1e6, sp / sc
     printf "%d interleaved runs each:\n", runs
-    printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per intake\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
+    printf "taper (median):     %8.2f ms  %7.0f MB/s  %6.1f ns per half\n", p / 1e6, b / (p / 1e9) / 1e6, p / n
     printf "cp report (median): %8.2f ms  %7.0f MB/s\n", c / 1e6, b / (c / 1e9) / 1e6
     printf "flushed copy (median): %5.2f ms  %7.0f MB/s\n", f / 1e6, b / (f / 1e9) / 1e6
     printf "ratio taper / cp:   %8.2f\n", p / c

@@ -1,4 +1,4 @@
-// The schedule with the report's lines made and dropped, timed per intake.
+// The schedule with the report's lines made and dropped, timed per half.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace {
 
-// A year of 10 tablets a day from Monday 08:00, as in the long plan: 7,300 intakes.
+// A year of 10 tablets a day from Monday 08:00, as in the long plan: 7,300 halves.
 const taper::TaperInputs kYear{10, 0, 8, 0, 0, 365};
 // The same with a weekly reduction, so that every dose line differs.
 const taper::TaperInputs kTaperingYear{10, 0, 8, 0, 0.1, 365};
@@ -19,15 +19,15 @@ struct Discard final : taper::ByteSink {
 };
 
 void schedule(benchmark::State& state, const taper::TaperInputs& inputs) {
-  std::int64_t intakes = 0;
+  std::int64_t halves = 0;
   for (auto _ : state) {
     Discard sink;
     taper::Report report(sink);
-    intakes += taper::runSchedule(inputs, report).halves;
+    halves += taper::runSchedule(inputs, report).halves;
     report.flush();
   }
-  state.counters["per_intake"] = benchmark::Counter(
-      static_cast<double>(intakes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_half"] = benchmark::Counter(
+      static_cast<double>(halves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ConstantDose(benchmark::State& state) { schedule(state, kYear); }

@@ -62,7 +62,7 @@ std::string cp1251(std::u8string_view text) {
 }
 
 // Every event the calendar keeps against the line it stands for: each half against its
-// intake line (minute and dose), each day begun against its day line (weekday, and the count
+// half's line (minute and dose), each day begun against its day line (weekday, and the count
 // its halves make up), each week against its week line (the count its days' halves make
 // up). Only the last day and week may go without a line: a plan cut short closes neither.
 void expectEventsMatchLines(const TaperInputs& inputs) {
@@ -70,7 +70,7 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
   ASSERT_EQ(r.bytes, r.plain) << "the recorder changed the report";
   const PlanCalendar& calendar = r.calendar;
   ASSERT_TRUE(calendar.complete());
-  const std::string intakeMark = cp1251(u8"  (V доза = ");
+  const std::string halfMark = cp1251(u8"  (V доза = ");
   const std::string dayMark = cp1251(u8"^ На ");
   const std::string weekMark = cp1251(u8"^ На эту ^ неделю надо ");
   const char* const names[] = {"понедельник", "вторник", "среду",      "четверг",
@@ -78,9 +78,9 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
   std::size_t half = 0;
   std::size_t dayLine = 0;
   unsigned week = 0;
-  std::int64_t nights = 0;  // intake lines from "23 : 00" to "06 : 59"
+  std::int64_t nights = 0;  // halves' lines from "23 : 00" to "06 : 59"
   for (const std::string& line : splitLines(r.bytes)) {
-    if (line.find(intakeMark) == 7) {
+    if (line.find(halfMark) == 7) {
       const int hour = std::stoi(line.substr(0, 2));
       nights += hour == 23 || hour < 7;
       ASSERT_LT(half, calendar.minutes().size()) << line;
@@ -90,7 +90,7 @@ void expectEventsMatchLines(const TaperInputs& inputs) {
       EXPECT_EQ(line.substr(0, 7), time) << "half " << half;
       char dose[64];
       std::snprintf(dose, sizeof dose, "%.6f)", calendar.doses()[half]);
-      EXPECT_EQ(line.substr(7 + intakeMark.size()), dose) << "half " << half;
+      EXPECT_EQ(line.substr(7 + halfMark.size()), dose) << "half " << half;
       ++half;
     } else if (line.starts_with(weekMark)) {
       ASSERT_LE(week, calendar.weekOf(calendar.lastDay())) << line;

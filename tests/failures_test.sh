@@ -39,7 +39,7 @@ printf '0.071428571428571428 1 0 0 0 3\n' | "$program" >out 2>err
 check "one fourteenth: status 0" test $? = 0
 check "one fourteenth: nothing on standard error" test ! -s err
 lines=$(grep -c '^00 : 00' table.txt)
-check "one fourteenth: one intake a day for three days" test "$lines" = 3
+check "one fourteenth: one half a day for three days" test "$lines" = 3
 
 # A millionth of a tablet: a half every 1,369 years, so the fourth lies beyond the clock's
 # end and the run is cut short there.
@@ -48,7 +48,7 @@ printf '0.000001 1 0 0 0 5\n' | "$program" >out 2>err
 check "clock's end: status 0" test $? = 0
 check "clock's end: says it was cut short" test "$(wc -l <err)" = 1
 lines=$(grep -c '^00 : 00' table.txt)
-check "clock's end: every intake up to it" test "$lines" = 3
+check "clock's end: every half up to it" test "$lines" = 3
 
 # A run that ends at a question keeps the old plan byte for byte and leaves nothing of its
 # own behind: end of input, Ctrl+C, SIGTERM, SIGHUP. Each signal ends it as the system's

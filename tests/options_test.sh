@@ -34,7 +34,7 @@ check "--help: the manual page it names is there" test -f "$(dirname "$0")/../do
 check "--help: Russian in UTF-8" grep -q 'Использование' out
 check "--help: the usage line lists -h" grep -q '^Использование: taper \[--help | -h | --version\]$' out
 check "--help: says the old plan stays" grep -q 'Прежний table.txt остаётся' out
-check "--help: says what an intake line is" grep -q 'Строка со временем — одна половинка таблетки' out
+check "--help: says what a half's line is" grep -q 'Строка со временем — одна половинка таблетки' out
 check "--help: says it does not replace a doctor" grep -q 'не заменяет$' out
 run_option "-h" 0 out -h
 run_option "--version" 0 out --version

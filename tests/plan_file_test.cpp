@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/report_intake.h"
+#include "engine/report_half.h"
 #include "slurp.h"
 #include "test_util.h"
 
@@ -21,7 +21,7 @@ using testing::slurp;
 
 // Enough lines to pass through the report's buffer several times: several writes.
 void writeLongPlan(Report& report) {
-  for (unsigned i = 0; i < 3 * 65536 / 30; ++i) report.writeIntake(i % 1440, 2.0);
+  for (unsigned i = 0; i < 3 * 65536 / 30; ++i) report.writeHalf(i % 1440, 2.0);
 }
 
 class PlanFileTest : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/report_intake.h"
+#include "engine/report_half.h"
 #include "test_util.h"
 
 namespace taper {
@@ -22,8 +22,8 @@ constexpr auto kCp = CodePage::kCp1251;
 constexpr std::u8string_view kSeparator =
     u8"------------------------------------------------------";
 
-// An intake line built by hand from its parts, none of them by the report's own writers.
-std::string intakeLine(unsigned minuteOfDay, std::string_view doseText) {
+// A half's line built by hand from its parts, none of them by the report's own writers.
+std::string halfLine(unsigned minuteOfDay, std::string_view doseText) {
   char time[16];
   std::snprintf(time, sizeof time, "%02u : %02u", minuteOfDay / 60, minuteOfDay % 60);
   const std::string line = std::string(time) + "  (V доза = " + std::string(doseText) + ")";
@@ -35,7 +35,7 @@ struct TimeCase {
   std::u8string_view expected;
 };
 
-TEST(ReportIntake, TimesAndDose) {
+TEST(ReportHalf, TimesAndDose) {
   const TimeCase cases[] = {
       {8 * 60 + 5, u8"08 : 05  (V доза = 2.000000)"},
       {20 * 60 + 2, u8"20 : 02  (V доза = 2.000000)"},
@@ -45,19 +45,19 @@ TEST(ReportIntake, TimesAndDose) {
       {23 * 60 + 59, u8"23 : 59  (V доза = 2.000000)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(reportBytes([&](Report& r) { r.writeIntake(c.minuteOfDay, 2.0); }),
+    EXPECT_EQ(reportBytes([&](Report& r) { r.writeHalf(c.minuteOfDay, 2.0); }),
               lines(kCp, {c.expected}))
         << c.minuteOfDay;
   }
 }
 
-TEST(ReportIntake, DoseBytesByHand) {
+TEST(ReportHalf, DoseBytesByHand) {
   // "доза" in code page 1251, then CR LF.
-  EXPECT_EQ(reportBytes([](Report& r) { r.writeIntake(22 * 60 + 57, 0.927249); }),
+  EXPECT_EQ(reportBytes([](Report& r) { r.writeHalf(22 * 60 + 57, 0.927249); }),
             "22 : 57  (V \xE4\xEE\xE7\xE0 = 0.927249)\r\n");
 }
 
-TEST(ReportIntake, EachLineShowsItsOwnDose) {
+TEST(ReportHalf, EachLineShowsItsOwnDose) {
   // Repeated doses are formatted once; a change of any bit must still show the dose of
   // that line, whatever its length.
   const struct {
@@ -72,13 +72,13 @@ TEST(ReportIntake, EachLineShowsItsOwnDose) {
   std::string expected;
   unsigned minute = 8 * 60;
   for (const auto& d : doses) {
-    expected += intakeLine(minute, d.text);
+    expected += halfLine(minute, d.text);
     minute += 7;
   }
   EXPECT_EQ(reportBytes([&](Report& r) {
               unsigned m = 8 * 60;
               for (const auto& d : doses) {
-                r.writeIntake(m, d.dose);
+                r.writeHalf(m, d.dose);
                 m += 7;
               }
             }),
@@ -115,10 +115,10 @@ TEST(ReportChunks, ManyLinesThroughTheBuffer) {
   std::string expected;
   const std::string written = reportBytes([&](Report& r) {
     for (unsigned i = 0; i < 5000; ++i) {
-      r.writeIntake(i % 1440, (i + 1) / 1000.0);
+      r.writeHalf(i % 1440, (i + 1) / 1000.0);
       char dose[32];  // thousandths, as six decimals
       std::snprintf(dose, sizeof dose, "%u.%03u000", (i + 1) / 1000, (i + 1) % 1000);
-      expected += intakeLine(i % 1440, dose);
+      expected += halfLine(i % 1440, dose);
     }
   });
   EXPECT_TRUE(written == expected);
@@ -134,8 +134,8 @@ TEST(ReportChunks, RepeatedDoseThroughManyWrites) {
       for (int i = 0; i < start + 6600; ++i) {
         const double dose = i < start ? 10.0 : 2.0;  // two digits before the point: one byte more
         const auto minute = static_cast<unsigned>(i % 1440);
-        r.writeIntake(minute, dose);
-        expected += intakeLine(minute, i < start ? "10.000000" : "2.000000");
+        r.writeHalf(minute, dose);
+        expected += halfLine(minute, i < start ? "10.000000" : "2.000000");
       }
     });
     // Where they part, rather than a megabyte of both.
@@ -164,11 +164,11 @@ TEST(ReportChunks, WorstLinesAtTheEdgeOfAWrite) {
       {"day of INT_MAX", [](Report& r) { r.writeDayClose(Weekday{2}, INT_MAX); }},
       {"week of INT_MIN", [](Report& r) { r.writeWeekClose(INT_MIN); }},
       {"week of INT_MAX", [](Report& r) { r.writeWeekClose(INT_MAX); }},
-      {"largest dose", [](Report& r) { r.writeIntake(1439, kMaxDailyDose); }},
+      {"largest dose", [](Report& r) { r.writeHalf(1439, kMaxDailyDose); }},
   };
   // Lines of two lengths, one byte apart, reach any place.
-  const std::string shortLine = reportBytes([](Report& r) { r.writeIntake(0, 2.0); });
-  const std::string longLine = reportBytes([](Report& r) { r.writeIntake(0, 10.0); });
+  const std::string shortLine = reportBytes([](Report& r) { r.writeHalf(0, 2.0); });
+  const std::string longLine = reportBytes([](Report& r) { r.writeHalf(0, 10.0); });
   ASSERT_EQ(longLine.size(), shortLine.size() + 1);
   for (const Worst& line : worst) {
     const std::string alone = reportBytes(line.write);
@@ -179,11 +179,11 @@ TEST(ReportChunks, WorstLinesAtTheEdgeOfAWrite) {
       std::string expected;
       const std::string written = reportBytes([&](Report& r) {
         for (std::size_t i = 0; i < lines; ++i) {
-          r.writeIntake(0, i < longer ? 10.0 : 2.0);
+          r.writeHalf(0, i < longer ? 10.0 : 2.0);
           expected += i < longer ? longLine : shortLine;
         }
         line.write(r);
-        r.writeIntake(0, 2.0);  // and the next line after it
+        r.writeHalf(0, 2.0);  // and the next line after it
       });
       ASSERT_EQ(expected.size(), at);
       expected += alone + shortLine;
@@ -198,7 +198,7 @@ TEST(ReportChunks, WorstLinesAtTheEdgeOfAWrite) {
 TEST(ReportChunks, RefusedBytesAreSticky) {
   testing::RefusingSink sink;
   Report report(sink);
-  for (unsigned i = 0; i < 5000; ++i) report.writeIntake(i % 1440, 2.0);
+  for (unsigned i = 0; i < 5000; ++i) report.writeHalf(i % 1440, 2.0);
   EXPECT_TRUE(report.failed());
   EXPECT_FALSE(report.flush());
   EXPECT_EQ(sink.calls, 1);

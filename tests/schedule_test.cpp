@@ -11,7 +11,7 @@
 
 #include "engine/plan_arithmetic.h"
 #include "engine/report.h"
-#include "engine/report_intake.h"
+#include "engine/report_half.h"
 #include "test_util.h"
 
 namespace taper {
@@ -125,7 +125,7 @@ TEST(ScheduleEnds, FirstFailedWriteStopsThePlan) {
   EXPECT_EQ(disk.calls, 1);
 }
 
-// What the run tells the user it wrote: the intake lines, and the days that have one.
+// What the run tells the user it wrote: the halves' lines, and the days that have one.
 TEST(ScheduleEnds, CountsHalvesAndDaysWithAHalf) {
   const struct {
     TaperInputs in;
@@ -148,7 +148,7 @@ TEST(ScheduleEnds, CountsHalvesAndDaysWithAHalf) {
   }
 }
 
-TEST(ScheduleArithmetic, SecondIntakeOfTwoTablets) {
+TEST(ScheduleArithmetic, SecondHalfOfTwoTablets) {
   const Plan p = plan(inputs(2, 0, 8, 0, 0.25, 3));
   ASSERT_GE(p.lines.size(), 2u);
   EXPECT_EQ(p.lines[0], line(u8"08 : 00  (V доза = 2.000000)"));
@@ -166,7 +166,7 @@ TEST(ScheduleArithmetic, ZeroReductionKeepsEveryGap) {
 }
 
 TEST(ScheduleArithmetic, HalfMinuteRoundsUp) {
-  // 1440 / (2 · 480) = 1.5 minutes: intakes at 0, 1.5, 3, 4.5 round to 0, 2, 3, 5.
+  // 1440 / (2 · 480) = 1.5 minutes: halves at 0, 1.5, 3, 4.5 round to 0, 2, 3, 5.
   const Plan p = plan(inputs(480, 0, 0, 0, 0, 1));
   ASSERT_GE(p.lines.size(), 4u);
   EXPECT_EQ(p.lines[1], line(u8"00 : 02  (V доза = 480.000000)"));
@@ -232,14 +232,14 @@ TEST(ScheduleCloses, ByTheCalendar) {
        ScheduleEnd::kDaysUsedUp,
        {u8"00 : 00  (V доза = 0.062500)", u8"^ На пятницу ^ надо 1 половинок", kSep,
         u8"^ На эту ^ неделю надо 1 половинок(0.5 таблеток)", kSep}},
-      {"first intake a week after the start: Thursday, 7 days and 8 hours on",
+      {"first half a week after the start: Thursday, 7 days and 8 hours on",
        inputs(1, 3, 7 * 24 + 8, 0, 0, 2),
        ScheduleEnd::kDaysUsedUp,
        {u8"^ На четверг ^ надо 0 половинок", kSep,
         u8"^ На эту ^ неделю надо 0 половинок(0.0 таблеток)", kSep, kSep, kRate, kSep,
         u8"08 : 00  (V доза = 1.000000)", u8"20 : 00  (V доза = 1.000000)",
         u8"^ На четверг ^ надо 2 половинок", kSep}},
-      {"first intake days later in the same week: Monday, 49 hours on",
+      {"first half days later in the same week: Monday, 49 hours on",
        inputs(1, 0, 49, 0, 0, 1),
        ScheduleEnd::kDaysUsedUp,
        {u8"^ На понедельник ^ надо 0 половинок", kSep}},
@@ -392,7 +392,7 @@ void writePlainReport(const TaperInputs& in, Report& report) {
     prev = weekday;
     prevDayOfPlan = dayOfPlan;
     prevWeekOfPlan = weekOfPlan;
-    report.writeIntake(static_cast<unsigned>(t % 1440), dose);
+    report.writeHalf(static_cast<unsigned>(t % 1440), dose);
     const double interval = Arithmetic::interval(dose);
     elapsed = Arithmetic::sum(elapsed, interval);
     dose = Arithmetic::reduced(dose, interval, in.weeklyReduction);

@@ -138,8 +138,8 @@ class CalendarRecorder {
   CalendarRecorder(Report& report, PlanCalendar& calendar) : report_(report), calendar_(calendar) {}
 
   void writeRateBlock(double weeklyReduction) { report_.writeRateBlock(weeklyReduction); }
-  void writeIntake(unsigned minuteOfDay, double dose) {
-    report_.writeIntake(minuteOfDay, dose);
+  void writeHalf(unsigned minuteOfDay, double dose) {
+    report_.writeHalf(minuteOfDay, dose);
     calendar_.addHalf(minuteOfDay, dose);
   }
   void writeDayClose(Weekday weekday, int dayHalves) { report_.writeDayClose(weekday, dayHalves); }

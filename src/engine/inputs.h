@@ -14,7 +14,7 @@ inline constexpr int kIntervalAtOneTablet = 1440 / 2;
 inline constexpr int kMaxDailyDose = 720;
 static_assert(kIntervalAtOneTablet / kMaxDailyDose == 1, "a minute between halves at the most");
 /// The last minute the schedule clock holds, counted from midnight of the start day: it is
-/// an int, so an intake at 2^31 minutes or later cannot be placed.
+/// an int, so a half at 2^31 minutes or later cannot be placed.
 inline constexpr int kLastClockMinute = INT_MAX;
 
 /// Weekday index: 0 = Monday ... 6 = Sunday.

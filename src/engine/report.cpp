@@ -80,7 +80,7 @@ Report::Report(ByteSink& sink)
       buffer_(new char[kChunkSize + kMaxLineLength]),
       chunkEnd_(buffer_.get() + kChunkSize),
       end_(buffer_.get()) {
-  // The intake line: its clock text (eight bytes stored, seven kept), then its dose text's
+  // The half's line: its clock text (eight bytes stored, seven kept), then its dose text's
   // whole room copied.
   static_assert(sizeof(kClockTexts[0]) + kDoseTextRoom <= kMaxLineLength);
 }

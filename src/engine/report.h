@@ -56,10 +56,10 @@ class Report {
 
   /// Separator, rate line, separator.
   void writeRateBlock(double weeklyReduction);
-  /// One intake line: the time of day ("HH : MM", `minuteOfDay` 0 ... 1439) and the dose
-  /// in force. Inline, in report_intake.h: a long plan is made of these lines, and only
+  /// One half's line: the time of day ("HH : MM", `minuteOfDay` 0 ... 1439) and the dose
+  /// in force. Inline, in report_half.h: a long plan is made of these lines, and only
   /// what writes them needs the number writer.
-  inline void writeIntake(unsigned minuteOfDay, double dose);
+  inline void writeHalf(unsigned minuteOfDay, double dose);
   /// Day summary for `weekday` (0 ... 6), then a separator.
   void writeDayClose(Weekday weekday, int dayHalves);
   /// Week summary with the tablet count, then a separator.
@@ -108,7 +108,7 @@ class Report {
   std::unique_ptr<char[]> buffer_;
   char* const chunkEnd_;  // where a line may no longer start
   char* end_;             // the end of the bytes in the buffer
-  // The last intake's dose and its text: doses repeat from line to line (without a
+  // The last half's dose and its text: doses repeat from line to line (without a
   // reduction, on every line), and the same bits give the same text.
   std::uint64_t doseBits_ = 0;
   char doseText_[kDoseTextRoom] = {};

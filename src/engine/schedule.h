@@ -13,7 +13,7 @@ class Report;
 enum class ScheduleEnd {
   kDoseUsedUp,    ///< the dose is no longer above zero
   kDaysUsedUp,    ///< the day budget is spent
-  kClockLimit,    ///< the next intake would come after kLastClockMinute; cut short
+  kClockLimit,    ///< the next half would come after kLastClockMinute; cut short
   kDoseLimit,     ///< the dose grew above kMaxDailyDose; cut short
   kReportFailed,  ///< a write to the report failed; the rest would have been thrown away
 };
@@ -21,20 +21,20 @@ enum class ScheduleEnd {
 /// How a plan went: why it ended, and what it holds.
 struct PlanSummary {
   ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
-  std::int64_t halves = 0;  ///< intake lines written
-  int daysWithAHalf = 0;    ///< calendar days with at least one intake
-  /// The calendar day of the last intake as the plan counts its days, the start day being
+  std::int64_t halves = 0;  ///< halves' lines written
+  int daysWithAHalf = 0;    ///< calendar days with at least one half
+  /// The calendar day of the last half as the plan counts its days, the start day being
   /// day 1; 0 without one. (The calendar's days count from 0.)
   unsigned lastDayNumber = 0;
-  std::int64_t nightHalves = 0;  ///< intakes from 23:00 to 06:59
+  std::int64_t nightHalves = 0;  ///< halves from 23:00 to 06:59
 };
 
 /// Whether a half at `minuteOfDay` falls at night, from 23:00 to 07:00, when a person asleep
 /// may miss it.
 constexpr bool isNight(unsigned minuteOfDay) { return minuteOfDay - 7 * 60 >= 16 * 60; }
 
-/// Writes the whole plan to `report`: the first rate block, every intake, and every day and
-/// week close. A day closes when an intake falls on a later calendar day, a week when it
+/// Writes the whole plan to `report`: the first rate block, every half, and every day and
+/// week close. A day closes when a half falls on a later calendar day, a week when it
 /// falls in a later week (from Monday), and both when the dose runs out; a week with no
 /// half between two halves is written as a week of 0 halves.
 /// Expects what the dialogue accepts: `startWeekday` 0 ... 6 and

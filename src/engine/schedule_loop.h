@@ -8,7 +8,7 @@
 #include <concepts>
 
 #include "engine/plan_arithmetic.h"
-#include "engine/report_intake.h"
+#include "engine/report_half.h"
 #include "engine/schedule.h"
 
 namespace taper::schedule_loop {
@@ -23,7 +23,7 @@ template <class Lines>
 concept LineWriter = requires(Lines& lines, const Lines& written, unsigned number, double dose,
                               Weekday weekday, int halves) {
   lines.writeRateBlock(dose);
-  lines.writeIntake(number, dose);
+  lines.writeHalf(number, dose);
   lines.writeDayClose(weekday, halves);
   lines.writeWeekClose(halves);
   lines.turnedToDay(number);  // a calendar day with a half, before its first
@@ -32,8 +32,8 @@ concept LineWriter = requires(Lines& lines, const Lines& written, unsigned numbe
 
 struct ScheduleState {
   double dose;
-  double elapsedMinutes = 0.0;  // unrounded minutes from the start to the next intake
-  Weekday weekday;              // of the calendar day of the last intake
+  double elapsedMinutes = 0.0;  // unrounded minutes from the start to the next half
+  Weekday weekday;              // of the calendar day of the last half
   unsigned week = 0;            // calendar weeks from the Monday of the start's week
   unsigned dayStart = 0;        // the clock at that day's midnight
   int dayHalves = 0;
@@ -41,7 +41,7 @@ struct ScheduleState {
   int daysLeft;
 };
 
-// An intake falls on `day`, a later calendar day than the last one (whatever its weekday:
+// A half falls on `day`, a later calendar day than the last one (whatever its weekday:
 // a gap of whole weeks closes the day too). Closes the last day, and its week where `day`
 // lies in a later one; then opens each week up to `day`'s with its rate block, a week
 // without a half closed with 0, so that counting the blocks gives the week of each half.
@@ -107,7 +107,7 @@ PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
       return ended(ScheduleEnd::kClockLimit);
     }
     // The clock is never negative: unsigned division is the same, and cheaper. Most
-    // intakes fall on the last one's day, and need no weekday worked out.
+    // halves fall on the last one's day, and need no weekday worked out.
     const auto clock = static_cast<unsigned>(minuteOfPlan);
     // The clock never goes back (intervals are positive, the roundings monotone), so the
     // difference below is the minutes since the day's midnight.
@@ -129,23 +129,23 @@ PlanSummary runPlan(const TaperInputs& inputs, Lines& report) {
     summary.nightHalves += isNight(minuteOfDay);
     if (doseChanges || interval < 0) interval = intervalFor(state.dose);
     if (!std::isfinite(interval)) [[unlikely]] {
-      // A dose this small puts the next half beyond any clock: this intake is the last.
-      report.writeIntake(minuteOfDay, state.dose);
+      // A dose this small puts the next half beyond any clock: this half is the last.
+      report.writeHalf(minuteOfDay, state.dose);
       return ended(report.failed() ? ScheduleEnd::kReportFailed : ScheduleEnd::kClockLimit);
     }
     // The next clock and dose, each rounded to double where it is stored. Worked out
-    // before the intake's line is written, so that the formatting overlaps this chain of
+    // before the half's line is written, so that the formatting overlaps this chain of
     // dependent operations.
     const double nextElapsed = roundedSum(state.elapsedMinutes, interval);
     const double nextDose =
         doseChanges ? reducedDose(state.dose, interval, inputs.weeklyReduction) : state.dose;
 
-    report.writeIntake(minuteOfDay, state.dose);
+    report.writeHalf(minuteOfDay, state.dose);
     if (report.failed()) return ended(ScheduleEnd::kReportFailed);
     state.elapsedMinutes = nextElapsed;
     state.dose = nextDose;
   }
-  // The loop ends here only after an intake, unless it never ran: that intake's day and
+  // The loop ends here only after a half, unless it never ran: that half's day and
   // week are over, and no half follows to close them.
   if (summary.halves > 0) {
     report.writeDayClose(state.weekday, state.dayHalves);

@@ -1,4 +1,4 @@
-// The intake line, inline where a plan is written: a long plan is made of these lines.
+// The half's line, inline where a plan is written: a long plan is made of these lines.
 #pragma once
 
 #include <bit>
@@ -12,7 +12,7 @@
 
 namespace taper {
 
-inline void Report::writeIntake(unsigned minuteOfDay, double dose) {
+inline void Report::writeHalf(unsigned minuteOfDay, double dose) {
   assert(minuteOfDay < 24 * 60);
   assert(dose > 0 && dose <= kMaxDailyDose);  // the schedule takes no other
   char* p = lineStart();
