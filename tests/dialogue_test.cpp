@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/ask_loop.h"
 #include "console/console.h"
 #include "console/input_stream.h"
 #include "test_util.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/line_output.h"
 #include "platform/platform.h"
 
 namespace taper {
@@ -40,7 +39,7 @@ enum class TextRole { kDialogue, kReader };
 /// The format for `stream` as it is now attached, in the current LC_CTYPE locale.
 ConsoleFormat formatFor(std::FILE* stream, TextRole role);
 
-class Console final : public LineOutput {
+class Console {
  public:
   /// Writes to `out`, which must stay open while the console is used.
   Console(std::FILE* out, ConsoleFormat format);
@@ -48,7 +47,7 @@ class Console final : public LineOutput {
   /// Writes one line and makes sure it is out before the program waits for input. A line
   /// that cannot be written (a closed pipe, a full device) is lost without complaint: what
   /// the program does never depends on whether anyone saw it.
-  void writeLine(std::u8string_view text) override;
+  void writeLine(std::u8string_view text);
 
  private:
   /// `text` in a single-byte encoding, into `bytes`; false if a character has no byte.

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/ask_loop.h"
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/input_stream.h"
 #include "console/plan_file.h"
 #include "engine/answer_reader.h"
-#include "engine/dialogue.h"
 #include "engine/plan_notes.h"
 #include "engine/report.h"
 #include "engine/schedule.h"

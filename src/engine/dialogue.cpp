@@ -1,5 +1,5 @@
-// The six questions: their texts, the rules each answer must pass with the reason it is
-// refused, and the two ways of asking them, the console's and a form's.
+// The six questions: their texts, and the rules each answer must pass with the reason it is
+// refused, as typed on a console (numbers in a stream of lines) and in a form's field.
 #include "engine/dialogue.h"
 
 #include <cmath>
@@ -179,25 +179,17 @@ Refusal judge(Question question, const Answer<T>& answer, const TaperInputs& inp
   return refusal;
 }
 
-// Asks until an answer is accepted and stores it; false if the input ends first.
 template <typename T>
-bool ask(Question question, AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
-  const std::u8string_view prompt = questionText(question);
-  console.writeLine(prompt);
-  for (;;) {
-    const Answer<T> answer = read<T>(reader);
-    if (answer.status == ReadStatus::kEndOfInput) return false;
-    Refusal line = kAccept;
-    if (!refusalOf(answer)) line = refusalOfLine(question, answer, reader.restOfLine());
-    if (const Refusal refusal = judge(question, answer, inputs, std::move(line))) {
-      console.writeLine(*refusal);
-      reader.skipLine();  // answers typed ahead on a refused line go with it
-      console.writeLine(prompt);
-      continue;
-    }
-    store(question, answer.value, inputs);
-    return true;
+TypedAnswer readTyped(Question question, AnswerReader& reader, TaperInputs& inputs) {
+  const Answer<T> answer = read<T>(reader);
+  if (answer.status == ReadStatus::kEndOfInput) return {.ended = true, .refusal = {}};
+  Refusal line = kAccept;
+  if (!refusalOf(answer)) line = refusalOfLine(question, answer, reader.restOfLine());
+  if (Refusal refusal = judge(question, answer, inputs, std::move(line))) {
+    return {.ended = false, .refusal = std::move(refusal)};
   }
+  store(question, answer.value, inputs);
+  return {.ended = false, .refusal = {}};
 }
 
 template <typename T>
@@ -244,14 +236,9 @@ std::u8string answerText(Question question, const TaperInputs& inputs) {
 
 std::u8string_view startHeading() { return kStartHeading; }
 
-bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs) {
-  for (const Question question : kQuestions) {
-    if (question == Question::kWeekday) console.writeLine(kStartHeading);
-    const bool answered = isWhole(question) ? ask<int>(question, reader, console, inputs)
-                                            : ask<double>(question, reader, console, inputs);
-    if (!answered) return false;
-  }
-  return true;
+TypedAnswer readAnswer(Question question, AnswerReader& reader, TaperInputs& inputs) {
+  return isWhole(question) ? readTyped<int>(question, reader, inputs)
+                           : readTyped<double>(question, reader, inputs);
 }
 
 std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,

@@ -7,7 +7,6 @@
 
 #include "engine/answer_reader.h"
 #include "engine/inputs.h"
-#include "engine/line_output.h"
 
 namespace taper {
 
@@ -25,11 +24,17 @@ std::u8string answerText(Question question, const TaperInputs& inputs);
 /// The line above the three questions of the start (weekday, hours, minutes).
 std::u8string_view startHeading();
 
-/// Asks the six questions on `console` and fills `inputs` from `reader`. An answer that
-/// cannot be used is refused with a short line saying what is expected; the rest of its
-/// input line is dropped and the question asked again. False if the input ends before
-/// the last answer is accepted.
-bool askTaperInputs(AnswerReader& reader, LineOutput& console, TaperInputs& inputs);
+/// What came of reading an answer as typed on a console.
+struct TypedAnswer {
+  bool ended;                            ///< the input ended before a number
+  std::optional<std::u8string> refusal;  ///< why the answer is refused; none once stored
+};
+
+/// Reads the next answer to `question` from `reader`, as typed on a console: a number, and
+/// the rest of its line looked at (a word after it refuses it; numbers after it answer the
+/// next questions). Stores an accepted answer in `inputs`; a refused one leaves the rest of
+/// its line unread, for the asker to drop.
+TypedAnswer readAnswer(Question question, AnswerReader& reader, TaperInputs& inputs);
 
 /// Checks `typed`, the whole text of a form's field for `question`, by the console's rules
 /// and with its refusal texts; a field holds one number, and an empty one is refused. An

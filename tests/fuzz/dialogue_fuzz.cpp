@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arithmetic/number_format.h"
+#include "console/ask_loop.h"
 #include "console/console.h"
 #include "console/input_stream.h"
 #include "engine/answer_reader.h"

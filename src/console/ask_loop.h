@@ -1,0 +1,16 @@
+// The six questions asked on the console, each until it is answered.
+#pragma once
+
+#include "console/console.h"
+#include "engine/answer_reader.h"
+#include "engine/inputs.h"
+
+namespace taper {
+
+/// Asks the six questions on `console` and fills `inputs` from `reader`. An answer that
+/// cannot be used is refused with a short line saying what is expected; the rest of its
+/// input line is dropped and the question asked again. False if the input ends before
+/// the last answer is accepted.
+bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs);
+
+}  // namespace taper
