@@ -16,6 +16,7 @@ packages=(
   wasi-libc nodejs                        # WebAssembly, run under node
   chromium fonts-dejavu-core              # the web page's test in a browser
   firefox-esr webkit2gtk-driver xvfb xauth  # the same test in Firefox's and WebKit's engines
+  poppler-utils                           # where a printed plan's words stand on the sheet
   python3-icalendar                       # reading the page's reminders as a calendar would
 )
 missing=()

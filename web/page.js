@@ -224,10 +224,11 @@ function timesElement(day) {
   return times;
 }
 
-// One row of the calendar: a week of seven days, or weeks without a half.
-function rowElement(row, today) {
+// One row of the calendar: a week of seven days, or weeks without a half. Its heading is an
+// h4 in the calendar on screen, an h2 on paper, under the plan's title.
+function rowElement(row, today, headingTag = 'h4') {
   const week = element('section', row.empty ? 'week empty' : 'week');
-  const heading = element('h4', '', row.heading);
+  const heading = element(headingTag, 'week-heading', row.heading);
   week.append(heading);
   if (row.empty) {
     week.append(element('p', 'none', row.text));
@@ -356,7 +357,7 @@ async function preparePrint(plan) {
     rows.length < plan.rows
       ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
       : '';
-  $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '')));
+  $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '', 'h2')));
   document.body.classList.add('printable-plan');
 }
 

@@ -555,7 +555,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       `${sheets} sheets`);
     await page.emulateMediaType('print');
     const paper = await page.evaluate(() => ({
-      screenHidden: getComputedStyle(document.querySelector('main')).display === 'none',
+      // All the screen shows is left off paper, but the plan printed.
+      screenHidden: [...document.querySelector('main').children].every((part) =>
+        part.id === 'print-plan' || getComputedStyle(part).display === 'none'),
       answers: [...document.querySelectorAll('#print-answers dd')].map((dd) => dd.textContent),
       weeks: document.querySelectorAll('#print-calendar .week').length,
       unbroken: [...document.querySelectorAll('#print-calendar .week')]
@@ -585,7 +587,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     await page.type('#days', '0');
     await page.emulateMediaType('print');
     const stale = await page.evaluate(() => ({
-      screen: getComputedStyle(document.querySelector('main')).display,
+      screen: getComputedStyle(document.getElementById('answers')).display,
       plan: getComputedStyle(document.getElementById('print-plan')).display,
       note: document.getElementById('print-note').textContent,
     }));

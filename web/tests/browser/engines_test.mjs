@@ -1,0 +1,362 @@
+// taper.html in one browser engine, on what differs between engines: Chromium (puppeteer over
+// its own protocol), Firefox (puppeteer over WebDriver BiDi) or WebKitGTK (WebKitWebDriver,
+// through a W3C WebDriver client). The page opens from disk with no error and no request
+// beyond itself; a plan typed with the keyboard saves the console's bytes; a dated plan's
+// calendar shows the file's times; its reminders are read by a real iCalendar parser; no
+// day's count wraps; an accessibility audit (axe-core, WCAG 2.1 A and AA and best practice)
+// finds nothing in each state of the page; a phone-width screenshot to look at.
+// Every golden case, the hundred-year plan and the rest are page_test.mjs's, in Chromium.
+// Usage: node engines_test.mjs ENGINE PAGE.html TAPER GOLDEN_DIR WORK_DIR PYTHON CHECK.py
+//   ENGINE: chromium, firefox or webkit; the browser's path in TAPER_BROWSER (for webkit,
+//   the address of a running WebKitWebDriver in TAPER_WEBDRIVER, e.g. http://127.0.0.1:4444).
+import { execFileSync } from 'node:child_process';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { openBrowser } from './drivers.mjs';
+
+const [engine, ...paths] = process.argv.slice(2);
+const [pagePath, taper, goldenDir, workDir, python, remindersCheck] = paths.map((p) => resolve(p));
+const pageUrl = pathToFileURL(pagePath).href;
+const kPhone = { width: 360, height: 800 };
+const kDesktop = { width: 1280, height: 900 };
+const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+let passes = 0;
+let failures = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    ++passes;
+  } else {
+    ++failures;
+    console.log(`FAILED: ${engine}: ${name}${detail ? `\n  ${detail}` : ''}`);
+  }
+}
+// What an engine's automation cannot do is said, not skipped silently.
+function cannot(what, why) {
+  console.log(`not checked in ${engine}: ${what} (${why})`);
+}
+
+// Where two plans differ, in UTF-8: the first line that is not the same.
+function firstDifference(got, want) {
+  const lines = (bytes) => new TextDecoder('windows-1251').decode(bytes).split('\r\n');
+  const [a, b] = [lines(got), lines(want)];
+  const at = a.findIndex((line, i) => line !== b[i]);
+  if (at < 0) return `sizes ${got.length} and ${want.length}`;
+  return `line ${at + 1}: got "${a[at]}", want "${b[at]}"`;
+}
+
+function checkSameBytes(name, got, want) {
+  const same = got !== null && Buffer.compare(got, want) === 0;
+  check(name, same, same ? '' : got === null ? 'nothing saved' : firstDifference(got, want));
+}
+
+await rm(workDir, { recursive: true, force: true });
+await mkdir(workDir, { recursive: true });
+const browser = await openBrowser(engine);
+
+// Listens, in the page, for what must not happen: a script error, a refused policy (the
+// page's policy refuses any address beyond the page), and lists what the page fetched.
+const kWatch = () => {
+  if (window.taperTest !== undefined) return;
+  window.taperTest = { errors: [], violations: [], saved: [] };
+  addEventListener('error', (event) => window.taperTest.errors.push(String(event.message)));
+  addEventListener('unhandledrejection', (event) => window.taperTest.errors.push(String(event.reason)));
+  document.addEventListener('securitypolicyviolation', (event) =>
+    window.taperTest.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+  // A file the page offers is kept here, read from the page's own blob, instead of going to
+  // the browser's downloads (which WebDriver does not reach): the bytes the browser would save.
+  const blobs = new Map();
+  const objectUrl = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = objectUrl(blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  HTMLAnchorElement.prototype.click = function keep() {
+    if (!this.download) return;
+    const entry = { name: this.download, base64: null };
+    window.taperTest.saved.push(entry);
+    blobs.get(this.href).arrayBuffer().then((buffer) => {
+      let text = '';
+      const bytes = new Uint8Array(buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      }
+      entry.base64 = btoa(text);
+    });
+  };
+};
+
+const kTrouble = () => ({
+  ...window.taperTest,
+  saved: undefined,
+  // Every resource the page itself fetched: none may be an address.
+  fetched: performance.getEntriesByType('resource').map((entry) => entry.name)
+    .filter((name) => !/^(blob|data):/.test(name)),
+  // And any address the document names, whether or not it was asked for before the watch
+  // began (the links the page makes for a file are blobs).
+  addresses: [...document.querySelectorAll('[src], [href]')]
+    .map((element) => element.getAttribute('src') ?? element.getAttribute('href'))
+    .filter((address) => !/^(blob|data):/.test(address)),
+});
+
+let saidFromLoad = false;
+async function open(viewport) {
+  const page = await browser.open(pageUrl, viewport, kWatch);
+  if (!page.watchedFromTheStart && !saidFromLoad) {
+    cannot('errors and refused requests while the page loads', 'its WebDriver runs no script before the page\'s own; watched from then on');
+    saidFromLoad = true;
+  }
+  await page.waitFor(() => document.querySelector('label[for=dose]').textContent !== '' ||
+    !document.getElementById('unsupported').hidden);
+  const width = await page.run(() => document.documentElement.clientWidth);
+  if (engine === 'webkit' && width > viewport.width && viewport.width < 500) {
+    // MiniBrowser's toolbar keeps its window wider than a phone; the one-column layout of a
+    // phone holds up to 58rem all the same.
+    cannot(`a page ${viewport.width} px wide`, `MiniBrowser's window is at least ${width} px wide; checked there`);
+    check('the page as narrow as MiniBrowser goes, in the phone layout', width < 500, `${width} px`);
+  } else {
+    // A scroll bar may take its width (Firefox's 12 px), never more.
+    check(`the page at ${viewport.width} px wide`, width <= viewport.width && width >= viewport.width - 16,
+      `${width} px`);
+  }
+  return page;
+}
+
+function checkNoTrouble(name, trouble) {
+  check(`${name}: no error, no refused policy, nothing fetched or named beyond the page`,
+    trouble.errors.length === 0 && trouble.violations.length === 0 && trouble.fetched.length === 0 &&
+      trouble.addresses.length === 0,
+    JSON.stringify(trouble));
+}
+
+// Clicks `selector` and returns the file it offers, once the page has read it: { name, bytes }.
+async function save(page, selector) {
+  const before = await page.run(() => window.taperTest.saved.length);
+  await page.click(selector);
+  await page.waitFor((count) => window.taperTest.saved.length > count &&
+    window.taperTest.saved.at(-1).base64 !== null, before);
+  const { name, base64 } = await page.run(() => window.taperTest.saved.at(-1));
+  return { name, bytes: Buffer.from(base64, 'base64') };
+}
+
+async function outcome(page) {
+  await page.waitFor(() => !document.getElementById('result').hidden ||
+    document.getElementById('status').textContent.startsWith('План не'));
+  return page.run(() => ({
+    made: !document.getElementById('result').hidden,
+    status: document.getElementById('status').textContent,
+  }));
+}
+
+// The accessibility audit of the page as it stands; rules turned off carry their reason.
+async function audit(page, state) {
+  // Put in by the driver, which the page's policy does not govern.
+  if (!(await page.run(() => window.axe !== undefined))) await page.inject(axeSource);
+  const violations = await page.runAsync(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  check(`accessibility audit, ${state}: no violation`, violations.length === 0, violations.join('\n  '));
+}
+
+// No day's count of halves wraps, at this width, for the longest count a day can show in
+// practice as well as for those shown.
+async function checkCountsOnOneLine(page, width) {
+  const lines = await page.run(() => {
+    const count = (p) => {
+      const range = document.createRange();
+      range.selectNodeContents(p);
+      return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+    };
+    const cells = [...document.querySelectorAll('#calendar .day .count')];
+    const shown = cells.map(count);
+    const texts = cells.map((p) => p.textContent);
+    cells.forEach((p) => { p.textContent = '12 половинок'; });
+    const longest = cells.map(count);
+    cells.forEach((p, i) => { p.textContent = texts[i]; });
+    const widths = cells.map((p) => Math.round(p.getBoundingClientRect().width));
+    return { cells: cells.length, shown: Math.max(...shown), longest: Math.max(...longest),
+      narrowest: Math.min(...widths) };
+  });
+  check(`${width}: every day's count on one line, "12 половинок" too`,
+    lines.cells > 0 && lines.shown === 1 && lines.longest === 1, JSON.stringify(lines));
+}
+
+const pad = (n) => String(n).padStart(2, '0');
+const today = new Date();
+const todayIso = `${today.getFullYear()}-${pad(today.getMonth() + 1)}-${pad(today.getDate())}`;
+
+// 1. The empty form, then a refused answer, audited; then a golden case typed, without a date.
+{
+  const page = await open(kPhone);
+  await audit(page, 'the empty form');
+  await page.type('#dose', '1000');
+  await page.press('Tab');
+  await page.waitFor(() => document.getElementById('dose-error').textContent !== '');
+  await audit(page, 'a refused answer');
+
+  const name = 'sunday-evening-example';
+  const answers = (await readFile(join(goldenDir, name, 'answers.txt'), 'utf8')).split(/\s+/).filter(Boolean);
+  await page.click('#no-date');
+  for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+    await page.clear(`#${id}`);
+    await page.type(`#${id}`, answers[index]);
+  }
+  await page.press('Enter');
+  const result = await outcome(page);
+  check(`${name}: typed with the keyboard, a plan made`, result.made, result.status);
+  if (result.made) {
+    const file = await save(page, '#save');
+    check(`${name}: offered as table.txt`, file.name === 'table.txt', file.name);
+    checkSameBytes(`${name}: saved table.txt is the console's`, file.bytes,
+      await readFile(join(goldenDir, name, 'table.txt')));
+  }
+  checkNoTrouble('a plan without a date', await page.run(kTrouble));
+  await page.close();
+}
+
+// 2. A date typed as the field's hint says: digits, and → where the field does not move on to
+// the next part by itself (WebKit's). The browsers here show it month first.
+{
+  const page = await open(kDesktop);
+  const hint = await page.run(() => document.getElementById('start-date-hint').textContent);
+  await page.run(() => {
+    document.getElementById('start-date').value = '';
+    document.getElementById('start-date').focus();
+  });
+  for (const [i, part] of ['01', '05', '2027'].entries()) {
+    if (i > 0 && engine === 'webkit') await page.press('ArrowRight');
+    await page.keys(part);
+  }
+  await page.press('Tab');
+  const typed = await page.run(() => ({
+    value: document.getElementById('start-date').value,
+    weekday: document.getElementById('start-date-weekday').textContent,
+  }));
+  check('a date typed as the hint says: digits, → where the field does not move on',
+    hint.includes('нажмите клавишу со стрелкой вправо (→)') && typed.value === '2027-01-05' && typed.weekday === 'вторник',
+    `${JSON.stringify(typed)}; ${hint}`);
+  await page.close();
+}
+
+// 3. A dated plan, at each width: its calendar against the console's file, its reminders
+// read by the parser, the counts on one line, the page audited with all of it open.
+for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
+  const page = await open(viewport);
+  const answers = ['2', '', '8', '0', '0.25', '21'];
+  for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+    if (answers[index] !== '') await page.type(`#${id}`, answers[index]);
+  }
+  await page.press('Enter');
+  const result = await outcome(page);
+  check(`${width}: a dated plan made`, result.made, result.status);
+  if (!result.made) continue;
+  await page.waitFor(() => document.querySelector('#calendar .week') !== null &&
+    document.querySelector('#print-calendar .week') !== null);
+
+  const consoleDir = join(workDir, `console-${width}`);
+  await mkdir(consoleDir, { recursive: true });
+  const weekday = String(((today.getDay() + 6) % 7) + 1);
+  execFileSync(taper, { cwd: consoleDir, input: [answers[0], weekday, ...answers.slice(2)].join('\n') + '\n',
+    stdio: ['pipe', 'ignore', 'ignore'] });
+  const table = await readFile(join(consoleDir, 'table.txt'));
+  checkSameBytes(`${width}: the dated plan saved is the console's`, (await save(page, '#save')).bytes, table);
+  const fileTimes = [...new TextDecoder('windows-1251').decode(table).matchAll(/^(\d\d) : (\d\d)  \(/gm)]
+    .map((match) => `${match[1]}:${match[2]}`);
+  const times = await page.run(() =>
+    [...document.querySelectorAll('#calendar .time')].map((time) => time.textContent.match(/\d\d:\d\d/)[0]));
+  check(`${width}: the calendar's times are the file's`,
+    times.length > 20 && times.join() === fileTimes.slice(0, times.length).join(),
+    `${times.slice(0, 4)} / ${fileTimes.slice(0, 4)}`);
+  await checkCountsOnOneLine(page, width);
+  if (width === 'desktop') {
+    // The narrowest window that shows the seven days side by side, found by halving.
+    const sideBySide = async (px) => {
+      await page.resize({ width: px, height: kDesktop.height });
+      await new Promise((done) => setTimeout(done, 50));
+      return page.run(() => {
+        const cells = [...document.querySelectorAll('#calendar .day')];
+        return cells[0].getBoundingClientRect().top === cells[1].getBoundingClientRect().top;
+      });
+    };
+    let [narrow, wide] = [320, kDesktop.width];
+    while (wide - narrow > 1) {
+      const middle = Math.floor((narrow + wide) / 2);
+      if (await sideBySide(middle)) wide = middle; else narrow = middle;
+    }
+    await sideBySide(wide);
+    await checkCountsOnOneLine(page, `${wide} px, the narrowest week of seven days side by side`);
+    await page.resize(kDesktop);
+  }
+
+  await page.click('#reminders summary');
+  await page.clear('#remind-weeks');
+  await page.type('#remind-weeks', '2');
+  const file = await save(page, '#remind-save');
+  await writeFile(join(consoleDir, 'reminders.ics'), file.bytes);
+  const parsed = (() => {
+    try {
+      execFileSync(python, [remindersCheck, consoleDir, todayIso, '2', `reminders.ics@${todayIso}`],
+        { stdio: ['ignore', 'pipe', 'pipe'] });
+      return '';
+    } catch (error) {
+      return `${error.stdout}${error.stderr}`;
+    }
+  })();
+  check(`${width}: the reminders saved, named for their day, read by the iCalendar parser`,
+    file.name === `taper-reminders-${todayIso}.ics` && parsed === '', `${file.name} ${parsed}`);
+
+  await page.click('#help summary');
+  await page.click('#file-lines summary');
+  await audit(page, `${width}, a plan with its calendar, reminders, lines and guide open`);
+  if (width === 'phone') {
+    await page.run(() => document.getElementById('calendar-heading').scrollIntoView());
+    await page.screenshot(join(workDir, `phone-${engine}.png`));
+  }
+  if (width === 'desktop') {
+    if (page.print) {
+      const pdf = await page.print();
+      await writeFile(join(workDir, `plan-${engine}.pdf`), pdf);
+      // The words of its first sheet, where they stand (poppler's pdftotext): the page's own
+      // margins (12 mm) hold, whatever the engine's defaults.
+      const boxes = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', join(workDir, `plan-${engine}.pdf`), '-'],
+        { encoding: 'utf8' });
+      const [, sheetWidth, sheetHeight] = boxes.match(/<page width="([\d.]+)" height="([\d.]+)"/).map(Number);
+      const words = [...boxes.matchAll(/xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)"/g)]
+        .map((m) => m.slice(1).map(Number));
+      const mm = (points) => Math.round((points * 25.4) / 72 * 10) / 10;
+      const margins = {
+        sheet: `${mm(sheetWidth)} × ${mm(sheetHeight)} mm`,
+        left: mm(Math.min(...words.map((w) => w[0]))),
+        top: mm(Math.min(...words.map((w) => w[1]))),
+        right: mm(sheetWidth - Math.max(...words.map((w) => w[2]))),
+        bottom: mm(sheetHeight - Math.max(...words.map((w) => w[3]))),
+      };
+      check('printed: A4 sheets, the words 12 mm or more from every edge',
+        pdf.subarray(0, 5).toString() === '%PDF-' && /^210(\.\d)? × 297 mm$/.test(margins.sheet) &&
+          words.length > 50 && Math.min(margins.left, margins.top, margins.right, margins.bottom) >= 12,
+        JSON.stringify(margins));
+    } else {
+      cannot('the plan printed', 'its WebDriver has no print command');
+    }
+    if (page.printMedia) {
+      await page.printMedia(true);
+      await audit(page, 'the printed view');
+      await page.screenshot(join(workDir, `print-${engine}.png`));
+      await page.printMedia(false);
+    } else {
+      cannot('the printed view audited', 'its WebDriver cannot show the page as printed');
+    }
+  }
+  checkNoTrouble(`${width}, a dated plan`, await page.run(kTrouble));
+  await page.close();
+}
+
+await browser.close();
+console.log(`${engine}: ${passes} passed, ${failures} failed; screenshots in ${workDir}`);
+process.exitCode = failures === 0 ? 0 : 1;
