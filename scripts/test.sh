@@ -19,8 +19,8 @@ cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
 cmake --build build-no-gtest -j"$jobs" --target taper
 ctest --test-dir build-no-gtest --output-on-failure -j"$jobs"
 
-echo "== plain build, with the web page and its test in Chromium"
-npm ci --prefix web/tests/browser --no-audit --no-fund  # the browser's driver, as locked
+echo "== plain build, with the web page and its tests in Chromium, Firefox and WebKitGTK"
+npm ci --prefix web/tests/browser --no-audit --no-fund  # the browsers' drivers and axe-core, as locked
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_REQUIRE_UNIT_TESTS=ON \
   -DTAPER_PAGE=ON
 cmake --build build -j"$jobs"
