@@ -15,6 +15,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openBrowser } from './drivers.mjs';
+import { sameBytes } from './plans.mjs';
 
 const [engine, ...paths] = process.argv.slice(2);
 const [pagePath, taper, goldenDir, workDir, python, remindersCheck] = paths.map((p) => resolve(p));
@@ -38,18 +39,9 @@ function cannot(what, why) {
   console.log(`not checked in ${engine}: ${what} (${why})`);
 }
 
-// Where two plans differ, in UTF-8: the first line that is not the same.
-function firstDifference(got, want) {
-  const lines = (bytes) => new TextDecoder('windows-1251').decode(bytes).split('\r\n');
-  const [a, b] = [lines(got), lines(want)];
-  const at = a.findIndex((line, i) => line !== b[i]);
-  if (at < 0) return `sizes ${got.length} and ${want.length}`;
-  return `line ${at + 1}: got "${a[at]}", want "${b[at]}"`;
-}
-
 function checkSameBytes(name, got, want) {
-  const same = got !== null && Buffer.compare(got, want) === 0;
-  check(name, same, same ? '' : got === null ? 'nothing saved' : firstDifference(got, want));
+  const { same, detail } = sameBytes(got, want);
+  check(name, same, detail);
 }
 
 await rm(workDir, { recursive: true, force: true });

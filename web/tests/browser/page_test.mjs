@@ -9,6 +9,7 @@ import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { sameBytes } from './plans.mjs';
 
 const [pagePath, taper, goldenDir, workDir] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -26,18 +27,9 @@ function check(name, ok, detail = '') {
   }
 }
 
-// Where two plans differ, in UTF-8: the first line that is not the same.
-function firstDifference(got, want) {
-  const lines = (bytes) => new TextDecoder('windows-1251').decode(bytes).split('\r\n');
-  const [a, b] = [lines(got), lines(want)];
-  const at = a.findIndex((line, i) => line !== b[i]);
-  if (at < 0) return `sizes ${got.length} and ${want.length}`;
-  return `line ${at + 1}: got "${a[at]}", want "${b[at]}"`;
-}
-
 function checkSameBytes(name, got, want) {
-  const same = got !== null && Buffer.compare(got, want) === 0;
-  check(name, same, same ? '' : got === null ? 'nothing saved' : firstDifference(got, want));
+  const { same, detail } = sameBytes(got, want);
+  check(name, same, detail);
 }
 
 // "1 половинка", "3 половинки", "11 половинок".
