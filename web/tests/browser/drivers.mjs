@@ -21,7 +21,9 @@ async function puppeteerBrowser(engine) {
     browser: engine === 'firefox' ? 'firefox' : 'chrome',
     executablePath: process.env.TAPER_BROWSER || (engine === 'firefox' ? '/usr/bin/firefox-esr' : '/usr/bin/chromium'),
     headless: true,
-    args: engine === 'chromium' && process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+    args: engine === 'chromium' ? ['--lang=en-US', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])] : [],
+    extraPrefsFirefox: { 'intl.locale.requested': 'en-US', 'intl.regional_prefs.use_os_locales': false },
+    env: { ...process.env, LANG: 'en_US.UTF-8' },
   });
   return {
     // `watch` runs in the page before any of its own scripts.
@@ -74,7 +76,14 @@ function freePort() {
 async function webkitBrowser() {
   const port = await freePort();
   const driverProcess = spawn(process.env.TAPER_WEBDRIVER || 'WebKitWebDriver', [`--port=${port}`],
-    { stdio: 'ignore' });
+    { stdio: 'ignore', env: { ...process.env, LANG: 'en_US.UTF-8', LANGUAGE: 'en_US' } });
+  let started = true;
+  driverProcess.on('error', (error) => {
+    started = false;
+    console.log(`WebKitWebDriver did not start: ${error.message}`);
+  });
+  // However the test ends, the driver (and the browser it started) go with it.
+  process.on('exit', () => driverProcess.kill());
   const address = `http://127.0.0.1:${port}`;
   let driver = null;
   for (let tries = 0; driver === null; ++tries) {
@@ -90,7 +99,7 @@ async function webkitBrowser() {
         })
         .build();
     } catch (error) {
-      if (tries > 50) {
+      if (tries > 50 || !started) {
         driverProcess.kill();
         throw error;
       }
@@ -144,8 +153,11 @@ async function webkitBrowser() {
       };
     },
     async close() {
-      await driver.quit();
-      driverProcess.kill();
+      try {
+        await driver.quit();
+      } finally {
+        driverProcess.kill();
+      }
     },
   };
 }

@@ -8,7 +8,9 @@
 // Every golden case, the hundred-year plan and the rest are page_test.mjs's, in Chromium.
 // Usage: node engines_test.mjs ENGINE PAGE.html TAPER GOLDEN_DIR WORK_DIR PYTHON CHECK.py
 //   ENGINE: chromium, firefox or webkit; the browser's path in TAPER_BROWSER (for webkit,
-//   the address of a running WebKitWebDriver in TAPER_WEBDRIVER, e.g. http://127.0.0.1:4444).
+//   MiniBrowser's), and for webkit the WebKitWebDriver program in TAPER_WEBDRIVER, which the
+//   test starts; under xvfb-run where there is no display. The browsers run in US English,
+//   so that a date field shows its parts month first.
 import { execFileSync } from 'node:child_process';
 import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -49,7 +51,9 @@ await mkdir(workDir, { recursive: true });
 const browser = await openBrowser(engine);
 
 // Listens, in the page, for what must not happen: a script error, a refused policy (the
-// page's policy refuses any address beyond the page), and lists what the page fetched.
+// page's policy refuses any address beyond the page), and lists what the page fetched. The
+// worker's own requests and refusals are not the page's to see: page_test.mjs lists every
+// request in Chromium, the worker's included.
 const kWatch = () => {
   if (window.taperTest !== undefined) return;
   window.taperTest = { errors: [], violations: [], saved: [] };
@@ -103,6 +107,9 @@ async function open(viewport) {
   }
   await page.waitFor(() => document.querySelector('label[for=dose]').textContent !== '' ||
     !document.getElementById('unsupported').hidden);
+  if (!(await page.run(() => document.getElementById('unsupported').hidden))) {
+    throw new Error(`${engine}: the page says this browser cannot run it`);
+  }
   const width = await page.run(() => document.documentElement.clientWidth);
   if (engine === 'webkit' && width > viewport.width && viewport.width < 500) {
     // MiniBrowser's toolbar keeps its window wider than a phone; the one-column layout of a
@@ -179,176 +186,181 @@ async function checkCountsOnOneLine(page, width) {
     lines.cells > 0 && lines.shown === 1 && lines.longest === 1, JSON.stringify(lines));
 }
 
-const pad = (n) => String(n).padStart(2, '0');
-const today = new Date();
-const todayIso = `${today.getFullYear()}-${pad(today.getMonth() + 1)}-${pad(today.getDate())}`;
 
-// 1. The empty form, then a refused answer, audited; then a golden case typed, without a date.
-{
-  const page = await open(kPhone);
-  await audit(page, 'the empty form');
-  await page.type('#dose', '1000');
-  await page.press('Tab');
-  await page.waitFor(() => document.getElementById('dose-error').textContent !== '');
-  await audit(page, 'a refused answer');
+try {
+  // 1. The empty form, then a refused answer, audited; then a golden case typed, without a date.
+  {
+    const page = await open(kPhone);
+    await audit(page, 'the empty form');
+    await page.type('#dose', '1000');
+    await page.press('Tab');
+    await page.waitFor(() => document.getElementById('dose-error').textContent !== '');
+    await audit(page, 'a refused answer');
 
-  const name = 'sunday-evening-example';
-  const answers = (await readFile(join(goldenDir, name, 'answers.txt'), 'utf8')).split(/\s+/).filter(Boolean);
-  await page.click('#no-date');
-  for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
-    await page.clear(`#${id}`);
-    await page.type(`#${id}`, answers[index]);
-  }
-  await page.press('Enter');
-  const result = await outcome(page);
-  check(`${name}: typed with the keyboard, a plan made`, result.made, result.status);
-  if (result.made) {
-    const file = await save(page, '#save');
-    check(`${name}: offered as table.txt`, file.name === 'table.txt', file.name);
-    checkSameBytes(`${name}: saved table.txt is the console's`, file.bytes,
-      await readFile(join(goldenDir, name, 'table.txt')));
-  }
-  checkNoTrouble('a plan without a date', await page.run(kTrouble));
-  await page.close();
-}
-
-// 2. A date typed as the field's hint says: digits, and → where the field does not move on to
-// the next part by itself (WebKit's). The browsers here show it month first.
-{
-  const page = await open(kDesktop);
-  const hint = await page.run(() => document.getElementById('start-date-hint').textContent);
-  await page.run(() => {
-    document.getElementById('start-date').value = '';
-    document.getElementById('start-date').focus();
-  });
-  for (const [i, part] of ['01', '05', '2027'].entries()) {
-    if (i > 0 && engine === 'webkit') await page.press('ArrowRight');
-    await page.keys(part);
-  }
-  await page.press('Tab');
-  const typed = await page.run(() => ({
-    value: document.getElementById('start-date').value,
-    weekday: document.getElementById('start-date-weekday').textContent,
-  }));
-  check('a date typed as the hint says: digits, → where the field does not move on',
-    hint.includes('нажмите клавишу со стрелкой вправо (→)') && typed.value === '2027-01-05' && typed.weekday === 'вторник',
-    `${JSON.stringify(typed)}; ${hint}`);
-  await page.close();
-}
-
-// 3. A dated plan, at each width: its calendar against the console's file, its reminders
-// read by the parser, the counts on one line, the page audited with all of it open.
-for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
-  const page = await open(viewport);
-  const answers = ['2', '', '8', '0', '0.25', '21'];
-  for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
-    if (answers[index] !== '') await page.type(`#${id}`, answers[index]);
-  }
-  await page.press('Enter');
-  const result = await outcome(page);
-  check(`${width}: a dated plan made`, result.made, result.status);
-  if (!result.made) continue;
-  await page.waitFor(() => document.querySelector('#calendar .week') !== null &&
-    document.querySelector('#print-calendar .week') !== null);
-
-  const consoleDir = join(workDir, `console-${width}`);
-  await mkdir(consoleDir, { recursive: true });
-  const weekday = String(((today.getDay() + 6) % 7) + 1);
-  execFileSync(taper, { cwd: consoleDir, input: [answers[0], weekday, ...answers.slice(2)].join('\n') + '\n',
-    stdio: ['pipe', 'ignore', 'ignore'] });
-  const table = await readFile(join(consoleDir, 'table.txt'));
-  checkSameBytes(`${width}: the dated plan saved is the console's`, (await save(page, '#save')).bytes, table);
-  const fileTimes = [...new TextDecoder('windows-1251').decode(table).matchAll(/^(\d\d) : (\d\d)  \(/gm)]
-    .map((match) => `${match[1]}:${match[2]}`);
-  const times = await page.run(() =>
-    [...document.querySelectorAll('#calendar .time')].map((time) => time.textContent.match(/\d\d:\d\d/)[0]));
-  check(`${width}: the calendar's times are the file's`,
-    times.length > 20 && times.join() === fileTimes.slice(0, times.length).join(),
-    `${times.slice(0, 4)} / ${fileTimes.slice(0, 4)}`);
-  await checkCountsOnOneLine(page, width);
-  if (width === 'desktop') {
-    // The narrowest window that shows the seven days side by side, found by halving.
-    const sideBySide = async (px) => {
-      await page.resize({ width: px, height: kDesktop.height });
-      await new Promise((done) => setTimeout(done, 50));
-      return page.run(() => {
-        const cells = [...document.querySelectorAll('#calendar .day')];
-        return cells[0].getBoundingClientRect().top === cells[1].getBoundingClientRect().top;
-      });
-    };
-    let [narrow, wide] = [320, kDesktop.width];
-    while (wide - narrow > 1) {
-      const middle = Math.floor((narrow + wide) / 2);
-      if (await sideBySide(middle)) wide = middle; else narrow = middle;
+    const name = 'sunday-evening-example';
+    const answers = (await readFile(join(goldenDir, name, 'answers.txt'), 'utf8')).split(/\s+/).filter(Boolean);
+    await page.click('#no-date');
+    for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+      await page.clear(`#${id}`);
+      await page.type(`#${id}`, answers[index]);
     }
-    await sideBySide(wide);
-    await checkCountsOnOneLine(page, `${wide} px, the narrowest week of seven days side by side`);
-    await page.resize(kDesktop);
-  }
-
-  await page.click('#reminders summary');
-  await page.clear('#remind-weeks');
-  await page.type('#remind-weeks', '2');
-  const file = await save(page, '#remind-save');
-  await writeFile(join(consoleDir, 'reminders.ics'), file.bytes);
-  const parsed = (() => {
-    try {
-      execFileSync(python, [remindersCheck, consoleDir, todayIso, '2', `reminders.ics@${todayIso}`],
-        { stdio: ['ignore', 'pipe', 'pipe'] });
-      return '';
-    } catch (error) {
-      return `${error.stdout}${error.stderr}`;
+    await page.press('Enter');
+    const result = await outcome(page);
+    check(`${name}: typed with the keyboard, a plan made`, result.made, result.status);
+    if (result.made) {
+      const file = await save(page, '#save');
+      check(`${name}: offered as table.txt`, file.name === 'table.txt', file.name);
+      checkSameBytes(`${name}: saved table.txt is the console's`, file.bytes,
+        await readFile(join(goldenDir, name, 'table.txt')));
     }
-  })();
-  check(`${width}: the reminders saved, named for their day, read by the iCalendar parser`,
-    file.name === `taper-reminders-${todayIso}.ics` && parsed === '', `${file.name} ${parsed}`);
-
-  await page.click('#help summary');
-  await page.click('#file-lines summary');
-  await audit(page, `${width}, a plan with its calendar, reminders, lines and guide open`);
-  if (width === 'phone') {
-    await page.run(() => document.getElementById('calendar-heading').scrollIntoView());
-    await page.screenshot(join(workDir, `phone-${engine}.png`));
+    checkNoTrouble('a plan without a date', await page.run(kTrouble));
+    await page.close();
   }
-  if (width === 'desktop') {
-    if (page.print) {
-      const pdf = await page.print();
-      await writeFile(join(workDir, `plan-${engine}.pdf`), pdf);
-      // The words of its first sheet, where they stand (poppler's pdftotext): the page's own
-      // margins (12 mm) hold, whatever the engine's defaults.
-      const boxes = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', join(workDir, `plan-${engine}.pdf`), '-'],
-        { encoding: 'utf8' });
-      const [, sheetWidth, sheetHeight] = boxes.match(/<page width="([\d.]+)" height="([\d.]+)"/).map(Number);
-      const words = [...boxes.matchAll(/xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)"/g)]
-        .map((m) => m.slice(1).map(Number));
-      const mm = (points) => Math.round((points * 25.4) / 72 * 10) / 10;
-      const margins = {
-        sheet: `${mm(sheetWidth)} × ${mm(sheetHeight)} mm`,
-        left: mm(Math.min(...words.map((w) => w[0]))),
-        top: mm(Math.min(...words.map((w) => w[1]))),
-        right: mm(sheetWidth - Math.max(...words.map((w) => w[2]))),
-        bottom: mm(sheetHeight - Math.max(...words.map((w) => w[3]))),
+
+  // 2. A date typed as the field's hint says: digits, and → where the field does not move on to
+  // the next part by itself (WebKit's). The browsers here show it month first.
+  {
+    const page = await open(kDesktop);
+    const hint = await page.run(() => document.getElementById('start-date-hint').textContent);
+    await page.run(() => {
+      document.getElementById('start-date').value = '';
+      document.getElementById('start-date').focus();
+    });
+    for (const [i, part] of ['01', '05', '2027'].entries()) {
+      if (i > 0 && engine === 'webkit') await page.press('ArrowRight');
+      await page.keys(part);
+    }
+    await page.press('Tab');
+    const typed = await page.run(() => ({
+      value: document.getElementById('start-date').value,
+      weekday: document.getElementById('start-date-weekday').textContent,
+    }));
+    check('a date typed as the hint says: digits, → where the field does not move on',
+      hint.includes('нажмите клавишу со стрелкой вправо (→)') && typed.value === '2027-01-05' && typed.weekday === 'вторник',
+      `${JSON.stringify(typed)}; ${hint}`);
+    await page.close();
+  }
+
+  // 3. A dated plan, at each width: its calendar against the console's file, its reminders
+  // read by the parser, the counts on one line, the page audited with all of it open.
+  for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
+    const page = await open(viewport);
+    // From midnight today: some of today's halves are past whenever the test runs, a night one
+    // among them, and are audited too.
+    const answers = ['2', '', '0', '0', '0.25', '21'];
+    // The day the page offers, by its own clock (the test may run across midnight).
+    const start = await page.run(() => document.getElementById('start-date').value);
+    const weekday = String(((new Date(`${start}T12:00`).getDay() + 6) % 7) + 1);
+    for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+      if (answers[index] !== '') await page.type(`#${id}`, answers[index]);
+    }
+    await page.press('Enter');
+    const result = await outcome(page);
+    check(`${width}: a dated plan made`, result.made, result.status);
+    if (!result.made) continue;
+    await page.waitFor(() => document.querySelector('#calendar .week') !== null &&
+      document.querySelector('#print-calendar .week') !== null);
+
+    const consoleDir = join(workDir, `console-${width}`);
+    await mkdir(consoleDir, { recursive: true });
+    execFileSync(taper, { cwd: consoleDir, input: [answers[0], weekday, ...answers.slice(2)].join('\n') + '\n',
+      stdio: ['pipe', 'ignore', 'ignore'] });
+    const table = await readFile(join(consoleDir, 'table.txt'));
+    checkSameBytes(`${width}: the dated plan saved is the console's`, (await save(page, '#save')).bytes, table);
+    const fileTimes = [...new TextDecoder('windows-1251').decode(table).matchAll(/^(\d\d) : (\d\d)  \(/gm)]
+      .map((match) => `${match[1]}:${match[2]}`);
+    const times = await page.run(() =>
+      [...document.querySelectorAll('#calendar .time')].map((time) => time.textContent.match(/\d\d:\d\d/)[0]));
+    check(`${width}: the calendar's times are the file's`,
+      times.length > 20 && times.join() === fileTimes.slice(0, times.length).join(),
+      `${times.slice(0, 4)} / ${fileTimes.slice(0, 4)}`);
+    await checkCountsOnOneLine(page, width);
+    if (width === 'desktop') {
+      // The narrowest window that shows the seven days side by side, found by halving.
+      const sideBySide = async (px) => {
+        await page.resize({ width: px, height: kDesktop.height });
+        // Until the window has its width (MiniBrowser's goes no narrower than about 447 px).
+        for (let tries = 0; tries < 40 && (await page.run(() => window.innerWidth)) !== px; ++tries) {
+          await new Promise((done) => setTimeout(done, 50));
+        }
+        return page.run(() =>
+          getComputedStyle(document.querySelector('#calendar .days')).gridTemplateColumns.split(' ').length === 7);
       };
-      check('printed: A4 sheets, the words 12 mm or more from every edge',
-        pdf.subarray(0, 5).toString() === '%PDF-' && /^210(\.\d)? × 297 mm$/.test(margins.sheet) &&
-          words.length > 50 && Math.min(margins.left, margins.top, margins.right, margins.bottom) >= 12,
-        JSON.stringify(margins));
-    } else {
-      cannot('the plan printed', 'its WebDriver has no print command');
+      let [narrow, wide] = [320, kDesktop.width];
+      while (wide - narrow > 1) {
+        const middle = Math.floor((narrow + wide) / 2);
+        if (await sideBySide(middle)) wide = middle; else narrow = middle;
+      }
+      await sideBySide(wide);
+      await checkCountsOnOneLine(page, `${wide} px, the narrowest week of seven days side by side`);
+      await page.resize(kDesktop);
     }
-    if (page.printMedia) {
-      await page.printMedia(true);
-      await audit(page, 'the printed view');
-      await page.screenshot(join(workDir, `print-${engine}.png`));
-      await page.printMedia(false);
-    } else {
-      cannot('the printed view audited', 'its WebDriver cannot show the page as printed');
-    }
-  }
-  checkNoTrouble(`${width}, a dated plan`, await page.run(kTrouble));
-  await page.close();
-}
 
-await browser.close();
+    await page.click('#reminders summary');
+    await page.clear('#remind-weeks');
+    await page.type('#remind-weeks', '2');
+    const file = await save(page, '#remind-save');
+    await writeFile(join(consoleDir, 'reminders.ics'), file.bytes);
+    const parsed = (() => {
+      try {
+        execFileSync(python, [remindersCheck, consoleDir, start, '2', `reminders.ics@${start}`],
+          { stdio: ['ignore', 'pipe', 'pipe'] });
+        return '';
+      } catch (error) {
+        return `${error.stdout}${error.stderr}`;
+      }
+    })();
+    check(`${width}: the reminders saved, named for their day, read by the iCalendar parser`,
+      file.name === `taper-reminders-${start}.ics` && parsed === '', `${file.name} ${parsed}`);
+
+    await page.click('#help summary');
+    await page.click('#file-lines summary');
+    await audit(page, `${width}, a plan with its calendar, reminders, lines and guide open`);
+    if (width === 'phone') {
+      await page.run(() => document.getElementById('calendar-heading').scrollIntoView());
+      await page.screenshot(join(workDir, `phone-${engine}.png`));
+    }
+    if (width === 'desktop') {
+      if (page.print) {
+        const pdf = await page.print();
+        await writeFile(join(workDir, `plan-${engine}.pdf`), pdf);
+        // The words of its first sheet, where they stand (poppler's pdftotext): the page's own
+        // margins (12 mm) hold, whatever the engine's defaults.
+        const boxes = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', join(workDir, `plan-${engine}.pdf`), '-'],
+          { encoding: 'utf8' });
+        const [, sheetWidth, sheetHeight] = boxes.match(/<page width="([\d.]+)" height="([\d.]+)"/).map(Number);
+        const words = [...boxes.matchAll(/xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)"/g)]
+          .map((m) => m.slice(1).map(Number));
+        const mm = (points) => Math.round((points * 25.4) / 72 * 10) / 10;
+        const margins = {
+          sheet: `${mm(sheetWidth)} × ${mm(sheetHeight)} mm`,
+          left: mm(Math.min(...words.map((w) => w[0]))),
+          top: mm(Math.min(...words.map((w) => w[1]))),
+          right: mm(sheetWidth - Math.max(...words.map((w) => w[2]))),
+          bottom: mm(sheetHeight - Math.max(...words.map((w) => w[3]))),
+        };
+        check('printed: A4 sheets, the words 12 mm or more from every edge',
+          pdf.subarray(0, 5).toString() === '%PDF-' && /^210(\.\d)? × 297 mm$/.test(margins.sheet) &&
+            words.length > 50 && Math.min(margins.left, margins.top, margins.right, margins.bottom) >= 12,
+          JSON.stringify(margins));
+      } else {
+        cannot('the plan printed', 'its WebDriver has no print command');
+      }
+      if (page.printMedia) {
+        await page.printMedia(true);
+        await audit(page, 'the printed view');
+        await page.screenshot(join(workDir, `print-${engine}.png`));
+        await page.printMedia(false);
+      } else {
+        cannot('the printed view audited', 'its WebDriver cannot show the page as printed');
+      }
+    }
+    checkNoTrouble(`${width}, a dated plan`, await page.run(kTrouble));
+    await page.close();
+  }
+
+} finally {
+  await browser.close();
+}
 console.log(`${engine}: ${passes} passed, ${failures} failed; screenshots in ${workDir}`);
 process.exitCode = failures === 0 ? 0 : 1;
