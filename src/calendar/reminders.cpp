@@ -70,7 +70,7 @@ int reminderWeeks(std::string_view typed) {
   const auto first = typed.find_first_not_of(" \t");
   if (first == std::string_view::npos) return 0;
   typed = typed.substr(first, typed.find_last_not_of(" \t") + 1 - first);
-  if (typed.empty() || typed.size() > 2) return 0;
+  if (typed.size() > 2) return 0;
   int weeks = 0;
   for (const char c : typed) {
     if (c < '0' || c > '9') return 0;
