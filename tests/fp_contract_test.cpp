@@ -4,6 +4,8 @@
 // with the arithmetic's own flags, as everything that uses it is.
 #include <gtest/gtest.h>
 
+#include "arithmetic/double_rounding.h"
+
 namespace {
 
 // Read at run time, so that no compiler folds the product away.
@@ -11,6 +13,10 @@ volatile double nearOneAbove = 1.0 + 0x1p-30;
 volatile double nearOneBelow = 1.0 - 0x1p-30;
 
 TEST(ArithmeticFlags, ProductRoundedBeforeTheAdd) {
+  // Where doubles may be held wider (i386's x87) the product is not rounded to a double
+  // either, and the arithmetic never takes a fast path there.
+  if constexpr (!taper::kDoubleFastPath)
+    GTEST_SKIP() << "doubles held wider: the exact path always runs";
   const double a = nearOneAbove;
   const double b = nearOneBelow;
   // a·b is 1 - 2^-60 exactly, which rounds to 1: rounded first, nothing is left. Fused, the
