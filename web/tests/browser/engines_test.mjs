@@ -4,7 +4,7 @@
 // beyond itself; a plan typed with the keyboard saves the console's bytes; a dated plan's
 // calendar shows the file's times; its reminders are read by a real iCalendar parser; no
 // day's count wraps; an accessibility audit (axe-core, WCAG 2.1 A and AA and best practice)
-// finds nothing in each state of the page; a phone-width screenshot to look at.
+// finds nothing in each state of the page; screenshots at phone and desktop width to look at.
 // Every golden case, the hundred-year plan and the rest are page_test.mjs's, in Chromium.
 // Usage: node engines_test.mjs ENGINE PAGE.html TAPER GOLDEN_DIR WORK_DIR PYTHON CHECK.py
 //   ENGINE: chromium, firefox or webkit; the browser's path in TAPER_BROWSER (for webkit,
@@ -17,7 +17,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openBrowser } from './drivers.mjs';
-import { sameBytes } from './plans.mjs';
+import { checks } from './checks.mjs';
 
 const [engine, ...paths] = process.argv.slice(2);
 const [pagePath, taper, goldenDir, workDir, python, remindersCheck] = paths.map((p) => resolve(p));
@@ -26,24 +26,11 @@ const kPhone = { width: 360, height: 800 };
 const kDesktop = { width: 1280, height: 900 };
 const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-let passes = 0;
-let failures = 0;
-function check(name, ok, detail = '') {
-  if (ok) {
-    ++passes;
-  } else {
-    ++failures;
-    console.log(`FAILED: ${engine}: ${name}${detail ? `\n  ${detail}` : ''}`);
-  }
-}
+const { tally, check, checkSameBytes } = checks(`${engine}: `);
+
 // What an engine's automation cannot do is said, not skipped silently.
 function cannot(what, why) {
   console.log(`not checked in ${engine}: ${what} (${why})`);
-}
-
-function checkSameBytes(name, got, want) {
-  const { same, detail } = sameBytes(got, want);
-  check(name, same, detail);
 }
 
 await rm(workDir, { recursive: true, force: true });
@@ -316,10 +303,9 @@ try {
     await page.click('#help summary');
     await page.click('#file-lines summary');
     await audit(page, `${width}, a plan with its calendar, reminders, lines and guide open`);
-    if (width === 'phone') {
-      await page.run(() => document.getElementById('calendar-heading').scrollIntoView());
-      await page.screenshot(join(workDir, `phone-${engine}.png`));
-    }
+    // The calendar in sight, to look at in each engine.
+    await page.run(() => document.getElementById('calendar-heading').scrollIntoView());
+    await page.screenshot(join(workDir, `${width}-${engine}.png`));
     if (width === 'desktop') {
       if (page.print) {
         const pdf = await page.print();
@@ -362,5 +348,5 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`${engine}: ${passes} passed, ${failures} failed; screenshots in ${workDir}`);
-process.exitCode = failures === 0 ? 0 : 1;
+console.log(`${engine}: ${tally.passes} passed, ${tally.failures} failed; screenshots in ${workDir}`);
+process.exitCode = tally.failures === 0 ? 0 : 1;

@@ -9,28 +9,14 @@ import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { sameBytes } from './plans.mjs';
+import { checks } from './checks.mjs';
 
 const [pagePath, taper, goldenDir, workDir] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
 const kPhone = { width: 360, height: 800 };
 const kDesktop = { width: 1280, height: 900 };
 
-let passes = 0;
-let failures = 0;
-function check(name, ok, detail = '') {
-  if (ok) {
-    ++passes;
-  } else {
-    ++failures;
-    console.log(`FAILED: ${name}${detail ? `\n  ${detail}` : ''}`);
-  }
-}
-
-function checkSameBytes(name, got, want) {
-  const { same, detail } = sameBytes(got, want);
-  check(name, same, detail);
-}
+const { tally, check, checkSameBytes } = checks();
 
 // "1 половинка", "3 половинки", "11 половинок".
 function halves(count) {
@@ -762,5 +748,5 @@ check('the requests were seen', allRequests.includes(pageUrl));
 }
 
 await browser.close();
-console.log(`${passes} passed, ${failures} failed; screenshots in ${workDir}`);
-process.exitCode = failures === 0 ? 0 : 1;
+console.log(`${tally.passes} passed, ${tally.failures} failed; screenshots in ${workDir}`);
+process.exitCode = tally.failures === 0 ? 0 : 1;
