@@ -211,6 +211,31 @@ TEST(Reminders, EventText) {
   EXPECT_TRUE(made.planEnds);
 }
 
+// A night half's event says it is at night; the evening's and the morning's do not.
+TEST(Reminders, NightHalvesSaySo) {
+  // 1 tablet a day from Monday 22:59, half a tablet less a week: 22:59, 10:59, 23:26.
+  const PlanCalendar calendar = calendarOf({1, 0, 22, 59, 0.5, 3});
+  const Reminders made =
+      makeReminders(calendar, {2026, 12, 14}, "2026-12-14", 1, "20261213T101500Z", "abc");
+  // The night's title is long enough to be folded: read unfolded.
+  std::string file;
+  for (std::size_t at = 0; at < made.file.size(); ++at) {
+    if (made.file.compare(at, 3, "\r\n ") == 0) {
+      at += 2;
+    } else {
+      file += made.file[at];
+    }
+  }
+  for (const auto& [start, title] : std::vector<std::pair<std::string, const char8_t*>>{
+           {"DTSTART:20261214T225900", u8"½ таблетки (суточная доза 1.00 табл.)"},
+           {"DTSTART:20261215T105900", u8"½ таблетки (суточная доза 0.96 табл.)"},
+           {"DTSTART:20261215T232600", u8"½ таблетки ночью (суточная доза 0.93 табл.)"}}) {
+    EXPECT_NE(file.find(start + "\r\nDURATION:PT1M\r\nSUMMARY:" + testing::plain(title)),
+              std::string::npos)
+        << start;
+  }
+}
+
 // A line longer than 75 bytes is folded between characters, never inside one, and unfolds
 // to what it was: the largest dose's title, and lines of two-byte letters at every offset.
 TEST(Reminders, LongLinesFoldedBetweenCharacters) {

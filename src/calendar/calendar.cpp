@@ -250,12 +250,18 @@ unsigned PlanCalendar::dayOfHalf(std::uint32_t half) const {
 
 namespace {
 
+// "в 08:00", or "ночью в 01:53" where the half falls at night and `sayNight` asks for it:
+// a person asleep would miss it.
+std::u8string atClock(unsigned minute, bool sayNight) {
+  return (sayNight && isNight(minute) ? u8"ночью в " : u8"в ") + clockText(minute);
+}
+
 // "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
 // taken.
-std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
-  const std::u8string clock = clockText(minute);
-  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
-  return dateText(dateOf(startDate, day)) + u8" в " + clock;
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute,
+                         bool sayNight = false) {
+  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день " + atClock(minute, sayNight);
+  return dateText(dateOf(startDate, day)) + u8" " + atClock(minute, sayNight);
 }
 
 }  // namespace
@@ -322,11 +328,11 @@ std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date
            momentText(startDate, calendar.dayOfHalf(last), minutes.back()) + u8".";
   }
   const unsigned nextDay = calendar.dayOfHalf(next);
-  const std::u8string clock = clockText(minutes[next]);
-  const std::u8string when = static_cast<long>(nextDay) == day ? u8"сегодня в " + clock
+  const std::u8string clock = atClock(minutes[next], true);
+  const std::u8string when = static_cast<long>(nextDay) == day ? u8"сегодня " + clock
                              : static_cast<long>(nextDay) == day + 1
-                                 ? u8"завтра в " + clock
-                                 : momentText(startDate, nextDay, minutes[next]);
+                                 ? u8"завтра " + clock
+                                 : momentText(startDate, nextDay, minutes[next], true);
   if (next == 0) return u8"Следующая половинка — " + when + u8".";
   return u8"План уже начался; следующая половинка — " + when + u8".";
 }

@@ -158,8 +158,11 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
     for (std::uint32_t half = first; half < end; ++half) {
       // What to take first; the number beside it named, lest it read as what to take. No
       // comma or semicolon, which the file would have to escape.
+      // A night half says so: the alarm may wake a person who did not expect it.
       const std::string title =
-          asBytes(u8"½ таблетки (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
+          asBytes(std::u8string(isNight(calendar.minutes()[half]) ? u8"½ таблетки ночью"
+                                                                  : u8"½ таблетки") +
+                  u8" (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
       std::string line;
       appendContentLine(out, "BEGIN:VEVENT");
       // The half's number in the plan: the same half keeps its event in a later file.

@@ -52,13 +52,15 @@ def events(path):
         assert isinstance(start, datetime.datetime) and start.tzinfo is None, f"{path}: not floating"
         assert event.decoded("DURATION") == datetime.timedelta(minutes=1)
         title = str(event["SUMMARY"])
-        m = re.fullmatch(r"½ таблетки \(суточная доза (\d+\.\d\d\d?) табл\.\)", title)
+        m = re.fullmatch(r"½ таблетки( ночью)? \(суточная доза (\d+\.\d\d\d?) табл\.\)", title)
         assert m, title
+        # A half from 23:00 to 06:59 says it is at night, and no other does.
+        assert bool(m[1]) == (start.hour >= 23 or start.hour < 7), f"{start}: {title}"
         alarms = event.walk("VALARM")
         assert len(alarms) == 1 and alarms[0]["ACTION"] == "DISPLAY", title
         assert alarms[0].decoded("TRIGGER") == datetime.timedelta(0)
         assert str(alarms[0]["DESCRIPTION"]) == title
-        found.append((start, float(m[1]), str(event["UID"])))
+        found.append((start, float(m[2]), str(event["UID"])))
     return found
 
 

@@ -1,0 +1,40 @@
+// What a plan holds at a moment, or how long it runs, found by running its schedule without
+// writing a line: the dose a plan has by now, the days it needs to reach zero.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/inputs.h"
+
+namespace taper {
+
+/// How a search through a plan's halves came out.
+enum class LookupEnd {
+  kFound,      ///< what was looked for
+  kPlanEnded,  ///< the plan ends first (its days, its dose, or a limit)
+  kTooLong,    ///< more than the halves the search was allowed to go through
+};
+
+/// A half of a plan: when it falls and the daily dose in force at it, exactly as the schedule
+/// holds it.
+struct HalfAt {
+  LookupEnd end = LookupEnd::kPlanEnded;
+  long long clock = 0;  ///< minutes from midnight of the start day
+  double dose = 0;
+};
+
+/// The first half of the plan of `inputs` at minute `clock` of its clock or later, going
+/// through at most `maxHalves` halves.
+HalfAt findHalfFrom(const TaperInputs& inputs, long long clock, std::int64_t maxHalves);
+
+/// The day count that makes the plan of `inputs` run until its dose is used up, counted as
+/// the days question counts them (the plan with one day fewer stops with the dose above
+/// zero). Found only where the dose reaches zero within `maxHalves` halves and the clock.
+struct DaysToZero {
+  LookupEnd end = LookupEnd::kPlanEnded;
+  int days = 0;
+};
+DaysToZero daysToZero(const TaperInputs& inputs, std::int64_t maxHalves);
+
+}  // namespace taper
