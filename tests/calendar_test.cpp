@@ -303,6 +303,12 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
 // days (08:00, 14:00, 20:02; 02:05, ...; the last half 16 December at 21:15).
 TEST(CalendarTexts, WhereThePlanStandsNow) {
   const Recorded r = record({2, 0, 8, 0, 0.25, 3});
+  // Its days ran out with the dose above zero: said first, with the dose and the way on.
+  const char8_t* const kStoppedShort =
+      u8"План закончился, а доза до нуля не дошла: последняя половинка была 16 декабря 2026 в "
+      u8"21:15, суточная доза к тому времени — 1.91 табл. Чтобы продолжить, составьте план на "
+      u8"большее число дней: кнопка «До нуля» у вопроса «На сколько дней считать» подставит "
+      u8"нужное число.";
   const Date start{2026, 12, 14};
   struct Case {
     Date today;
@@ -315,26 +321,70 @@ TEST(CalendarTexts, WhereThePlanStandsNow) {
       {{2026, 12, 14}, 7 * 60, u8"Следующая половинка — сегодня в 08:00."},
       {{2026, 12, 14}, 8 * 60, u8"Следующая половинка — сегодня в 08:00."},  // its minute
       {{2026, 12, 14}, 8 * 60 + 1, u8"План уже начался; следующая половинка — сегодня в 14:00."},
-      {{2026, 12, 14}, 21 * 60, u8"План уже начался; следующая половинка — завтра ночью в 02:05."},
-      {{2026, 12, 15}, 0, u8"План уже начался; следующая половинка — сегодня ночью в 02:05."},
+      {{2026, 12, 14},
+       21 * 60,
+       u8"План уже начался; следующая половинка — в ночь на завтра, в 02:05."},
+      {{2026, 12, 15}, 0, u8"План уже начался; следующая половинка — этой ночью в 02:05."},
       {{2026, 12, 16}, 21 * 60 + 15, u8"План уже начался; следующая половинка — сегодня в 21:15."},
-      {{2026, 12, 16},
-       21 * 60 + 16,
-       u8"Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15."},
-      {{2027, 1, 1},
-       0,
-       u8"Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15."},
+      {{2026, 12, 16}, 21 * 60 + 16, kStoppedShort},
+      {{2027, 1, 1}, 0, kStoppedShort},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(testing::plain(calendarNowText(r.calendar, start, c.today, c.minute)),
+    EXPECT_EQ(testing::plain(calendarNowText(r.calendar, r.summary, start, c.today, c.minute)),
               testing::plain(c.text))
         << c.today.day << " " << c.minute;
   }
   // Halves days apart: the next one's date, not "завтра".
   const Recorded sparse = record({0.05, 0, 0, 0, 0, 4});  // days 0, 10, 20, 30
-  EXPECT_EQ(testing::plain(calendarNowText(sparse.calendar, start, {2026, 12, 15}, 0)),
-            testing::plain(u8"План уже начался; следующая половинка — 24 декабря 2026 ночью в 00:00."));
-  EXPECT_TRUE(calendarNowText(record({0, 0, 8, 0, 0.25, 3}).calendar, start, start, 0).empty());
+  EXPECT_EQ(
+      testing::plain(calendarNowText(sparse.calendar, sparse.summary, start, {2026, 12, 15}, 0)),
+      testing::plain(
+          u8"План уже начался; следующая половинка — в ночь на 24 декабря 2026, в 00:00."));
+  // Night halves, said so: past midnight as the night before that day, lest "завтра ночью"
+  // be taken for the night after tomorrow; before midnight with "(ночью)" after the time.
+  const Recorded lateEvening = record({1, 0, 23, 30, 0, 3});  // 23:30 and 11:30
+  const Recorded earlyMorning = record({1, 0, 2, 0, 0, 3});   // 02:00 and 14:00
+  struct NightCase {
+    const Recorded& plan;
+    Date today;
+    unsigned minute;
+    const char8_t* text;
+  };
+  for (const NightCase& c : std::initializer_list<NightCase>{
+           {lateEvening,
+            {2026, 12, 14},
+            20 * 60,
+            u8"Следующая половинка — сегодня в 23:30 (ночью)."},
+           {lateEvening,
+            {2026, 12, 13},
+            20 * 60,
+            u8"Следующая половинка — завтра в 23:30 (ночью)."},
+           {lateEvening,
+            {2026, 12, 10},
+            0,
+            u8"Следующая половинка — 14 декабря 2026 в 23:30 (ночью)."},
+           {earlyMorning, {2026, 12, 14}, 60, u8"Следующая половинка — этой ночью в 02:00."},
+           {earlyMorning,
+            {2026, 12, 13},
+            23 * 60,
+            u8"Следующая половинка — в ночь на завтра, в 02:00."},
+           {earlyMorning,
+            {2026, 12, 10},
+            0,
+            u8"Следующая половинка — в ночь на 14 декабря 2026, в 02:00."},
+       }) {
+    EXPECT_EQ(
+        testing::plain(calendarNowText(c.plan.calendar, c.plan.summary, start, c.today, c.minute)),
+        testing::plain(c.text))
+        << c.today.day << " " << c.minute;
+  }
+  const Recorded none = record({0, 0, 8, 0, 0.25, 3});
+  EXPECT_TRUE(calendarNowText(none.calendar, none.summary, start, start, 0).empty());
+  // A plan whose dose ran out: every half past, and nothing to go on with.
+  const Recorded ended = record({1, 0, 8, 0, 14, 3});  // 08:00, 20:00 (the dose 2^-60)
+  EXPECT_EQ(
+      testing::plain(calendarNowText(ended.calendar, ended.summary, start, {2026, 12, 15}, 0)),
+      testing::plain(u8"Все половинки плана уже прошли: последняя была 14 декабря 2026 в 20:00."));
 }
 
 TEST(CalendarRows, KeepsNoMoreHalvesThanAllowed) {

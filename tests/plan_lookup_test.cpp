@@ -17,13 +17,12 @@ namespace {
 // Plans of every shape a lookup meets: halves hours apart, days apart, a start moved past
 // midnight, a dose that stays, one that grows, one cut by its days.
 const std::vector<TaperInputs> kPlans = {
-    {2, 0, 8, 0, 0.25, 30},   // the README's
-    {1.5, 3, 23, 59, 0.125, 9},
-    {0.3, 6, 22, 30, 0.05, 40},  // halves more than a day apart
-    {1, 6, 25, 0, 0.5, 5},      // a Sunday start at 25:00: the start day closed with none
-    {1, 0, 8, 0, 0, 4},         // the dose stays
-    {1, 4, 7, 5, -0.5, 6},      // the dose grows
-    {1, 0, 8, 0, 14, 3},        // the reduction leaves 2^-60, then ends the plan
+    {2, 0, 8, 0, 0.25, 30},                                  // the README's
+    {1.5, 3, 23, 59, 0.125, 9}, {0.3, 6, 22, 30, 0.05, 40},  // halves more than a day apart
+    {1, 6, 25, 0, 0.5, 5},  // a Sunday start at 25:00: the start day closed with none
+    {1, 0, 8, 0, 0, 4},     // the dose stays
+    {1, 4, 7, 5, -0.5, 6},  // the dose grows
+    {1, 0, 8, 0, 14, 3},    // the reduction leaves 2^-60, then ends the plan
 };
 
 struct Half {
@@ -39,8 +38,9 @@ std::vector<Half> halvesOf(const TaperInputs& inputs) {
   recordPlan(inputs, report, calendar);
   std::vector<Half> halves;
   for (std::uint32_t half = 0; half < calendar.minutes().size(); ++half) {
-    halves.push_back({static_cast<long long>(calendar.dayOfHalf(half)) * 1440 + calendar.minutes()[half],
-                      calendar.doses()[half]});
+    halves.push_back(
+        {static_cast<long long>(calendar.dayOfHalf(half)) * 1440 + calendar.minutes()[half],
+         calendar.doses()[half]});
   }
   return halves;
 }
@@ -84,13 +84,13 @@ TEST(PlanLookup, GoesThroughNoMoreHalvesThanAllowed) {
 // The days found are the fewest with which the plan runs to its end.
 TEST(PlanLookup, DaysToZeroAreTheFewestThatEndThePlanByItsDose) {
   const std::vector<TaperInputs> plans = {
-      {2, 0, 8, 0, 0.25, 0},     {1.5, 3, 23, 59, 0.5, 0}, {0.3, 6, 22, 30, 0.05, 0},
-      {1, 6, 25, 0, 0.5, 0},     {1, 0, 8, 0, 14, 0},      {0.01, 2, 0, 0, 0.001, 0},
-      {1.5, 0, 8, 0, 1.5, 0},    {3, 6, 23, 0, 7, 0},
+      {2, 0, 8, 0, 0.25, 0},  {1.5, 3, 23, 59, 0.5, 0}, {0.3, 6, 22, 30, 0.05, 0},
+      {1, 6, 25, 0, 0.5, 0},  {1, 0, 8, 0, 14, 0},      {0.01, 2, 0, 0, 0.001, 0},
+      {1.5, 0, 8, 0, 1.5, 0}, {3, 6, 23, 0, 7, 0},
   };
   for (TaperInputs inputs : plans) {
-    SCOPED_TRACE(::testing::Message() << "dose " << inputs.startDose << ", reduction "
-                                      << inputs.weeklyReduction);
+    SCOPED_TRACE(::testing::Message()
+                 << "dose " << inputs.startDose << ", reduction " << inputs.weeklyReduction);
     const DaysToZero found = daysToZero(inputs, INT64_MAX);
     ASSERT_EQ(found.end, LookupEnd::kFound);
     MemorySink sink;
@@ -111,7 +111,7 @@ TEST(PlanLookup, DaysToZeroWhereTheDoseNeverGetsThere) {
     LookupEnd end;
   };
   for (const auto& [inputs, maxHalves, end] : std::initializer_list<Case>{
-           {{1, 0, 8, 0, 0, 1}, 1000, LookupEnd::kTooLong},     // a dose that stays
+           {{1, 0, 8, 0, 0, 1}, 1000, LookupEnd::kTooLong},            // a dose that stays
            {{1, 0, 8, 0, -0.5, 1}, INT64_MAX, LookupEnd::kPlanEnded},  // grows past the limit
            {{0, 0, 8, 0, 0.25, 1}, INT64_MAX, LookupEnd::kPlanEnded},  // no half at all
            {{2, 0, 8, 0, 0.25, 1}, 50, LookupEnd::kTooLong},

@@ -211,6 +211,41 @@ TEST(Reminders, EventText) {
   EXPECT_TRUE(made.planEnds);
 }
 
+// A file holds no half already past when it is made: from the minute given on, its first day
+// that of its first half; a day whose halves are all past is refused as such.
+TEST(Reminders, HalvesAlreadyPastLeftOut) {
+  // 2 tablets from Monday 14 December 2026, 08:00: 08:00, 14:00, 20:02; 02:05, 08:10, ...
+  const PlanCalendar calendar = calendarOf({2, 0, 8, 0, 0.25, 3});
+  const Date start{2026, 12, 14};
+  const auto firstEvent = [](const Reminders& made) {
+    const auto at = made.file.find("DTSTART:");
+    return at == std::string::npos ? std::string() : made.file.substr(at + 8, 15);
+  };
+  struct Case {
+    long long pastBefore;
+    const char* first;
+    long halves;
+    Date firstDay;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, "20261214T080000", 11, {2026, 12, 14}},
+           {8 * 60, "20261214T080000", 11, {2026, 12, 14}},  // its very minute: not past
+           {8 * 60 + 1, "20261214T140000", 10, {2026, 12, 14}},
+           {21 * 60, "20261215T020500", 8, {2026, 12, 15}},  // the rest of today past
+       }) {
+    EXPECT_FALSE(refuseReminders(calendar, start, "2026-12-14", 1, c.pastBefore));
+    const Reminders made =
+        makeReminders(calendar, start, "2026-12-14", 1, "20261213T101500Z", "abc", c.pastBefore);
+    EXPECT_EQ(firstEvent(made), c.first) << c.pastBefore;
+    EXPECT_EQ(made.halves, c.halves) << c.pastBefore;
+    EXPECT_TRUE(made.first == c.firstDay) << c.pastBefore;
+  }
+  const auto refusal = refuseReminders(calendar, start, "2026-12-14", 1, 3 * 1440);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(testing::plain(refusal->text),
+            testing::plain(u8"Все половинки выбранных дней уже прошли: выберите более поздний день."));
+}
+
 // A night half's event says it is at night; the evening's and the morning's do not.
 TEST(Reminders, NightHalvesSaySo) {
   // 1 tablet a day from Monday 22:59, half a tablet less a week: 22:59, 10:59, 23:26.

@@ -97,6 +97,22 @@ export class Engine {
     return Number.isInteger(weekday) ? this.text(this.calls.taper_weekday_name(weekday)) : null;
   }
 
+  // What to say of a start date already past (a date field's `value`) at `now` by the device's
+  // clock: that the plan began then, and its dose at the next half where every answer is
+  // accepted; null for a date from today on.
+  startNote(value, now) {
+    this.setField(value);
+    const minute = now.getHours() * 60 + now.getMinutes();
+    return this.text(this.calls.taper_start_note(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+  }
+
+  // The day count that runs the plan of the answers accepted until its dose is used up:
+  // { days } or { refusal } saying why there is none.
+  daysToZero() {
+    const days = this.calls.taper_days_to_zero();
+    return days > 0 ? { days, refusal: null } : { days: null, refusal: this.text(this.calls.taper_days_to_zero_refusal()) };
+  }
+
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
   // answers are accepted: null when done, else why not.
   setStartDate(value) {
@@ -144,8 +160,15 @@ export class Engine {
     return this.text(this.calls.taper_reminder_weeks_question());
   }
 
+  // The date field's value of the day of the next half of the plan made last, from `now` by
+  // the device's clock; null where every half is past or the plan has no date.
+  nextHalfDate(now) {
+    const minute = now.getHours() * 60 + now.getMinutes();
+    return this.text(this.calls.taper_next_half_date(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+  }
+
   // Reminders for the weeks typed (`weeks`, a field's text) from the date field's value
-  // `from`, stamped with `now`: { refusal, aboutWeeks } or { file (iCalendar text), summary,
+  // `from`, stamped with `now`, without the halves already past then: { refusal, aboutWeeks } or { file (iCalendar text), summary,
   // next ('' where the plan ends) }.
   reminders(from, weeks, now) {
     this.setField(weeks);
@@ -160,6 +183,10 @@ export class Engine {
         now.getUTCHours(),
         now.getUTCMinutes(),
         now.getUTCSeconds(),
+        now.getFullYear(),
+        now.getMonth() + 1,
+        now.getDate(),
+        now.getHours() * 60 + now.getMinutes(),
       ),
     );
     if (refusal !== null) {

@@ -94,6 +94,14 @@ function sentence(text) {
   return text[0].toUpperCase() + text.slice(1) + '.';
 }
 
+// A start already past makes the plan as typed, and is said at its field: the plan is under
+// way, and its dose by now. The answers must have been checked just before.
+function showStartNote() {
+  const dated = startDate.value !== '' && !startDate.validity.badInput;
+  const note = dated ? engine.startNote(startDate.value, new Date()) : null;
+  if ($('start-date-warning').textContent !== (note ?? '')) $('start-date-warning').textContent = note ?? '';
+}
+
 // Checks every field in the order asked (a later rule may read an earlier answer) and shows
 // each touched field's refusal at it; the first refused field, or null. An answer accepted
 // that looks mistyped gets the engine's warning at its field.
@@ -110,6 +118,7 @@ function checkFields() {
     const warning = touched.has(field.id) ? engine.answerWarning(index) : null;
     box.textContent = warning === null ? '' : sentence(warning);
   });
+  showStartNote();
   return firstRefused;
 }
 
@@ -277,6 +286,8 @@ async function showNow() {
   }
   if (shown.today !== today) {
     shown.today = today;
+    // The start may have become a day past overnight.
+    checkFields();
     showRows(shown.firstRow); // shows the day framed anew, then comes back here
     return;
   }
@@ -413,7 +424,8 @@ function showPlan(plan) {
   $('to-today').hidden = !dated || plan.calendar.todayRow < 0;
   $('remind-status').textContent = '';
   showRemindError('');
-  $('remind-from').value = plan.calendar.todayRow >= 0 ? todayText() : plan.startDate;
+  // The first file begins on the day of the next half: one already past would ring for nothing.
+  $('remind-from').value = plan.calendar.remindFrom ?? plan.startDate;
   $('remind-from').min = plan.startDate;
   $('result').hidden = false;
   $('result-heading').focus();
@@ -497,6 +509,7 @@ function makePlan(event) {
     answers,
     startDate: startDate.value,
     today: todayText(),
+    now: new Date(),
     shownLines: kShownLines,
   });
 }
@@ -561,8 +574,26 @@ function answersFromFragment() {
   return true;
 }
 
+// "До нуля": the days the plan needs for its dose to run out, in the days' field.
+function fillDaysToZero() {
+  checkFields();
+  const { days, refusal } = engine.daysToZero();
+  if (days === null) {
+    $('days-note').textContent = refusal;
+    return;
+  }
+  // The same days leave the plan made from them as it is.
+  if ($('days').value.trim() !== String(days)) {
+    $('days').value = String(days);
+    touched.add('days');
+    answersChanged();
+  }
+  $('days-note').textContent = `Подставлено дней: ${days} — столько нужно, чтобы доза дошла до нуля.`;
+}
+
 // Any change of an answer: a plan being made or shown is for answers no longer there.
 function answersChanged() {
+  $('days-note').textContent = '';
   setFragment('');
   if (busy) stopWorker();
   if ($('status').textContent.startsWith('План не составлен')) say('');
@@ -622,6 +653,7 @@ async function start() {
     });
   });
   $('answers').addEventListener('submit', makePlan);
+  $('to-zero').addEventListener('click', fillDaysToZero);
   $('cancel').addEventListener('click', () => {
     stopWorker();
     $('make').focus();

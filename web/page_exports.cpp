@@ -10,7 +10,9 @@
 
 #include "calendar/calendar.h"
 #include "calendar/reminders.h"
+#include "calendar/start_note.h"
 #include "engine/dialogue.h"
+#include "engine/plan_lookup.h"
 #include "engine/plan_notes.h"
 #include "engine/report.h"
 #include "engine/schedule.h"
@@ -76,6 +78,7 @@ struct PageSession {
   taper::PlanSummary summary;                // how the plan made last went
   taper::Reminders reminders;
   bool reminderWeeksRefused = false;  // the last refusal of reminders was about their weeks
+  std::u8string daysToZeroRefusal;    // why the last count of days to zero found none
 
   bool accepted(Question question) const { return orderOf(question) < acceptedInOrder; }
   bool allAccepted() const { return acceptedInOrder == kQuestionCount; }
@@ -110,6 +113,24 @@ std::optional<Question> questionAt(int index) {
 }
 
 const char* handOut(std::u8string_view text) { return session.handOut(text); }
+
+// The device's local day, as the page reads its clock; nothing where the parts name none.
+std::optional<taper::Date> deviceDay(int year, int month, int day, int minuteOfDay) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || minuteOfDay < 0 || minuteOfDay >= 1440) {
+    return std::nullopt;
+  }
+  return taper::Date{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+}
+
+// Minute `minute` of `day` on the clock of the plan made last, which counts from midnight of
+// its start date; for a plan with one.
+long long clockOf(taper::Date day, int minute) {
+  return (taper::daysFromCivil(day) - taper::daysFromCivil(*session.startDate)) * 1440LL + minute;
+}
+
+// The halves the days to zero are counted through: a plan longer than that is one the page
+// refuses to keep anyway (at a line of 28 bytes a half, its 512 MB).
+constexpr std::int64_t kMostHalvesToZero = kLargestPlan / 28;
 
 }  // namespace
 
@@ -260,6 +281,63 @@ TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
   return nullptr;
 }
 
+/// The date ("YYYY-MM-DD") of the first half of the plan made last at the device's local day
+/// and minute given or later: where its reminders begin. nullptr where every half is past, or
+/// the plan has no date.
+TAPER_EXPORT(taper_next_half_date)
+const char* taperNextHalfDate(int year, int month, int day, int minuteOfDay) {
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
+  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
+  if (next == session.calendar.minutes().size()) return nullptr;
+  return handOut(taper::isoDate(taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
+                                                     session.calendar.dayOfHalf(next))));
+}
+
+/// What to say at the start date's field of the date in the field, before the device's local
+/// day and minute given: that the plan began then, and its dose now where every answer is
+/// accepted; nullptr for a date from today on, or none.
+TAPER_EXPORT(taper_start_note)
+const char* taperStartNote(int year, int month, int day, int minuteOfDay) {
+  const auto start = taper::parseStartDate(session.field);
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!start || !today) return nullptr;
+  // The dose only from answers that make this date's plan.
+  const bool whole =
+      session.allAccepted() && taper::weekdayOf(*start) == session.inputs.startWeekday;
+  const std::u8string note = taper::pastStartText(whole ? &session.inputs : nullptr, *start, *today,
+                                                  static_cast<unsigned>(minuteOfDay));
+  return note.empty() ? nullptr : handOut(note);
+}
+
+/// The day count that runs the plan of the answers accepted until its dose is used up: 1 or
+/// more; 0 where there is none, taper_days_to_zero_refusal saying why.
+TAPER_EXPORT(taper_days_to_zero) int taperDaysToZero() {
+  session.daysToZeroRefusal.clear();
+  const taper::TaperInputs& inputs = session.inputs;
+  std::u8string& why = session.daysToZeroRefusal;
+  if (!session.accepted(Question::kReduction)) {
+    why = u8"Сначала ответьте на вопросы о дозе, начале приёма и снижении.";
+  } else if (inputs.startDose <= 0) {
+    why = u8"При начальной дозе 0 или меньше в плане нет ни одной половинки.";
+  } else if (inputs.weeklyReduction <= 0) {
+    why = u8"Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.";
+  } else {
+    const taper::DaysToZero found = taper::daysToZero(inputs, kMostHalvesToZero);
+    if (found.end == taper::LookupEnd::kFound) return found.days;
+    why = found.end == taper::LookupEnd::kTooLong
+              ? u8"План до нуля занял бы больше " + taper::decimalText(kLargestPlan >> 20) +
+                    u8" МБ — в браузере такой не составить. Его можно составить в программе taper."
+              : u8"Доза не дойдёт до нуля даже за самый долгий срок, на который можно составить "
+                u8"план.";
+  }
+  return 0;
+}
+
+TAPER_EXPORT(taper_days_to_zero_refusal) const char* taperDaysToZeroRefusal() {
+  return handOut(session.daysToZeroRefusal);
+}
+
 /// The calendar's rows for the plan made last; -1 where the plan was too long to keep one.
 TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
   return session.calendar.complete() ? static_cast<long>(session.calendar.rows().size()) : -1;
@@ -297,13 +375,10 @@ TAPER_EXPORT(taper_calendar_row_of_date) long taperCalendarRowOfDate() {
 /// Where the plan made last stands at the device's local time given; nullptr without a date.
 TAPER_EXPORT(taper_calendar_now)
 const char* taperCalendarNow(int year, int month, int day, int minuteOfDay) {
-  if (!session.startDate || !session.calendar.complete() || month < 1 || month > 12 || day < 1 ||
-      day > 31 || minuteOfDay < 0 || minuteOfDay >= 1440) {
-    return nullptr;
-  }
-  const taper::Date today{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
-  return handOut(taper::calendarNowText(session.calendar, *session.startDate, today,
-                                        static_cast<unsigned>(minuteOfDay)));
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
+  return handOut(taper::calendarNowText(session.calendar, session.summary, *session.startDate,
+                                        *today, static_cast<unsigned>(minuteOfDay)));
 }
 
 /// "На сколько недель (от 1 до 8)": what the number of weeks of a file is asked with.
@@ -317,16 +392,20 @@ TAPER_EXPORT(taper_reminder_weeks) int taperReminderWeeks() {
 }
 
 /// Makes reminders for `weeks` weeks from the field's date, stamped with the UTC moment
-/// given: nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
+/// given, without the halves before the device's local day and minute given (`now...`):
+/// nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
 TAPER_EXPORT(taper_reminders)
 const char* taperReminders(int weeks, int year, int month, int day, int hour, int minute,
-                           int second) {
+                           int second, int nowYear, int nowMonth, int nowDay, int nowMinute) {
   session.reminders = {};
   session.reminderWeeksRefused = false;
+  const auto today = deviceDay(nowYear, nowMonth, nowDay, nowMinute);
   if (!session.startDate || !session.calendar.complete())
     return handOut(u8"Нужна дата начала плана.");
-  if (const auto refusal =
-          taper::refuseReminders(session.calendar, *session.startDate, session.field, weeks)) {
+  if (!today) return handOut(u8"Часы устройства показывают невозможное время.");
+  const long long pastBefore = clockOf(*today, nowMinute);
+  if (const auto refusal = taper::refuseReminders(session.calendar, *session.startDate,
+                                                  session.field, weeks, pastBefore)) {
     session.reminderWeeksRefused = refusal->aboutWeeks;
     return handOut(refusal->text);
   }
@@ -334,7 +413,7 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
   if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");
   session.reminders =
       taper::makeReminders(session.calendar, *session.startDate, session.field, weeks, *stamp,
-                           taper::planKey(session.inputs, *session.startDate));
+                           taper::planKey(session.inputs, *session.startDate), pastBefore);
   return nullptr;
 }
 

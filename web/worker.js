@@ -31,10 +31,13 @@ function joined(parts, size) {
   return bytes;
 }
 
-// The calendar of the plan just made: its rows, its weeks, and the row of today's date.
-function calendarOf(startDate, today) {
+// The calendar of the plan just made: its rows, its weeks, the row of today's date, and the
+// day its reminders begin, that of its next half from `now`.
+function calendarOf(startDate, today, now) {
   const rows = engine.calendarRows();
-  if (rows <= 0) return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', remindersRefused: null };
+  if (rows <= 0) {
+    return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', remindersRefused: null, remindFrom: null };
+  }
   const last = engine.calendarRow(rows - 1);
   return {
     ...engine.calendarNotes(),
@@ -42,10 +45,11 @@ function calendarOf(startDate, today) {
     weeks: last.week + (last.empty ? last.weeks - 1 : 0),
     todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
     remindersRefused: startDate === '' ? null : engine.remindersRefused(),
+    remindFrom: startDate === '' ? null : engine.nextHalfDate(now),
   };
 }
 
-function makePlan({ request, answers, startDate, today, shownLines }) {
+function makePlan({ request, answers, startDate, today, now, shownLines }) {
   // The engine checks the answers again itself: the plan comes only from answers it accepts,
   // and the calendar's dates only from a date on the weekday answered.
   for (const [index, typed] of answers.entries()) {
@@ -73,7 +77,7 @@ function makePlan({ request, answers, startDate, today, shownLines }) {
     ...head(plan.parts, shownLines),
     startDate,
     startDateText: startDate === '' ? '' : engine.dateText(startDate),
-    calendar: calendarOf(startDate, today),
+    calendar: calendarOf(startDate, today, now),
   });
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "arithmetic/number_format.h"
+#include "engine/dialogue.h"
 #include "engine/schedule_loop.h"
 #include "text/decimal_text.h"
 
@@ -240,6 +241,15 @@ std::pair<std::uint32_t, std::uint32_t> PlanCalendar::halvesOn(unsigned day) con
   return {halvesFrom(day), halvesFrom(day + 1)};
 }
 
+std::uint32_t PlanCalendar::halfFrom(long long clock) const {
+  if (clock <= 0) return 0;
+  const long long day = clock / schedule_loop::kMinutesPerDay;
+  if (day > static_cast<long long>(lastDay())) return static_cast<std::uint32_t>(minutes_.size());
+  auto [first, end] = halvesOn(static_cast<unsigned>(day));
+  while (first < end && minutes_[first] < clock % schedule_loop::kMinutesPerDay) ++first;
+  return first;
+}
+
 unsigned PlanCalendar::dayOfHalf(std::uint32_t half) const {
   const auto found =
       std::upper_bound(days_.begin(), days_.end(), half,
@@ -250,18 +260,36 @@ unsigned PlanCalendar::dayOfHalf(std::uint32_t half) const {
 
 namespace {
 
-// "в 08:00", or "ночью в 01:53" where the half falls at night and `sayNight` asks for it:
-// a person asleep would miss it.
-std::u8string atClock(unsigned minute, bool sayNight) {
-  return (sayNight && isNight(minute) ? u8"ночью в " : u8"в ") + clockText(minute);
-}
-
 // "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
 // taken.
-std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute,
-                         bool sayNight = false) {
-  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день " + atClock(minute, sayNight);
-  return dateText(dateOf(startDate, day)) + u8" " + atClock(minute, sayNight);
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
+  const std::u8string clock = clockText(minute);
+  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
+  return dateText(dateOf(startDate, day)) + u8" в " + clock;
+}
+
+// "На сколько дней считать": a question named in a sentence, without its colon.
+std::u8string_view questionName(Question question) {
+  std::u8string_view text = questionText(question);
+  if (text.ends_with(u8':')) text.remove_suffix(1);
+  return text;
+}
+
+// When the next half is, `days` days from today: "сегодня в 16:23", "завтра в 08:00", its
+// date. A night one says so, for a person asleep would miss it, and past midnight in words
+// that cannot be taken for the night after that day: "этой ночью в 02:05", "в ночь на
+// завтра, в 01:53", "в ночь на 16 января 2027, в 03:48"; before it, "завтра в 23:15 (ночью)".
+std::u8string nextHalfWhen(Date date, long days, unsigned minute) {
+  const std::u8string clock = clockText(minute);
+  if (isNight(minute) && minute < 12 * 60) {
+    if (days == 0) return u8"этой ночью в " + clock;
+    return u8"в ночь на " + (days == 1 ? std::u8string(u8"завтра") : dateText(date)) + u8", в " +
+           clock;
+  }
+  const std::u8string night = isNight(minute) ? u8" (ночью)" : u8"";
+  if (days == 0) return u8"сегодня в " + clock + night;
+  if (days == 1) return u8"завтра в " + clock + night;
+  return dateText(date) + u8" в " + clock + night;
 }
 
 }  // namespace
@@ -308,31 +336,34 @@ std::u8string calendarNightText(const PlanCalendar& calendar,
          momentText(startDate, calendar.dayOfHalf(half), *firstNight) + u8".";
 }
 
-std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
-                              unsigned minute) {
+std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              Date startDate, Date today, unsigned minute) {
   const auto& minutes = calendar.minutes();
   if (minutes.empty()) return {};
   const long day = daysFromCivil(today) - daysFromCivil(startDate);
-  // The first half at this minute or later: none of an earlier day, today's from this minute.
-  std::uint32_t next = 0;
-  if (day > static_cast<long>(calendar.lastDay())) {
-    next = static_cast<std::uint32_t>(minutes.size());
-  } else if (day >= 0) {
-    auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
-    while (first < end && minutes[first] < minute) ++first;
-    next = first;
-  }
+  const std::uint32_t next = calendar.halfFrom(day * 1440LL + minute);
   if (next == minutes.size()) {
     const auto last = static_cast<std::uint32_t>(minutes.size() - 1);
-    return u8"Все половинки плана уже прошли: последняя была " +
-           momentText(startDate, calendar.dayOfHalf(last), minutes.back()) + u8".";
+    const std::u8string lastHalf = momentText(startDate, calendar.dayOfHalf(last), minutes.back());
+    // A plan that stopped short of zero is said to have stopped, first: the dose goes on.
+    if (summary.end == ScheduleEnd::kDaysUsedUp) {
+      return u8"План закончился, а доза до нуля не дошла: последняя половинка была " + lastHalf +
+             u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
+             u8" табл. Чтобы продолжить, составьте план на большее число дней: кнопка «До нуля» "
+             u8"у вопроса «" +
+             std::u8string(questionName(Question::kDays)) + u8"» подставит нужное число.";
+    }
+    if (summary.end != ScheduleEnd::kDoseUsedUp) {
+      return u8"План сокращён из-за технического ограничения, и доза до нуля не дошла: последняя "
+             u8"половинка была " +
+             lastHalf + u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
+             u8" табл.";
+    }
+    return u8"Все половинки плана уже прошли: последняя была " + lastHalf + u8".";
   }
   const unsigned nextDay = calendar.dayOfHalf(next);
-  const std::u8string clock = atClock(minutes[next], true);
-  const std::u8string when = static_cast<long>(nextDay) == day ? u8"сегодня " + clock
-                             : static_cast<long>(nextDay) == day + 1
-                                 ? u8"завтра " + clock
-                                 : momentText(startDate, nextDay, minutes[next], true);
+  const std::u8string when =
+      nextHalfWhen(dateOf(startDate, nextDay), static_cast<long>(nextDay) - day, minutes[next]);
   if (next == 0) return u8"Следующая половинка — " + when + u8".";
   return u8"План уже начался; следующая половинка — " + when + u8".";
 }

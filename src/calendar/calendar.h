@@ -81,6 +81,9 @@ class PlanCalendar {
   std::pair<std::uint32_t, std::uint32_t> halvesOn(unsigned day) const;
   /// The calendar day of half `half`.
   unsigned dayOfHalf(std::uint32_t half) const;
+  /// The index of the first half at minute `clock` of the plan's clock (from midnight of the
+  /// start day) or later; all of them, past the last.
+  std::uint32_t halfFrom(long long clock) const;
 
  private:
   std::size_t maxHalves_;
@@ -109,11 +112,12 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
 /// them is; empty for a plan without a half.
 std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
 
-/// Where the plan stands at minute `minute` of `today` by the device's clock: "Следующая
-/// половинка — сегодня в 16:23." ("завтра в …", or its date), saying where the first half has
-/// passed, or that all of them have; empty for a plan without a half.
-std::u8string calendarNowText(const PlanCalendar& calendar, Date startDate, Date today,
-                              unsigned minute);
+/// Where the plan of `summary` stands at minute `minute` of `today` by the device's clock:
+/// "Следующая половинка — сегодня в 16:23." ("завтра ночью в …", or its date), saying where
+/// the first half has passed, or that all of them have and, where the plan stopped short of
+/// zero, at what dose and how to go on; empty for a plan without a half.
+std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& summary,
+                              Date startDate, Date today, unsigned minute);
 
 /// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
 /// run of weeks without a half or its seven days (each with its date where the plan has

@@ -11,20 +11,28 @@ namespace taper {
 
 namespace {
 
-// The plan's days that a file of reminders from `fromText` would hold: [first, end).
+// The plan's days that a file of reminders from `fromText` would hold: [first, end), and the
+// halves in them that are not past: [firstHalf, endHalf).
 struct DaySpan {
   long first;
   long end;
+  std::uint32_t firstHalf;
+  std::uint32_t endHalf;
 };
 
 std::optional<DaySpan> spanOf(const PlanCalendar& calendar, Date startDate,
-                              std::string_view fromText, int weeks) {
+                              std::string_view fromText, int weeks, long long pastBefore) {
   const std::optional<Date> from = parseDate(fromText);
   if (!from || weeks < 1 || weeks > kMaxReminderWeeks) return std::nullopt;
   const long first = daysFromCivil(*from) - daysFromCivil(startDate);
   const long lastDay = static_cast<long>(calendar.lastDay());
   if (first < 0 || first > lastDay) return std::nullopt;
-  return DaySpan{first, std::min(first + long{weeks} * kDaysPerWeek, lastDay + 1)};
+  const long end = std::min(first + long{weeks} * kDaysPerWeek, lastDay + 1);
+  const std::uint32_t endHalf = calendar.halvesFrom(static_cast<unsigned>(end));
+  const std::uint32_t firstHalf = std::min(
+      endHalf,
+      std::max(calendar.halvesFrom(static_cast<unsigned>(first)), calendar.halfFrom(pastBefore)));
+  return DaySpan{first, end, firstHalf, endHalf};
 }
 
 // The longest line a calendar file may hold, in bytes, without its line end.
@@ -84,18 +92,23 @@ std::u8string reminderWeeksQuestion() {
 }
 
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
-                                                std::string_view fromText, int weeks) {
+                                                std::string_view fromText, int weeks,
+                                                long long pastBefore) {
   if (weeks < 1 || weeks > kMaxReminderWeeks) {
     return RemindersRefusal{
         u8"Нужно число недель от 1 до " + decimalText(kMaxReminderWeeks) + u8".", true};
   }
-  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks, pastBefore);
   if (!span) {
     const Date last = civilFromDays(daysFromCivil(startDate) + calendar.lastDay());
     return RemindersRefusal{u8"Нужен день из плана: " + fromToText(startDate, last) + u8".", false};
   }
-  const std::uint32_t first = calendar.halvesFrom(static_cast<unsigned>(span->first));
-  const std::uint32_t end = calendar.halvesFrom(static_cast<unsigned>(span->end));
+  const std::uint32_t first = span->firstHalf;
+  const std::uint32_t end = span->endHalf;
+  if (first == end && calendar.halvesFrom(static_cast<unsigned>(span->first)) < end) {
+    return RemindersRefusal{
+        u8"Все половинки выбранных дней уже прошли: выберите более поздний день.", false};
+  }
   if (first == end) {
     return RemindersRefusal{
         u8"В эти дни нет ни одной половинки: выберите другой день или больше недель.", false};
@@ -134,12 +147,19 @@ std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar) {
 }
 
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
-                        int weeks, std::string_view stamp, std::string_view planKey) {
-  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks);
+                        int weeks, std::string_view stamp, std::string_view planKey,
+                        long long pastBefore) {
+  const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks, pastBefore);
   if (!span) return {};
   const long startDay = daysFromCivil(startDate);
   Reminders made;
-  made.first = civilFromDays(startDay + span->first);
+  // From the day of its first half where the days before it held only halves now past.
+  const long firstDay =
+      span->firstHalf < span->endHalf &&
+              span->firstHalf > calendar.halvesFrom(static_cast<unsigned>(span->first))
+          ? static_cast<long>(calendar.dayOfHalf(span->firstHalf))
+          : span->first;
+  made.first = civilFromDays(startDay + firstDay);
   made.last = civilFromDays(startDay + span->end - 1);
   // The next file begins on the day of the next half, however far on that is.
   const std::uint32_t nextHalf = calendar.halvesFrom(static_cast<unsigned>(span->end));
@@ -155,14 +175,13 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
   for (long day = span->first; day < span->end; ++day) {
     const Date date = civilFromDays(startDay + day);
     const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
-    for (std::uint32_t half = first; half < end; ++half) {
+    for (std::uint32_t half = std::max(first, span->firstHalf); half < end; ++half) {
       // What to take first; the number beside it named, lest it read as what to take. No
       // comma or semicolon, which the file would have to escape.
       // A night half says so: the alarm may wake a person who did not expect it.
-      const std::string title =
-          asBytes(std::u8string(isNight(calendar.minutes()[half]) ? u8"½ таблетки ночью"
-                                                                  : u8"½ таблетки") +
-                  u8" (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
+      const std::string title = asBytes(
+          std::u8string(isNight(calendar.minutes()[half]) ? u8"½ таблетки ночью" : u8"½ таблетки") +
+          u8" (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
       std::string line;
       appendContentLine(out, "BEGIN:VEVENT");
       // The half's number in the plan: the same half keeps its event in a later file.

@@ -37,21 +37,26 @@ std::u8string reminderWeeksQuestion();
 
 /// Why `fromText` ("YYYY-MM-DD") and `weeks` cannot make a file of reminders for the plan:
 /// weeks out of 1 ... kMaxReminderWeeks, a first day outside the plan, no half in those
-/// days, or more than kMaxRemindersPerFile; nothing when they can.
+/// days, or none not yet past, or more than kMaxRemindersPerFile; nothing when they can.
+/// The halves before minute `pastBefore` of the plan's clock (from midnight of the start
+/// day: now, where the file is made) are past, and no file holds them.
 std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Date startDate,
-                                                std::string_view fromText, int weeks);
+                                                std::string_view fromText, int weeks,
+                                                long long pastBefore = 0);
 
 /// Why the plan is offered no reminders at all: every week of it (from a day with a half, to
 /// the plan's end at most; a plan shorter than a week is one) holds more halves than
 /// kMaxRemindersPerFile; nothing where some week's file can be made.
 std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar);
 
-/// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes. Each half is
+/// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes, without the
+/// halves before `pastBefore` (its first day then that of its first half). Each half is
 /// an event at its minute, in floating local time (the clock the person lives by), with an
 /// alarm then; `stamp` is when the file is made ("YYYYMMDDTHHMMSSZ", UTC) and `planKey`
 /// tells this plan's events from another's.
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
-                        int weeks, std::string_view stamp, std::string_view planKey);
+                        int weeks, std::string_view stamp, std::string_view planKey,
+                        long long pastBefore = 0);
 
 /// A name for the plan of `inputs` from `startDate` (16 hex digits): the events of one plan
 /// keep their names from file to file, and another plan's are not taken for them.

@@ -19,7 +19,8 @@ class Lookout {
   void writeRateBlock(double) {}
   void writeHalf(unsigned minuteOfDay, double dose) {
     if (stopped_) return;
-    const long long clock = static_cast<long long>(day_) * schedule_loop::kMinutesPerDay + minuteOfDay;
+    const long long clock =
+        static_cast<long long>(day_) * schedule_loop::kMinutesPerDay + minuteOfDay;
     if (done_(clock, dose)) {
       stopped_ = true;
       found_ = true;

@@ -205,6 +205,58 @@ for (const name of (await readdir(goldenDir)).sort()) {
   ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => engine.accept(index, typed));
   if (!engine.makePlan().made) fail('largest plan', 'the engine was not usable after it');
 }
+// "До нуля": the days that run a plan to its end, the fewest that do; or why there are none.
+{
+  const endsAtZero = (answers, days) => {
+    [...answers, String(days)].forEach((typed, index) => engine.accept(index, typed));
+    engine.setStartDate('');
+    engine.makePlan();
+    return engine.calendarNotes().end.startsWith('Доза дошла до нуля');
+  };
+  const cases = [
+    [['2', '1', '8', '0', '0.25'], null],
+    [['1,5', '7', '23', '30', '0,125'], null],
+    [['0.3', '3', '25', '0', '0.05'], null], // the start day closed with none counts
+    [['2', '1', '8', '0', '0'], 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
+    [['2', '1', '8', '0', '-1'], 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
+    [['0', '1', '8', '0', '0.25'], 'При начальной дозе 0 или меньше в плане нет ни одной половинки.'],
+    [['2', '1', '8', 'x', '0.25'], 'Сначала ответьте на вопросы о дозе, начале приёма и снижении.'],
+    [['720', '1', '0', '0', '0.001'],
+      'План до нуля занял бы больше 512 МБ — в браузере такой не составить. Его можно составить в программе taper.'],
+  ];
+  for (const [answers, refusal] of cases) {
+    answers.forEach((typed, index) => engine.accept(index, typed));
+    engine.accept(5, 'x'); // the days' own answer plays no part
+    const found = engine.daysToZero();
+    if (found.refusal !== refusal) fail(`days to zero for ${answers}`, `refusal ${found.refusal}`);
+    if (refusal !== null) continue;
+    if (!endsAtZero(answers, found.days) || (found.days > 1 && endsAtZero(answers, found.days - 1))) {
+      fail(`days to zero for ${answers}`, `${found.days} are not the fewest that end the plan at zero`);
+    }
+  }
+}
+
+// A start date already past, said at its field: the plan began then, and its next half's dose.
+{
+  const at = (answers, date, now) => {
+    answers.forEach((typed, index) => engine.accept(index, typed));
+    return engine.startNote(date, now);
+  };
+  const began = 'Эта дата уже прошла: по плану приём начался 9 декабря 2026';
+  const cases = [
+    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-16T10:00', `${began}; суточная доза на момент следующей половинки — 1.24 табл.`],
+    [['1.5', '3', '8', '0', '0.25', '2'], '2026-12-16T10:00', `${began}, и все половинки плана уже позади.`],
+    [['1.5', '3', '8', '0', 'x', '90'], '2026-12-16T10:00', `${began}.`], // not every answer given
+    [['1.5', '4', '8', '0', '0.25', '90'], '2026-12-16T10:00', `${began}.`], // another date's weekday
+    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-09T23:00', null], // the same day
+    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-01T10:00', null], // a start to come
+  ];
+  for (const [answers, now, text] of cases) {
+    const got = at(answers, '2026-12-09', new Date(now));
+    if (got !== text) fail(`start note at ${now} for ${answers}`, `${got}`);
+  }
+}
+
 // The questions' names, which the page's fields and bookmarked addresses carry.
 {
   const keys = engine.questions().map((question) => question.key).join(' ');

@@ -6,7 +6,9 @@ days asked for, at their minutes, in floating local time, each with its dose and
 that minute; each file after the first starts on the day the one before offered, and no half
 falls between two files.
 
-Usage: reminders_check.py CASE_DIR START_DATE WEEKS FILE@FIRST_DAY...
+Usage: reminders_check.py CASE_DIR START_DATE WEEKS [past=BEFORE,AFTER] FILE@FIRST_DAY...
+  past: the local minutes (2026-12-14T16:23) between which the first file was asked for; it
+  then leaves out the halves already past, and no other.
 """
 import datetime
 import re
@@ -66,6 +68,11 @@ def events(path):
 
 def main():
     case_dir, start_text, weeks, *parts = sys.argv[1:]
+    # "past=BEFORE,AFTER": the first file was asked for between those two local minutes, and
+    # holds no half already past then.
+    past = None
+    if parts and parts[0].startswith("past="):
+        past = [datetime.datetime.fromisoformat(t) for t in parts.pop(0)[5:].split(",")]
     start = datetime.date.fromisoformat(start_text)
     span = datetime.timedelta(days=7 * int(weeks))
     files = [(name, datetime.date.fromisoformat(day)) for name, day in (p.split("@") for p in parts)]
@@ -81,6 +88,12 @@ def main():
         assert all(part_start <= t.date() < part_start + span for t, _, _ in part), f"{name} outside its weeks"
         assert part, f"{name}: a file without a half"
         got += part
+    if past:
+        # The halves left out are those past when the file was made, and only those.
+        left_out = [t for t, _ in wanted if t < got[0][0]]
+        assert got[0][0] >= past[0], f"a half already past: {got[0][0]}, the file asked for at {past[0]}"
+        assert all(t < past[1] for t in left_out), f"left out, not yet past: {left_out[-1]}"
+        wanted = wanted[len(left_out):]
     assert len({uid for _, _, uid in got}) == len(got), "a UID twice"
     ok = len(got) == len(wanted) and all(
         t == wt and abs(d - wd) <= 0.005 + 1e-9 for (t, d, _), (wt, wd) in zip(got, wanted))

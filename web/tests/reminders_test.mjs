@@ -9,7 +9,8 @@ import { Engine } from '../engine.js';
 
 const [enginePath, workDir, python, check] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
-const now = new Date(Date.UTC(2026, 11, 14, 5, 43, 9));
+// Before every plan here begins, in any time zone: no half is past when a file is made.
+const now = new Date(Date.UTC(2026, 11, 13, 5, 43, 9));
 
 const cases = [
   // name, the six answers, the start date, the first file's first day, weeks per file, files

@@ -4,7 +4,8 @@
 // beyond itself; a plan typed with the keyboard saves the console's bytes; a dated plan's
 // calendar shows the file's times; its reminders are read by a real iCalendar parser; no
 // day's count wraps; an accessibility audit (axe-core, WCAG 2.1 A and AA and best practice)
-// finds nothing in each state of the page; screenshots at phone and desktop width to look at.
+// finds nothing in each state of the page; screenshots at phone and desktop width to look at;
+// with the page's clock set, a start in the past, "До нуля" and a night half said.
 // Every golden case, the hundred-year plan and the rest are page_test.mjs's, in Chromium.
 // Usage: node engines_test.mjs ENGINE PAGE.html TAPER GOLDEN_DIR WORK_DIR PYTHON CHECK.py
 //   ENGINE: chromium, firefox or webkit; the browser's path in TAPER_BROWSER (for webkit,
@@ -286,11 +287,20 @@ try {
     await page.click('#reminders summary');
     await page.clear('#remind-weeks');
     await page.type('#remind-weeks', '2');
+    // The page's clock, around the file asked for: no half already past then goes in.
+    const localMinute = () => page.run(() => {
+      const now = new Date();
+      const two = (n) => String(n).padStart(2, '0');
+      return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}T${two(now.getHours())}:${two(now.getMinutes())}`;
+    });
+    const from = await page.run(() => document.getElementById('remind-from').value);
+    const before = await localMinute();
     const file = await save(page, '#remind-save');
+    const after = await localMinute();
     await writeFile(join(consoleDir, 'reminders.ics'), file.bytes);
     const parsed = (() => {
       try {
-        execFileSync(python, [remindersCheck, consoleDir, start, '2', `reminders.ics@${start}`],
+        execFileSync(python, [remindersCheck, consoleDir, start, '2', `past=${before},${after}`, `reminders.ics@${from}`],
           { stdio: ['ignore', 'pipe', 'pipe'] });
         return '';
       } catch (error) {
@@ -298,7 +308,7 @@ try {
       }
     })();
     check(`${width}: the reminders saved, named for their day, read by the iCalendar parser`,
-      file.name === `taper-reminders-${start}.ics` && parsed === '', `${file.name} ${parsed}`);
+      file.name === `taper-reminders-${from}.ics` && parsed === '', `${file.name} ${parsed}`);
 
     await page.click('#help summary');
     await page.click('#file-lines summary');
@@ -342,6 +352,49 @@ try {
       }
     }
     checkNoTrouble(`${width}, a dated plan`, await page.run(kTrouble));
+    await page.close();
+  }
+
+  // 4. With the page's clock set to Monday 14 December 2026, 21:00: a start typed five days
+  // back is said at its field with the dose the plan has come to, "До нуля" fills in the days,
+  // and the next half, at night, is said to be at night.
+  {
+    const page = await open(kPhone);
+    await page.run(() => {
+      const real = Date;
+      const offset = new real('2026-12-14T21:00:00').getTime() - real.now();
+      globalThis.Date = class extends real {
+        constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+        static now() { return real.now() + offset; }
+      };
+      const field = document.getElementById('start-date');
+      field.value = '2026-12-09';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    for (const [id, typed] of [['dose', '2'], ['hour', '8'], ['min', '0'], ['cut', '0.25']]) {
+      await page.type(`#${id}`, typed);
+    }
+    await page.click('#to-zero');
+    const typed = await page.run(() => ({
+      days: document.getElementById('days').value,
+      daysNote: document.getElementById('days-note').textContent,
+      dateNote: document.getElementById('start-date-warning').textContent,
+    }));
+    check('"До нуля": the days the dose needs to reach zero filled in', typed.days === '50' &&
+      typed.daysNote === 'Подставлено дней: 50 — столько нужно, чтобы доза дошла до нуля.', JSON.stringify(typed));
+    check('a start five days back: said at its field, with the dose by now', typed.dateNote ===
+      'Эта дата уже прошла: по плану приём начался 9 декабря 2026; суточная доза на момент следующей половинки — 1.79 табл.',
+      typed.dateNote);
+    await page.click('#make');
+    const result = await outcome(page);
+    check('a plan begun five days back: made as typed', result.made, result.status);
+    if (result.made) {
+      await page.waitFor(() => document.getElementById('calendar-now').textContent !== '');
+      const now = await page.run(() => document.getElementById('calendar-now').textContent);
+      check('the next half, at night, said to be at night',
+        now === 'План уже начался; следующая половинка — в ночь на завтра, в 02:51.', now);
+    }
+    checkNoTrouble('a plan begun in the past', await page.run(kTrouble));
     await page.close();
   }
 

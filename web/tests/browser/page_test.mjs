@@ -489,25 +489,49 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.waitForFunction(() => document.getElementById('page-label').textContent.startsWith('Недели 1–'));
   check(`${width} calendar: "Сегодня" goes back to today`, (await calendarShown(page)).todayCells.length === 1);
 
-  // Reminders: two weeks from today, then the next file's first day in the field.
+  // Reminders: from the day of the next half, two weeks of halves not yet past, then the next
+  // file's first day in the field. Each half of the file with its day: this plan's halves are
+  // less than a day apart, so each day's close moves on to the next day.
+  const fileHalves = [];
+  for (const line of new TextDecoder('windows-1251').decode(table).split('\r\n')) {
+    const time = /^(\d\d) : (\d\d)  \(/.exec(line);
+    if (time) fileHalves.push(`${daysLater(fileHalves.day ?? 0).replaceAll('-', '')} ${time[1]}:${time[2]}`);
+    else if (/^\^ На (?!эту)/.test(line)) fileHalves.day = (fileHalves.day ?? 0) + 1;
+  }
+  // The page's clock, read as the calendar file's DTSTART says it.
+  const clock = () => page.evaluate(() => {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())} ${two(now.getHours())}:${two(now.getMinutes())}`;
+  });
+  const notPast = (moment) => fileHalves.findIndex((half) => half >= moment);
   await page.click('#reminders summary');
   const fromOffered = await page.$eval('#remind-from', (input) => input.value);
-  check(`${width} reminders: from today`, fromOffered === today, fromOffered);
+  const nextDay = fileHalves[notPast(await clock())].slice(0, 8);
+  check(`${width} reminders: from the day of the next half`, fromOffered.replaceAll('-', '') === nextDay,
+    `${fromOffered} ${nextDay}`);
+  const askedAt = notPast(await clock());
   const saved = await downloadOf(page, join(workDir, 'downloads', `reminders-${width}`), () => page.click('#remind-save'));
+  const answeredAt = notPast(await clock());
   const text = saved.bytes?.toString('utf8') ?? '';
-  const starts = [...text.matchAll(/^DTSTART:(\d{8})T(\d\d)(\d\d)00\r$/gm)];
-  check(`${width} reminders: saved as a calendar file of the first two weeks`,
-    saved.state === 'completed' && saved.name === `taper-reminders-${today}.ics` &&
-      text.startsWith('BEGIN:VCALENDAR\r\n') && starts.length > 0 &&
-      starts.map((m) => `${m[2]}:${m[3]}`).join() === fileTimes.slice(0, starts.length).join() &&
-      starts.every((m) => m[1] < daysLater(14).replaceAll('-', '')),
-    `${saved.state} ${saved.name} ${starts.length} events`);
+  const starts = [...text.matchAll(/^DTSTART:(\d{8})T(\d\d)(\d\d)00\r$/gm)].map((m) => `${m[1]} ${m[2]}:${m[3]}`);
+  // Every half from the first not past when the file was asked for, none before it.
+  const skipped = fileHalves.indexOf(starts[0]);
+  const fromDays = [0, 1, 2].find((days) => daysLater(days) === fromOffered) ?? 0;
+  const spanEnd = daysLater(fromDays + 14);
+  check(`${width} reminders: saved as a calendar file of the halves not yet past, to the end of two weeks`,
+    saved.state === 'completed' && saved.name === `taper-reminders-${fromOffered}.ics` &&
+      text.startsWith('BEGIN:VCALENDAR\r\n') && starts.length > 0 && skipped >= askedAt && skipped <= answeredAt &&
+      starts.join() === fileHalves.slice(skipped, skipped + starts.length).join() &&
+      starts.every((start) => start < spanEnd.replaceAll('-', '')) &&
+      fileHalves[skipped + starts.length] >= spanEnd.replaceAll('-', ''),
+    `${saved.state} ${saved.name} ${starts.length} events from ${starts[0]}; ${askedAt}…${answeredAt} ${skipped}`);
   const next = await page.evaluate(() => ({
     from: document.getElementById('remind-from').value,
     status: document.getElementById('remind-status').textContent,
   }));
   check(`${width} reminders: the next file starts where this one ended`,
-    next.from === daysLater(14) && next.status.startsWith(`Сохранено: ${starts.length} напоминани`),
+    next.from === spanEnd && next.status.startsWith(`Сохранено: ${starts.length} напоминани`),
     JSON.stringify(next));
   await page.$eval('#remind-weeks', (input) => { input.value = ''; });
   await page.type('#remind-weeks', '9');
@@ -653,6 +677,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     past: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.dataset.time),
     said: [...document.querySelectorAll('#calendar .time.past')].map((time) => time.textContent),
     today: [...document.querySelectorAll('#calendar [aria-current=date] .day-date')].map((d) => d.textContent),
+    dateNote: document.getElementById('start-date-warning').textContent,
   }));
   const at = async (iso) => {
     const page = await openAt(iso);
@@ -665,15 +690,26 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['between two halves of a day', '2026-12-14T15:00:00',
       'План уже начался; следующая половинка — сегодня в 20:02.', ['08:00', '14:00']],
     ['at a half', '2026-12-14T14:00:30', 'План уже начался; следующая половинка — сегодня в 14:00.', ['08:00']],
-    ['late in the evening', '2026-12-14T21:00:00', 'План уже начался; следующая половинка — завтра в 02:05.',
+    ['late in the evening', '2026-12-14T21:00:00', 'План уже начался; следующая половинка — в ночь на завтра, в 02:05.',
       ['08:00', '14:00', '20:02']],
     ['the day before', '2026-12-13T12:00:00', 'Следующая половинка — завтра в 08:00.', []],
+    ['the next morning', '2026-12-15T09:00:00', 'План уже начался; следующая половинка — сегодня в 14:16.',
+      ['02:05', '08:10']],
     ['after the last half', '2026-12-20T09:00:00',
-      'Все половинки плана уже прошли: последняя была 16 декабря 2026 в 21:15.', []],
+      'План закончился, а доза до нуля не дошла: последняя половинка была 16 декабря 2026 в 21:15, ' +
+      'суточная доза к тому времени — 1.91 табл. Чтобы продолжить, составьте план на большее число дней: ' +
+      'кнопка «До нуля» у вопроса «На сколько дней считать» подставит нужное число.', []],
   ];
+  // The start date, once past, says so at its field, with the dose the plan has come to.
+  const began = 'Эта дата уже прошла: по плану приём начался 14 декабря 2026';
+  const notes = {
+    'the next morning': `${began}; суточная доза на момент следующей половинки — 1.95 табл.`,
+    'after the last half': `${began}, и все половинки плана уже позади.`,
+  };
   for (const [name, iso, text, past] of cases) {
     const seen = await at(iso);
     check(`today ${name}: the next half`, seen.now === text, seen.now);
+    check(`today ${name}: the start date's note`, seen.dateNote === (notes[name] ?? ''), seen.dateNote);
     check(`today ${name}: today's past halves marked`, seen.past.join() === past.join() &&
       seen.said.every((said) => said.endsWith(' (прошла)')), JSON.stringify(seen));
   }
@@ -685,9 +721,10 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   });
   await page.waitForFunction(() => document.getElementById('calendar-now').textContent.includes('14:16'));
   const seen = await seenOn(page);
-  check('today overnight: the next morning framed as today, its past halves marked',
+  check('today overnight: the next morning framed as today, its past halves marked, the start past',
     seen.today.join() === '15' && seen.past.join() === '02:05,08:10' &&
-      seen.now === 'План уже начался; следующая половинка — сегодня в 14:16.', JSON.stringify(seen));
+      seen.now === 'План уже начался; следующая половинка — сегодня в 14:16.' &&
+      seen.dateNote === notes['the next morning'], JSON.stringify(seen));
   await page.close();
 }
 
@@ -718,6 +755,49 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.type('#weekday', '1');
   await page.click('#make');
   check('date emptied by Backspace: the plan once it is', (await outcome(page)).made);
+  allRequests.push(...requests);
+  await page.close();
+}
+
+// 10. "До нуля": the days a plan needs for its dose to run out, filled in; the plan then ends at
+// zero, as the console's does with that many days. Without a reduction, why not.
+{
+  const { page, requests } = await open(pageUrl, kPhone);
+  await page.click('#no-date');
+  for (const [id, typed] of [['dose', '2'], ['weekday', '3'], ['hour', '8'], ['min', '0'], ['cut', '0']]) {
+    await page.type(`#${id}`, typed);
+  }
+  await page.click('#to-zero');
+  const refused = await page.evaluate(() => ({
+    days: document.getElementById('days').value,
+    note: document.getElementById('days-note').textContent,
+  }));
+  check('to zero without a reduction: why not, and no days put in',
+    refused.days === '' && refused.note === 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.',
+    JSON.stringify(refused));
+  await page.type('#cut', '.25');
+  const afterEdit = await page.evaluate(() => document.getElementById('days-note').textContent);
+  check('to zero: its note goes with the next edit', afterEdit === '', afterEdit);
+  await page.click('#to-zero');
+  const filled = await page.evaluate(() => ({
+    days: document.getElementById('days').value,
+    note: document.getElementById('days-note').textContent,
+  }));
+  check('to zero: the days filled in and said', filled.days === '50' &&
+    filled.note === 'Подставлено дней: 50 — столько нужно, чтобы доза дошла до нуля.', JSON.stringify(filled));
+  await page.click('#make');
+  const result = await outcome(page);
+  const end = await page.evaluate(() => document.getElementById('calendar-end').textContent);
+  check('to zero: the plan made ends where the dose reaches zero', result.made && end.startsWith('Доза дошла до нуля'),
+    `${result.status} ${end}`);
+  const consoleDir = join(workDir, 'console-to-zero');
+  await mkdir(consoleDir, { recursive: true });
+  execFileSync(taper, { cwd: consoleDir, input: ['2', '3', '8', '0', '0.25', filled.days].join('\n') + '\n',
+    stdio: ['pipe', 'ignore', 'ignore'] });
+  if (result.made) {
+    checkSameBytes('to zero: the plan is the console\'s with those days', await save(page, 'to-zero'),
+      await readFile(join(consoleDir, 'table.txt')));
+  }
   allRequests.push(...requests);
   await page.close();
 }
