@@ -49,6 +49,15 @@ Date dateOf(const std::optional<Date>& start, long day) {
   return civilFromDays(daysFromCivil(*start) + day);
 }
 
+// "С 28 декабря 08:00 — снижение 0.125 табл. в неделю": a change of pace on its day.
+std::u8string changeText(const std::optional<Date>& start, const PlanCalendar::Change& change) {
+  const std::u8string when =
+      (start ? dayAndMonth(dateOf(start, change.day)) : decimalText(change.day + 1) + u8"-го дня") +
+      u8" " + clockText(change.minute);
+  if (change.reduction == 0) return u8"С " + when + u8" — доза больше не снижается";
+  return u8"С " + when + u8" — снижение " + realText(change.reduction) + u8" табл. в неделю";
+}
+
 std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
                         const std::optional<Date>& start) {
   const long monday = static_cast<long>(week) * kDaysPerWeek - calendar.startWeekday();
@@ -91,6 +100,14 @@ std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
     if (halves > 0 && !firstDose) firstDose = calendar.doses()[first];
     out += "],\"halves\":" + std::to_string(halves) + ",";
     appendField(out, "count", !inPlan ? u8"" : halves == 0 ? u8"нет приёмов" : halvesText(halves));
+    // Where the pace changes: said on its day, from its minute; a day without one has none.
+    std::string changes;
+    for (const PlanCalendar::Change& change : calendar.changes()) {
+      if (!inPlan || static_cast<long>(change.day) != day) continue;
+      changes += changes.empty() ? ",\"changes\":[" : ",";
+      appendJson(changes, changeText(start, change));
+    }
+    if (!changes.empty()) out += changes + "]";
     out += '}';
     weekHalves += halves;
   }
@@ -187,6 +204,7 @@ void PlanCalendar::start(Weekday startWeekday) {
   minutes_.clear();
   doses_.clear();
   rows_.clear();
+  changes_.clear();
 }
 
 void PlanCalendar::reserve(double halves) {

@@ -57,8 +57,18 @@ class PlanCalendar {
     }
   }
   void beginDay(unsigned day) {
-    days_.push_back({day, static_cast<std::uint32_t>(minutes_.size())});
+    // A plan that changes pace may go on in a day its earlier part began.
+    if (days_.back().day != day)
+      days_.push_back({day, static_cast<std::uint32_t>(minutes_.size())});
   }
+  /// A change of pace: from minute `minute` of calendar day `day`, a new weekly reduction.
+  struct Change {
+    unsigned day;
+    unsigned minute;
+    double reduction;
+  };
+  void markChange(Change change) { changes_.push_back(change); }
+  const std::vector<Change>& changes() const { return changes_; }
 
   /// False when the plan had more halves than it keeps: then it offers nothing.
   bool complete() const { return !overflowed_; }
@@ -93,6 +103,7 @@ class PlanCalendar {
   std::vector<std::uint16_t> minutes_;  // each half's minute of its day
   std::vector<double> doses_;           // each half's dose
   std::vector<Row> rows_;
+  std::vector<Change> changes_;
 };
 
 /// Writes the plan of `inputs` to `report` as runSchedule does, and keeps its events in

@@ -2,7 +2,10 @@
 // refused, as typed on a console (numbers in a stream of lines) and in a form's field.
 #include "engine/dialogue.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -245,6 +248,29 @@ std::optional<std::u8string> acceptAnswer(Question question, std::string_view ty
                                           TaperInputs& inputs) {
   return isWhole(question) ? acceptField<int>(question, typed, inputs)
                            : acceptField<double>(question, typed, inputs);
+}
+
+std::optional<std::string> exactAnswerText(Question question, double value) {
+  // The fewest digits first: correctly rounded, they read back as `value`, but the console's
+  // reader scales them in 64 bits and now and then lands a unit off; then more digits.
+  const auto readsBack = [&](std::string_view text) {
+    TaperInputs read;
+    return !acceptAnswer(question, text, read) &&
+           std::bit_cast<std::uint64_t>(realAnswer(question, read)) ==
+               std::bit_cast<std::uint64_t>(value);
+  };
+  const std::u8string shortest = realText(value);
+  std::string text(shortest.begin(), shortest.end());
+  if (readsBack(text)) return text;
+  for (int precision = 17; precision <= 19; ++precision) {
+    char digits[40];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision)
+            .ptr;
+    text.assign(digits, end);
+    if (readsBack(text)) return text;
+  }
+  return std::nullopt;
 }
 
 void forgetAnswer(Question question, TaperInputs& inputs) {

@@ -43,6 +43,10 @@ TypedAnswer readAnswer(Question question, AnswerReader& reader, TaperInputs& inp
 /// answer is refused, or nullopt once it is stored.
 std::optional<std::u8string> acceptAnswer(Question question, std::string_view typed,
                                           TaperInputs& inputs);
+/// A text that, typed as the answer to the real-valued `question`, the console stores as
+/// exactly `value`, in the fewest digits that do (a plan's exact dose, to be typed again);
+/// nothing where no text of up to 19 significant digits does.
+std::optional<std::string> exactAnswerText(Question question, double value);
 /// Puts back in `inputs` what stands there before `question` is answered, so that no later
 /// rule reads an answer since refused.
 void forgetAnswer(Question question, TaperInputs& inputs);

@@ -1,0 +1,124 @@
+// The parts of a changed plan, each found and recorded by the one schedule.
+#include "calendar/chain.h"
+
+#include <cassert>
+
+#include "engine/dialogue.h"
+#include "engine/plan_lookup.h"
+#include "engine/schedule_loop.h"
+
+namespace taper {
+
+namespace {
+
+constexpr long long kMinutesPerDay = schedule_loop::kMinutesPerDay;
+
+// Keeps one part's halves in the calendar of the whole, on the first part's days, up to where
+// the next part takes over; writes no line. Stops the part there, as a failed write would.
+class PartRecorder {
+ public:
+  PartRecorder(PlanCalendar& calendar, const PlanPart& part) : calendar_(calendar), part_(part) {}
+
+  void writeRateBlock(double) {}
+  void writeHalf(unsigned minuteOfDay, double dose) {
+    if (day_ * kMinutesPerDay + minuteOfDay >= part_.endClock) {
+      stopped_ = true;
+      return;
+    }
+    calendar_.addHalf(minuteOfDay, dose);
+  }
+  void writeDayClose(Weekday, int) {}
+  void writeWeekClose(int) {}
+  void turnedToDay(unsigned day) {
+    day_ = day;
+    calendar_.beginDay(static_cast<unsigned>(part_.startDay + day));
+  }
+  bool failed() const { return stopped_; }
+
+ private:
+  PlanCalendar& calendar_;
+  const PlanPart& part_;
+  long long day_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::optional<std::u8string> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
+                                       std::string_view reductionText, std::string_view daysText) {
+  assert(!parts.empty());
+  PlanPart& last = parts.back();
+  const long long start = last.inputs.startHour * 60LL + last.inputs.startMinute;
+  const long long clock = (day - last.startDay) * kMinutesPerDay + minute;
+  // A change at or before the part's first half would take the whole part's place.
+  if (clock <= start) {
+    return parts.size() == 1
+               ? std::u8string(u8"время изменения должно быть позже первой половинки плана.")
+               : std::u8string(
+                     u8"время изменения должно быть позже первой половинки после "
+                     u8"предыдущего изменения.");
+  }
+  const HalfAt half = findHalfFrom(last.inputs, clock, kMostHalvesToAChange);
+  if (half.end == LookupEnd::kTooLong) {
+    return std::u8string(u8"время изменения слишком далеко от начала плана.");
+  }
+  if (half.end != LookupEnd::kFound) {
+    return std::u8string(u8"после этого времени в плане нет ни одной половинки.");
+  }
+  if (!exactAnswerText(Question::kDose, half.dose)) {
+    return std::u8string(
+        u8"дозу на этой половинке не записать числом, которое программа taper "
+        u8"прочтёт точно.");
+  }
+  PlanPart next;
+  next.startDay = last.startDay + static_cast<long>(half.clock / kMinutesPerDay);
+  const long long minuteOfDay = half.clock % kMinutesPerDay;
+  next.inputs.startDose = half.dose;
+  next.inputs.startWeekday =
+      static_cast<Weekday>((parts.front().inputs.startWeekday + next.startDay) % kDaysPerWeek);
+  next.inputs.startHour = static_cast<int>(minuteOfDay / 60);
+  next.inputs.startMinute = static_cast<int>(minuteOfDay % 60);
+  if (auto refusal = acceptAnswer(Question::kReduction, reductionText, next.inputs)) {
+    return u8"снижение: " + *refusal;
+  }
+  if (auto refusal = acceptAnswer(Question::kDays, daysText, next.inputs)) {
+    return u8"дни: " + *refusal;
+  }
+  last.endClock = half.clock;
+  parts.push_back(next);
+  return std::nullopt;
+}
+
+PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calendar) {
+  assert(!parts.empty());
+  calendar.start(parts.front().inputs.startWeekday);
+  PlanSummary whole;
+  for (const PlanPart& part : parts) {
+    if (&part != &parts.front()) {
+      const auto day = static_cast<unsigned>(part.startDay);
+      calendar.beginDay(day);
+      calendar.markChange(
+          {day, static_cast<unsigned>(part.inputs.startHour * 60 + part.inputs.startMinute),
+           part.inputs.weeklyReduction});
+    }
+    PartRecorder recorder(calendar, part);
+    const PlanSummary summary = schedule_loop::runPlan(part.inputs, recorder);
+    whole.end = summary.end;
+  }
+  calendar.finish();
+  // What all the parts hold together, from the calendar of the whole.
+  const auto& minutes = calendar.minutes();
+  whole.halves = static_cast<std::int64_t>(minutes.size());
+  for (std::size_t i = 0; i < calendar.days().size(); ++i) {
+    const std::size_t end =
+        i + 1 < calendar.days().size() ? calendar.days()[i + 1].firstHalf : minutes.size();
+    if (end > calendar.days()[i].firstHalf) ++whole.daysWithAHalf;
+  }
+  if (!minutes.empty()) {
+    whole.lastDayNumber = calendar.dayOfHalf(static_cast<std::uint32_t>(minutes.size() - 1)) + 1;
+  }
+  for (const std::uint16_t minute : minutes) whole.nightHalves += isNight(minute);
+  return whole;
+}
+
+}  // namespace taper

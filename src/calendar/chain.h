@@ -1,0 +1,44 @@
+// A plan whose pace changes on the way, as a doctor changes it: its first part made from the
+// answers, each later part a plan by the same rules from the first half at or after the
+// moment of a change, at the dose the plan holds there, with the new reduction and days.
+#pragma once
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "engine/inputs.h"
+
+namespace taper {
+
+/// One part of a plan: the answers that make it, as the console takes them, and where it
+/// stands in the whole.
+struct PlanPart {
+  TaperInputs inputs;
+  long startDay = 0;  ///< its start day, from the first part's start day
+  /// Where the next part takes over, on this part's clock (minutes from midnight of its start
+  /// day): the next part's first half is this part's half at that minute. LLONG_MAX for the
+  /// last part.
+  long long endClock = LLONG_MAX;
+};
+
+/// The most halves gone through to find the half a change takes over at.
+inline constexpr std::int64_t kMostHalvesToAChange = 8'000'000;
+
+/// Adds to `parts` (the first part at least) the part that takes over from the first half of
+/// the last part at minute `minute` of day `day` (from the first part's start day) or later,
+/// with the reduction and days typed as the console takes them. Why it cannot, where it
+/// cannot: no such half (the moment not after the last part's first half, or after its last
+/// half), or an answer refused.
+std::optional<std::u8string> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
+                                       std::string_view reductionText, std::string_view daysText);
+
+/// Keeps the halves of the plan made of `parts` in `calendar`, emptied first: each part's up
+/// to where the next takes over, and each change's day and minute. How the whole went: the
+/// last part's ending, and the halves, days and nights of all.
+PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calendar);
+
+}  // namespace taper
