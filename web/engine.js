@@ -113,6 +113,24 @@ export class Engine {
     return days > 0 ? { days, refusal: null } : { days: null, refusal: this.text(this.calls.taper_days_to_zero_refusal()) };
   }
 
+  // The daily dose ("1.25") at the next half from `now` of the plan the accepted answers would
+  // make from a date field's `value`; null where there is none.
+  doseNow(value, now) {
+    this.setField(value);
+    const minute = now.getHours() * 60 + now.getMinutes();
+    return this.text(this.calls.taper_dose_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+  }
+
+  // The daily dose at the next half from `now` of the plan made last, and whether it has begun:
+  // { dose: '1.25', begun } or null where every half is past or it has no date.
+  calendarDoseNow(now) {
+    const minute = now.getHours() * 60 + now.getMinutes();
+    const text = this.text(this.calls.taper_calendar_dose_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+    if (text === null) return null;
+    const [dose, begun] = text.split(' ');
+    return { dose, begun: begun === '1' };
+  }
+
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
   // answers are accepted: null when done, else why not.
   setStartDate(value) {
@@ -206,17 +224,55 @@ export class Engine {
       const refusal = status < 0 ? this.text(this.calls.taper_plan_refusal()) : null;
       return { made: false, refusal, facts: [], parts: [] };
     }
-    const parts = [];
-    for (let i = 0, count = this.calls.taper_plan_blocks(); i < count; ++i) {
-      const start = this.calls.taper_plan_block(i) >>> 0;
-      const size = this.calls.taper_plan_block_size(i) >>> 0;
-      parts.push(new Uint8Array(this.calls.memory.buffer, start, size));
-    }
     return {
       made: true,
       refusal: null,
       facts: this.text(this.calls.taper_plan_facts()).split('\n'),
-      parts,
+      parts: this.planBlocks(),
     };
+  }
+
+  // The bytes of the plan written last, in order, as views of the engine's memory.
+  planBlocks() {
+    const blocks = [];
+    for (let i = 0, count = this.calls.taper_plan_blocks(); i < count; ++i) {
+      const start = this.calls.taper_plan_block(i) >>> 0;
+      const size = this.calls.taper_plan_block_size(i) >>> 0;
+      blocks.push(new Uint8Array(this.calls.memory.buffer, start, size));
+    }
+    return blocks;
+  }
+
+  // Changes the pace of the plan made last (with a date) from the first half at or after
+  // `moment` ("2026-12-28T08:00", local), to the reduction and days typed: null when done,
+  // else why not. makeChain then lays out the whole plan.
+  addChange(moment, cut, days) {
+    this.setField(`${moment}\n${cut}\n${days}`);
+    return this.text(this.calls.taper_add_change());
+  }
+
+  // Lays out the calendar of the plan made of its parts; the facts of the whole then.
+  makeChain() {
+    this.calls.taper_make_chain();
+    return this.text(this.calls.taper_plan_facts()).split('\n');
+  }
+
+  // The parts of the plan made last: { date, answers (as the console takes them) } each.
+  parts() {
+    const parts = [];
+    for (let part = 0, count = this.calls.taper_parts(); part < count; ++part) {
+      const answers = [];
+      for (let index = 0; this.calls.taper_question(index) !== 0; ++index) {
+        answers.push(this.text(this.calls.taper_part_answer(part, index)));
+      }
+      parts.push({ date: this.text(this.calls.taper_part_date(part)), answers });
+    }
+    return parts;
+  }
+
+  // The bytes of part `part`'s table.txt, as the console writes it from that part's answers;
+  // null where too large to keep. Views good until the engine's next call.
+  partBlocks(part) {
+    return this.calls.taper_make_part(part) === 1 ? this.planBlocks() : null;
   }
 }

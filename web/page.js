@@ -21,7 +21,13 @@ let worker = null;
 let workerUrl = null;
 let request = 0; // the plan asked for last; a reply to an earlier one is dropped
 let busy = false;
-let planFile = null;
+let planFiles = null; // the table.txt of each part of the plan shown
+// The changes of pace of the plan in the form: { change: '2026-12-28T08:00', cut, days } each,
+// as typed; the plan is made of its answers and these, in order.
+let changes = [];
+let changeAsked = null; // a change just asked for with "Изменить темп", until its plan is made
+let remade = null; // the address of a plan under way whose answers are being edited
+let paceRefusal = ''; // why the change asked for last was refused, to say at its form
 let calendar = null; // { rows, firstRow, dated, startDate } of the plan shown
 let weekdayFromDate = false; // the weekday field holds what the start date answered
 let dateApplied = ''; // the start date's value and completeness when last applied
@@ -102,6 +108,22 @@ function showStartNote() {
   if ($('start-date-warning').textContent !== (note ?? '')) $('start-date-warning').textContent = note ?? '';
 }
 
+// Answers of a plan under way, edited: the plan would be made again from its first day, at
+// another dose than it has now. Said with both doses, and the way back to change its pace.
+function showRemakeWarning() {
+  $('remake-warning').hidden = remade === null;
+  if (remade === null) return;
+  const dated = startDate.value !== '' && !startDate.validity.badInput;
+  const doseAgain = dated ? engine.doseNow(startDate.value, new Date()) : null;
+  const parts = [
+    `План уже идёт: после изменения ответа он будет составлен заново с первого дня${remade.changed ? ', без изменений темпа' : ''}.`,
+  ];
+  if (remade.doseNow !== null) parts.push(`Сейчас по нему суточная доза — ${remade.doseNow} табл.`);
+  if (doseAgain !== null) parts.push(`По новому плану она будет ${doseAgain} табл.`);
+  parts.push('Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».');
+  $('remake-text').textContent = parts.join(' ');
+}
+
 // Checks every field in the order asked (a later rule may read an earlier answer) and shows
 // each touched field's refusal at it; the first refused field, or null. An answer accepted
 // that looks mistyped gets the engine's warning at its field.
@@ -119,6 +141,7 @@ function checkFields() {
     box.textContent = warning === null ? '' : sentence(warning);
   });
   showStartNote();
+  showRemakeWarning();
   return firstRefused;
 }
 
@@ -141,7 +164,7 @@ function setBusy(now) {
 function dropPlan() {
   ++request;
   $('calendar-now').textContent = '';
-  planFile = null;
+  planFiles = null;
   calendar = null;
   pending.clear();
   if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
@@ -153,6 +176,8 @@ function dropPlan() {
   $('print-calendar').replaceChildren();
   $('print-answers').replaceChildren();
   $('print-note').textContent = '';
+  $('parts').hidden = true;
+  $('parts-list').replaceChildren();
   for (const id of ['calendar-first', 'calendar-nights', 'calendar-end', 'print-first', 'print-nights', 'print-end']) {
     $(id).textContent = '';
   }
@@ -253,6 +278,7 @@ function rowElement(row, today, headingTag = 'h4') {
     if (day.in) {
       if (day.times.length > 0) cell.append(timesElement(day));
       cell.append(element('p', 'count', day.count));
+      for (const change of day.changes ?? []) cell.append(element('p', 'change', change));
     }
     if (day.date !== undefined && day.date === today) {
       cell.classList.add('today');
@@ -277,8 +303,9 @@ async function showNow() {
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
   const today = todayText();
-  const { text, todayRow } = await ask({ kind: 'now', now, today });
+  const { text, todayRow, doseNow } = await ask({ kind: 'now', now, today });
   if (calendar !== shown) return;
+  shown.doseNow = doseNow;
   // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.
   if (todayRow !== undefined && todayRow !== shown.todayRow) {
     shown.todayRow = todayRow;
@@ -373,6 +400,15 @@ async function preparePrint(plan) {
 }
 
 function showPlan(plan) {
+  if (!plan.made && changeAsked !== null && plan.changeRefused) {
+    // The change asked for is refused: said at its form, and the plan goes on as it was.
+    changes = changes.slice(0, -1);
+    paceRefusal = plan.refusal.replace(/^План не составлен\. /, '');
+    changeAsked = null;
+    makePlan(new Event('submit'));
+    return;
+  }
+  changeAsked = null;
   if (!plan.made) {
     say(
       plan.refusal
@@ -383,8 +419,11 @@ function showPlan(plan) {
     );
     return;
   }
-  planFile = plan.file;
+  planFiles = plan.files;
   setFragment(planFragment());
+  showParts(plan.parts);
+  $('remake-warning').hidden = true;
+  remade = null;
   const [facts, ...warnings] = plan.facts;
   $('facts').textContent = facts;
   // What the facts already say (a plan without a half, one cut short) is not said twice.
@@ -427,6 +466,17 @@ function showPlan(plan) {
   // The first file begins on the day of the next half: one already past would ring for nothing.
   $('remind-from').value = plan.calendar.remindFrom ?? plan.startDate;
   $('remind-from').min = plan.startDate;
+  // A change of pace from now on, to begin with; one just refused stays as typed, said why.
+  $('pace-need-date').hidden = dated;
+  $('pace-form').hidden = !dated;
+  if (paceRefusal === '') {
+    $('pace-from').value = localMinute(new Date());
+    $('pace-cut').value = '';
+    $('pace-days').value = '';
+  }
+  $('pace').open ||= paceRefusal !== '';
+  showError('pace', paceRefusal, paceRefusal === '' ? [$('pace-from'), $('pace-cut'), $('pace-days')] : [$('pace-from')]);
+  paceRefusal = '';
   $('result').hidden = false;
   $('result-heading').focus();
   if (!hasCalendar) return;
@@ -438,6 +488,7 @@ function showPlan(plan) {
     startDate: plan.startDate,
     startDateText: plan.startDateText,
     end: plan.calendar.end,
+    doseNow: plan.calendar.doseNow,
     firstRow: 0,
   };
   // The page of today's week, where the plan has one: what a person looks up most.
@@ -455,7 +506,50 @@ function download(file, name) {
 }
 
 function savePlan() {
-  if (planFile !== null) download(planFile, 'table.txt');
+  if (planFiles !== null) download(planFiles[0], 'table.txt');
+}
+
+// "2026-12-28T08:00": a moment as a date-and-time field holds it, by the device's clock.
+function localMinute(now) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${todayText()}T${two(now.getHours())}:${two(now.getMinutes())}`;
+}
+
+// The parts of a plan whose pace changed: each with its answers as the console takes them,
+// and its table.txt.
+function showParts(parts) {
+  $('parts').hidden = parts.length < 2;
+  if (parts.length < 2) return;
+  $('parts-list').replaceChildren(...parts.map((part, index) => {
+    const box = element('section', 'part');
+    const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
+    const when = part.date === null ? '' : ` — с ${engine.dateText(part.date)}, ${hour}:${minute}`;
+    box.append(element('h4', '', `Часть ${index + 1}${when}`));
+    const answers = element('dl');
+    part.answers.forEach((answer, question) => {
+      answers.append(element('dt', '', questions[question].text), element('dd', '', answer));
+    });
+    const save = element('button', 'secondary', `Сохранить table.txt части ${index + 1}`);
+    save.type = 'button';
+    save.addEventListener('click', () => {
+      if (planFiles !== null) download(planFiles[index], index === 0 ? 'table.txt' : `table-${index + 1}.txt`);
+    });
+    box.append(answers, save);
+    return box;
+  }));
+}
+
+// "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
+function changePace() {
+  if (calendar === null || busy) return;
+  changeAsked = { change: $('pace-from').value, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
+  if (changeAsked.change === '') {
+    showError('pace', 'Нужны дата и время, с которых меняется темп.', [$('pace-from')]);
+    changeAsked = null;
+    return;
+  }
+  changes = [...changes, changeAsked];
+  makePlan(new Event('submit'));
 }
 
 async function saveReminders() {
@@ -507,6 +601,7 @@ function makePlan(event) {
     request,
     module,
     answers,
+    changes,
     startDate: startDate.value,
     today: todayText(),
     now: new Date(),
@@ -519,11 +614,15 @@ function makePlan(event) {
 // in the order asked, each by its question's name, the start date in place of the weekday
 // where there is one.
 function planFragment() {
-  return '#' + fields.map((field) => {
+  const typed = (text) => encodeURIComponent(text.trim()).replace(/%2C/gi, ',');
+  const answers = fields.map((field) => {
     if (field.id === 'weekday' && startDate.value !== '') return `date=${startDate.value}`;
-    const typed = encodeURIComponent(field.value.trim()).replace(/%2C/gi, ',');
-    return `${field.id}=${typed}`;
-  }).join('&');
+    return `${field.id}=${typed(field.value)}`;
+  });
+  // Then each change of pace, in order: from when, and its reduction and days.
+  const paces = changes.map(({ change, cut, days }, index) =>
+    `change${index + 1}=${change}&cut${index + 1}=${typed(cut)}&days${index + 1}=${typed(days)}`);
+  return '#' + [...answers, ...paces].join('&');
 }
 
 function setFragment(fragment) {
@@ -540,7 +639,13 @@ function answersFromFragment() {
   if (busy) stopWorker(); // a plan being made is for other answers
   const given = new URLSearchParams(text);
   const keys = [...given.keys()];
-  const known = new Set([...fields.map((field) => field.id), 'date']);
+  // The changes of pace: change1, cut1, days1, then change2 ..., each whole, none skipped.
+  const linked = [];
+  for (let n = 1; given.has(`change${n}`) || given.has(`cut${n}`) || given.has(`days${n}`); ++n) {
+    linked.push({ change: given.get(`change${n}`) ?? '', cut: given.get(`cut${n}`) ?? '', days: given.get(`days${n}`) ?? '' });
+  }
+  const known = new Set([...fields.map((field) => field.id), 'date',
+    ...linked.flatMap((_, i) => [`change${i + 1}`, `cut${i + 1}`, `days${i + 1}`])]);
   const date = given.get('date') ?? '';
   let whole = keys.every((key) => known.has(key)) && new Set(keys).size === keys.length &&
     fields.every((field) => given.has(field.id) || (field.id === 'weekday' && date !== ''));
@@ -561,10 +666,13 @@ function answersFromFragment() {
     engine.setStartDate('');
   }
   weekdayFromDate = date !== '' && !given.has('weekday');
+  changes = linked;
+  whole &&= linked.every((pace) => pace.change !== '' && pace.cut !== '' && pace.days !== '');
   if (whole && dateRefusal === null) {
     makePlan(new Event('submit'));
     return true;
   }
+  changes = [];
   dropPlan();
   fields.forEach((field) => touched.add(field.id));
   checkFields();
@@ -591,9 +699,15 @@ function fillDaysToZero() {
   $('days-note').textContent = `Подставлено дней: ${days} — столько нужно, чтобы доза дошла до нуля.`;
 }
 
-// Any change of an answer: a plan being made or shown is for answers no longer there.
+// Any change of an answer: a plan being made or shown is for answers no longer there. A plan
+// under way is to be made again from its first day, and the person is told so first.
 function answersChanged() {
   $('days-note').textContent = '';
+  const begun = calendar !== null && calendar.startDate !== '' && (calendar.doseNow?.begun ?? true);
+  if (remade === null && begun) {
+    remade = { address: location.hash, doseNow: calendar.doseNow?.dose ?? null, changed: changes.length > 0 };
+  }
+  changes = [];
   setFragment('');
   if (busy) stopWorker();
   if ($('status').textContent.startsWith('План не составлен')) say('');
@@ -654,6 +768,15 @@ async function start() {
   });
   $('answers').addEventListener('submit', makePlan);
   $('to-zero').addEventListener('click', fillDaysToZero);
+  $('pace-apply').addEventListener('click', changePace);
+  $('remake-back').addEventListener('click', () => {
+    if (remade === null) return;
+    const address = remade.address;
+    remade = null;
+    $('remake-warning').hidden = true;
+    location.hash = address; // the plan made again from its address, as a bookmark would
+    $('pace').open = true;
+  });
   $('cancel').addEventListener('click', () => {
     stopWorker();
     $('make').focus();

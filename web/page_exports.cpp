@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/calendar.h"
+#include "calendar/chain.h"
 #include "calendar/reminders.h"
 #include "calendar/start_note.h"
 #include "engine/dialogue.h"
@@ -76,6 +78,8 @@ struct PageSession {
   std::optional<taper::Date> nextStartDate;  // the date the next plan starts on, if any
   std::optional<taper::Date> startDate;      // the date the plan made last starts on, if any
   taper::PlanSummary summary;                // how the plan made last went
+  // Its parts: the first from the answers, one more for each change of pace.
+  std::vector<taper::PlanPart> parts;
   taper::Reminders reminders;
   bool reminderWeeksRefused = false;  // the last refusal of reminders was about their weeks
   std::u8string daysToZeroRefusal;    // why the last count of days to zero found none
@@ -197,6 +201,7 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   session.calendar.start(0);
   session.startDate.reset();
   session.summary = {};
+  session.parts.clear();
   if (!session.allAccepted()) return 0;
   // Only a date on the weekday answered dates this plan.
   if (session.nextStartDate &&
@@ -212,6 +217,7 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
     session.startDate.reset();
     return -1;
   }
+  session.parts.assign(1, {session.inputs});
   std::u8string text =
       u8"План составлен " + taper::planFacts(session.inputs, session.summary) + u8".";
   for (const std::u8string& warning : taper::planWarnings(session.inputs, session.summary)) {
@@ -219,6 +225,107 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
   }
   session.facts.assign(text.begin(), text.end());
   return 1;
+}
+
+/// Changes the pace of the plan made last, which must have a date, from the first half at or
+/// after the moment in the field ("2026-12-28T08:00\n0,125\n90": its local date and time,
+/// then the new reduction and days as typed): nullptr once done, else why not. The calendar
+/// is the whole plan's once taper_make_chain has run.
+TAPER_EXPORT(taper_add_change) const char* taperAddChange() {
+  const std::u8string prefix = u8"Изменение темпа " +
+                               taper::decimalText(static_cast<long long>(session.parts.size())) +
+                               u8": ";
+  if (session.parts.empty() || !session.startDate) {
+    return handOut(u8"Изменить темп можно только у составленного плана с датой начала.");
+  }
+  const std::string_view text = session.field;
+  const std::size_t first = text.find('\n');
+  const std::size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
+  const std::string_view moment = text.substr(0, first);
+  const auto date = moment.size() == 16 && moment[10] == 'T'
+                        ? taper::parseDate(moment.substr(0, 10))
+                        : std::nullopt;
+  const auto digit = [&](std::size_t at) { return moment[at] >= '0' && moment[at] <= '9'; };
+  if (second == std::string_view::npos || !date || moment[13] != ':' || !digit(11) || !digit(12) ||
+      !digit(14) || !digit(15)) {
+    return handOut(prefix + u8"нужны дата и время, с которых меняется темп.");
+  }
+  const unsigned hour = (moment[11] - '0') * 10u + (moment[12] - '0');
+  const unsigned minute = (moment[14] - '0') * 10u + (moment[15] - '0');
+  if (hour > 23 || minute > 59) return handOut(prefix + u8"такого времени нет.");
+  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.startDate);
+  const auto refusal =
+      taper::addChange(session.parts, day, hour * 60 + minute,
+                       text.substr(first + 1, second - first - 1), text.substr(second + 1));
+  return refusal ? handOut(prefix + *refusal) : nullptr;
+}
+
+/// Lays out the calendar of the whole plan made of its parts, once its changes are added, and
+/// says what it holds.
+TAPER_EXPORT(taper_make_chain) void taperMakeChain() {
+  if (session.parts.size() < 2) return;
+  session.summary = taper::recordChain(session.parts, session.calendar);
+  const taper::PlanPart& last = session.parts.back();
+  std::u8string text = u8"План составлен (частей: " +
+                       taper::decimalText(static_cast<long long>(session.parts.size())) +
+                       u8", половинок: " + taper::decimalText(session.summary.halves) +
+                       u8", дней с приёмом: " + taper::decimalText(session.summary.daysWithAHalf) +
+                       u8"); ";
+  if (session.summary.end == taper::ScheduleEnd::kDaysUsedUp) {
+    text += u8"в последней части рассчитаны все заданные дни (" +
+            taper::decimalText(std::max(last.inputs.dayBudget, 1)) + u8").";
+  } else if (session.summary.end == taper::ScheduleEnd::kDoseUsedUp) {
+    text += u8"доза дошла до нуля, последняя половинка — на " +
+            taper::decimalText(session.summary.lastDayNumber) + u8"-й день.";
+  } else {
+    text += u8"план сокращён из-за технического ограничения.";
+  }
+  session.facts.assign(text.begin(), text.end());
+}
+
+/// How many parts the plan made last has: 1, and one more for each change of pace.
+TAPER_EXPORT(taper_parts) int taperParts() { return static_cast<int>(session.parts.size()); }
+
+/// Writes part `part` (0, 1, ...) of the plan made last as the console writes it from that
+/// part's answers: 1 when done (taper_plan_block and the rest give its bytes), -1 when too
+/// large to keep.
+TAPER_EXPORT(taper_make_part) int taperMakePart(int part) {
+  session.plan.clear();
+  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size()) return 0;
+  taper::Report report(session.plan);
+  taper::runSchedule(session.parts[part].inputs, report);
+  report.flush();
+  if (report.failed()) {
+    session.plan.clear();
+    return -1;
+  }
+  return 1;
+}
+
+/// The answer to question `index` of part `part` as the console takes it, to be typed there
+/// for that part's table.txt ("1.0000000000000002"; the weekday from 1); nullptr past the last.
+TAPER_EXPORT(taper_part_answer) const char* taperPartAnswer(int part, int index) {
+  const auto question = questionAt(index);
+  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size() || !question) {
+    return nullptr;
+  }
+  const taper::TaperInputs& inputs = session.parts[part].inputs;
+  if (*question == Question::kDose || *question == Question::kReduction) {
+    const double value = *question == Question::kDose ? inputs.startDose : inputs.weeklyReduction;
+    const auto text = taper::exactAnswerText(*question, value);
+    return text ? handOut({reinterpret_cast<const char8_t*>(text->data()), text->size()}) : nullptr;
+  }
+  const std::u8string answer = taper::answerText(*question, inputs);
+  return handOut(answer);
+}
+
+/// The start date of part `part` ("YYYY-MM-DD"), for a plan with a date.
+TAPER_EXPORT(taper_part_date) const char* taperPartDate(int part) {
+  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size() || !session.startDate) {
+    return nullptr;
+  }
+  return handOut(taper::isoDate(taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
+                                                     session.parts[part].startDay)));
 }
 
 /// What to tell the person of a plan too large to keep (taper_make_plan's -1).
@@ -279,6 +386,34 @@ TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
   }
   session.nextStartDate = date;
   return nullptr;
+}
+
+/// The daily dose ("1.25") at the first half of the plan made last at the device's local day
+/// and minute given or later, and whether a half is past by then ("1.25 1"); nullptr where
+/// every half is past, or the plan has no date.
+TAPER_EXPORT(taper_calendar_dose_now)
+const char* taperCalendarDoseNow(int year, int month, int day, int minuteOfDay) {
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
+  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
+  if (next == session.calendar.minutes().size()) return nullptr;
+  return handOut(taper::doseText(session.calendar.doses()[next]) + (next > 0 ? u8" 1" : u8" 0"));
+}
+
+/// The daily dose ("1.25") at the first half from the device's local day and minute given of
+/// the plan the accepted answers would make from the date in the field; nullptr where there is
+/// none (an answer not accepted, every half past, too far to work out).
+TAPER_EXPORT(taper_dose_now) const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
+  const auto start = taper::parseStartDate(session.field);
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!start || !today || !session.allAccepted() ||
+      taper::weekdayOf(*start) != session.inputs.startWeekday) {
+    return nullptr;
+  }
+  const long long clock =
+      (taper::daysFromCivil(*today) - taper::daysFromCivil(*start)) * 1440LL + minuteOfDay;
+  const taper::HalfAt next = taper::findHalfFrom(session.inputs, clock, taper::kMostHalvesToToday);
+  return next.end == taper::LookupEnd::kFound ? handOut(taper::doseText(next.dose)) : nullptr;
 }
 
 /// The date ("YYYY-MM-DD") of the first half of the plan made last at the device's local day

@@ -46,10 +46,11 @@ function calendarOf(startDate, today, now) {
     todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
     remindersRefused: startDate === '' ? null : engine.remindersRefused(),
     remindFrom: startDate === '' ? null : engine.nextHalfDate(now),
+    doseNow: startDate === '' ? null : engine.calendarDoseNow(now),
   };
 }
 
-function makePlan({ request, answers, startDate, today, now, shownLines }) {
+function makePlan({ request, answers, changes, startDate, today, now, shownLines }) {
   // The engine checks the answers again itself: the plan comes only from answers it accepts,
   // and the calendar's dates only from a date on the weekday answered.
   for (const [index, typed] of answers.entries()) {
@@ -68,13 +69,34 @@ function makePlan({ request, answers, startDate, today, now, shownLines }) {
     return;
   }
   // The whole file as the browser keeps files; the page itself gets only its first lines.
-  const file = new Blob(plan.parts, { type: 'text/plain' });
+  const files = [new Blob(plan.parts, { type: 'text/plain' })];
+  const shown = head(plan.parts, shownLines);
+  let facts = plan.facts;
+  // Each change of pace: a part of its own, whose file is the console's for its answers; the
+  // calendar then the whole plan's. A change refused makes no plan.
+  for (const { change, cut, days } of changes) {
+    const refusal = engine.addChange(change, cut, days);
+    if (refusal !== null) {
+      postMessage({ request, made: false, refusal: `План не составлен. ${refusal}`, changeRefused: true });
+      return;
+    }
+  }
+  for (let part = 1; part <= changes.length; ++part) {
+    const blocks = engine.partBlocks(part);
+    if (blocks === null) {
+      postMessage({ request, made: false, refusal: engine.text(engine.calls.taper_plan_refusal()) });
+      return;
+    }
+    files.push(new Blob(blocks, { type: 'text/plain' }));
+  }
+  if (changes.length > 0) facts = [engine.makeChain()[0], ...facts.slice(1)];
   postMessage({
     request,
     made: true,
-    facts: plan.facts,
-    file,
-    ...head(plan.parts, shownLines),
+    facts,
+    files,
+    parts: engine.parts(),
+    ...shown,
     startDate,
     startDateText: startDate === '' ? '' : engine.dateText(startDate),
     calendar: calendarOf(startDate, today, now),
@@ -89,7 +111,13 @@ function answer({ request, reply, kind, first, count, from, weeks, now, today })
     for (let row = Math.max(first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
     postMessage({ request, reply, rows });
   } else if (kind === 'now') {
-    postMessage({ request, reply, text: engine.calendarNow(now) ?? '', todayRow: engine.calendarRowOfDate(today) });
+    postMessage({
+      request,
+      reply,
+      text: engine.calendarNow(now) ?? '',
+      todayRow: engine.calendarRowOfDate(today),
+      doseNow: engine.calendarDoseNow(now),
+    });
   } else if (kind === 'reminders') {
     const made = engine.reminders(from, weeks, now);
     if (made.refusal) {
