@@ -2,13 +2,16 @@
 // console reads them; the questions and refusals must be the console's lines, the plan the
 // case's table.txt byte for byte, the warnings its standard error, and every time and count
 // of its calendar the line of table.txt it stands for. Then a plan too large.
-// Usage: node page_engine_test.mjs ENGINE.wasm GOLDEN_DIR
-import { readFile, readdir } from 'node:fs/promises';
+// Then plans whose pace changes: each part's file against the console's for the part's answers
+// as the page shows them.
+// Usage: node page_engine_test.mjs ENGINE.wasm GOLDEN_DIR TAPER WORK_DIR
+import { execFileSync } from 'node:child_process';
+import { mkdir, readFile, readdir, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
 
-const [enginePath, goldenDir] = process.argv.slice(2);
+const [enginePath, goldenDir, taper, workDir] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
 
 // Replays a console session: each line's answers in turn; a refused one drops the rest of
@@ -254,6 +257,85 @@ for (const name of (await readdir(goldenDir)).sort()) {
   for (const [answers, now, text] of cases) {
     const got = at(answers, '2026-12-09', new Date(now));
     if (got !== text) fail(`start note at ${now} for ${answers}`, `${got}`);
+  }
+}
+
+// Plans whose pace changes, made as the page's worker makes them: each part's file is the
+// console's for the part's answers as the page shows them; the half a part takes over at reads
+// the same in the part before it, and the dose is never higher after a change.
+{
+  await rm(workDir, { recursive: true, force: true });
+  await mkdir(workDir, { recursive: true });
+  const consoleFile = async (answers, name) => {
+    const dir = join(workDir, name);
+    await mkdir(dir, { recursive: true });
+    execFileSync(taper, { cwd: dir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+    return readFile(join(dir, 'table.txt'));
+  };
+  const joinedBytes = (blocks) => Buffer.concat(blocks.map((block) => Buffer.from(block)));
+  const chain = (answers, date, changes) => {
+    answers.forEach((typed, index) => engine.accept(index, typed));
+    engine.setStartDate(date);
+    if (!engine.makePlan().made) return { refusal: 'no plan' };
+    for (const [change, cut, days] of changes) {
+      const refusal = engine.addChange(change, cut, days);
+      if (refusal !== null) return { refusal };
+    }
+    const files = engine.parts().map((_, part) => joinedBytes(engine.partBlocks(part)));
+    const facts = engine.makeChain();
+    return { refusal: null, parts: engine.parts(), files, facts };
+  };
+  // 1.5 tablets from Monday 14 December 2026, 08:00, a quarter less a week, for 60 days.
+  const first = ['1.5', '1', '8', '0', '0.25', '60'];
+  const chains = [
+    ['one change, slower', first, [['2026-12-28T09:00', '0,125', '90']]],
+    ['two changes', first, [['2026-12-24T12:00', '0.125', '30'], ['2027-01-13T00:00', '0.5', '40']]],
+    ['a hold, then faster', first, [['2026-12-28T08:00', '0', '20'], ['2027-01-11T08:00', '0.5', '60']]],
+    ['at a night half', ['1', '1', '23', '30', '0.125', '30'], [['2026-12-21T20:00', '0.25', '30']]],
+    ['on a half\'s minute', ['2', '1', '8', '0', '0.25', '3'], [['2026-12-14T14:00', '0.5', '5']]],
+    ['in a week without a half', ['0.01', '1', '0', '0', '0.001', '6'], [['2026-12-30T00:00', '0', '3']]],
+  ];
+  for (const [name, answers, changes] of chains) {
+    const made = chain(answers, '2026-12-14', changes);
+    if (made.refusal !== null) {
+      fail(`chain ${name}`, made.refusal);
+      continue;
+    }
+    if (made.parts.length !== changes.length + 1) fail(`chain ${name}`, `${made.parts.length} parts`);
+    if (!made.facts[0].startsWith(`План составлен (частей: ${changes.length + 1}, `)) fail(`chain ${name}`, made.facts[0]);
+    for (const [index, part] of made.parts.entries()) {
+      const want = await consoleFile(part.answers, `${name}-${index + 1}`);
+      if (!want.equals(made.files[index])) fail(`chain ${name}, part ${index + 1}`, `not the console's for ${part.answers}`);
+      if (index === 0) continue;
+      const before = made.parts[index - 1];
+      if (Number(part.answers[0]) > Number(before.answers[0])) fail(`chain ${name}, part ${index + 1}`, 'a higher dose');
+      // The first half's line, as the part before it has it too, at the same minute of its day.
+      const firstLine = new TextDecoder('windows-1251').decode(made.files[index]).split('\r\n')[3];
+      const lines = new TextDecoder('windows-1251').decode(made.files[index - 1]).split('\r\n');
+      const clock = `${part.answers[2].padStart(2, '0')} : ${part.answers[3].padStart(2, '0')}`;
+      if (!firstLine.startsWith(clock) || !lines.includes(firstLine)) {
+        fail(`chain ${name}, part ${index + 1}`, `its first half "${firstLine}" not the part before's`);
+      }
+    }
+  }
+  // A change that cannot be: said which and why, and no plan.
+  const refused = [
+    [[['2026-12-14T07:00', '0.125', '30']], 'Изменение темпа 1: время изменения должно быть позже первой половинки плана.'],
+    [[['2027-03-01T08:00', '0.125', '30']], 'Изменение темпа 1: после этого времени в плане нет ни одной половинки.'],
+    [[['2026-12-28T08:00', '0.125', '90'], ['2026-12-20T08:00', '0.5', '30']],
+      'Изменение темпа 2: время изменения должно быть позже первой половинки после предыдущего изменения.'],
+    [[['2026-12-28T08:00', '0.1x', '90']], 'Изменение темпа 1: снижение: Нужно число, например 2 или 0.25.'],
+    [[['2026-12-28T08:00', '0.125', '']], 'Изменение темпа 1: дни: Нужно целое число, например 3.'],
+    [[['2026-12-28', '0.125', '30']], 'Изменение темпа 1: нужны дата и время, с которых меняется темп.'],
+  ];
+  for (const [changes, refusal] of refused) {
+    const made = chain(first, '2026-12-14', changes);
+    if (made.refusal !== refusal) fail(`chain refused ${JSON.stringify(changes)}`, `${made.refusal}`);
+  }
+  // Without a date, no change at all.
+  const undated = chain(first, '', [['2026-12-28T08:00', '0.125', '30']]);
+  if (undated.refusal !== 'Изменить темп можно только у составленного плана с датой начала.') {
+    fail('chain without a date', `${undated.refusal}`);
   }
 }
 

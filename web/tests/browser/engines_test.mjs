@@ -394,6 +394,57 @@ try {
       check('the next half, at night, said to be at night',
         now === 'План уже начался; следующая половинка — в ночь на завтра, в 02:51.', now);
     }
+    // "Изменить темп" from now (the page's 21:00): the next half, 02:51, takes over at the dose
+    // the plan has there; each part's file is the console's for its answers as shown.
+    await page.click('#pace summary');
+    await page.type('#pace-cut', '0,125');
+    await page.type('#pace-days', '60');
+    await page.click('#pace-apply');
+    await page.waitFor(() => !document.getElementById('parts').hidden);
+    const chained = await page.run(() => ({
+      hash: location.hash,
+      parts: [...document.querySelectorAll('#parts-list .part')].map((part) =>
+        [...part.querySelectorAll('dd')].map((dd) => dd.textContent)),
+      headings: [...document.querySelectorAll('#parts-list h4')].map((h) => h.textContent),
+      change: [...document.querySelectorAll('#calendar .change')].map((p) => p.textContent),
+    }));
+    check('"Изменить темп": the chain in the address, its parts shown, the change on its day',
+      chained.hash.endsWith('&change1=2026-12-14T21:00&cut1=0,125&days1=60') && chained.parts.length === 2 &&
+        chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51' &&
+        chained.change.join() === 'С 15 декабря 02:51 — снижение 0.125 табл. в неделю',
+      JSON.stringify(chained));
+    for (const [index, answers] of chained.parts.entries()) {
+      const partDir = join(workDir, `part-${index + 1}`);
+      await mkdir(partDir, { recursive: true });
+      execFileSync(taper, { cwd: partDir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+      const saved = await save(page, `#parts-list .part:nth-child(${index + 1}) button`);
+      checkSameBytes(`part ${index + 1} of the chain: saved as ${saved.name}, the console's for its answers`,
+        saved.bytes, await readFile(join(partDir, 'table.txt')));
+    }
+    // The same chain from its address, in a page of its own.
+    const again = await open(kPhone);
+    await again.run((hash) => { location.hash = hash; }, chained.hash);
+    await again.waitFor(() => !document.getElementById('parts').hidden);
+    const fromLink = await again.run(() => [...document.querySelectorAll('#parts-list .part')].map((part) =>
+      [...part.querySelectorAll('dd')].map((dd) => dd.textContent)));
+    check('the chain from its address: the same parts', JSON.stringify(fromLink) === JSON.stringify(chained.parts),
+      JSON.stringify(fromLink));
+    await again.close();
+    // An answer of the plan under way edited: warned, with the dose now and the remade plan's.
+    await page.clear('#cut');
+    await page.type('#cut', '0.5');
+    const warned = await page.run(() => ({
+      shown: !document.getElementById('remake-warning').hidden,
+      text: document.getElementById('remake-text').textContent,
+    }));
+    check('an answer of a plan under way edited: the remake warned of, with both doses', warned.shown &&
+      warned.text === 'План уже идёт: после изменения ответа он будет составлен заново с первого дня, без изменений ' +
+        'темпа. Сейчас по нему суточная доза — 1.79 табл. По новому плану она будет 1.58 табл. Если нужно изменить ' +
+        'только темп, верните прежний план и нажмите «Изменить темп».', warned.text);
+    await page.click('#remake-back');
+    await page.waitFor(() => !document.getElementById('parts').hidden);
+    const back = await page.run(() => ({ hash: location.hash, cut: document.getElementById('cut').value }));
+    check('"Вернуть прежний план": the chain back', back.hash === chained.hash && back.cut === '0.25', JSON.stringify(back));
     checkNoTrouble('a plan begun in the past', await page.run(kTrouble));
     await page.close();
   }
