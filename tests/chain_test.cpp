@@ -27,7 +27,7 @@ std::vector<PlanPart> chainOf(const TaperInputs& first, const std::vector<Change
   std::vector<PlanPart> parts{{first}};
   for (const Change& change : changes) {
     const auto refusal = addChange(parts, change.day, change.minute, change.reduction, change.days);
-    EXPECT_FALSE(refusal) << testing::plain(refusal.value_or(u8""));
+    EXPECT_FALSE(refusal) << testing::plain(refusal ? refusal->text : u8"");
   }
   return parts;
 }
@@ -134,11 +134,11 @@ TEST(Chain, ChangesSaidOnTheirDays) {
     std::snprintf(text, sizeof text, "%02d:%02d", part.inputs.startHour, part.inputs.startMinute);
     return std::string(text);
   };
-  EXPECT_NE(rowOf(14).find(testing::plain(u8"\"changes\":[\"С 28 декабря ") + clock(parts[1]) +
-                           testing::plain(u8" — снижение 0.125 табл. в неделю\"]")),
+  EXPECT_NE(rowOf(14).find(testing::plain(u8"\"changes\":[\"С 28 декабря, ") + clock(parts[1]) +
+                           testing::plain(u8" — снижение на 0.125 табл. в неделю\"]")),
             std::string::npos)
       << rowOf(14);
-  EXPECT_NE(rowOf(28).find(testing::plain(u8"\"changes\":[\"С 11 января ") + clock(parts[2]) +
+  EXPECT_NE(rowOf(28).find(testing::plain(u8"\"changes\":[\"С 11 января, ") + clock(parts[2]) +
                            testing::plain(u8" — доза больше не снижается\"]")),
             std::string::npos)
       << rowOf(28);
@@ -163,19 +163,19 @@ TEST(Chain, RefusedChanges) {
   const Case cases[] = {
       {{},
        {0, 7 * 60, "0.125", "30"},
-       u8"время изменения должно быть позже первой половинки плана."},
+       u8"|время изменения должно быть позже первой половинки плана."},
       {{},
        {0, 8 * 60, "0.125", "30"},
-       u8"время изменения должно быть позже первой половинки плана."},
+       u8"|время изменения должно быть позже первой половинки плана."},
       {{},
        {-1, 9 * 60, "0.125", "30"},
-       u8"время изменения должно быть позже первой половинки плана."},
-      {{}, {61, 0, "0.125", "30"}, u8"после этого времени в плане нет ни одной половинки."},
+       u8"|время изменения должно быть позже первой половинки плана."},
+      {{}, {61, 0, "0.125", "30"}, u8"|начиная с этого времени в плане нет ни одной половинки."},
       {{{14, 8 * 60, "0.125", "90"}},
        {10, 0, "0.5", "30"},
-       u8"время изменения должно быть позже первой половинки после предыдущего изменения."},
-      {{}, {14, 8 * 60, "x", "30"}, u8"снижение: Нужно число, например 2 или 0.25."},
-      {{}, {14, 8 * 60, "0.125", "1.5"}, u8"дни: Нужно целое число, например 3."},
+       u8"|время изменения должно быть позже первой половинки после предыдущего изменения."},
+      {{}, {14, 8 * 60, "x", "30"}, u8"снижение|Нужно число, например 2 или 0.25."},
+      {{}, {14, 8 * 60, "0.125", "1.5"}, u8"дни|Нужно целое число, например 3."},
   };
   for (const Case& c : cases) {
     std::vector<PlanPart> parts = chainOf(kFirst, c.before);
@@ -183,7 +183,8 @@ TEST(Chain, RefusedChanges) {
     const auto refusal =
         addChange(parts, c.change.day, c.change.minute, c.change.reduction, c.change.days);
     ASSERT_TRUE(refusal) << c.change.day;
-    EXPECT_EQ(testing::plain(*refusal), testing::plain(c.refusal));
+    EXPECT_EQ(testing::plain(std::u8string(refusal->answer) + u8"|" + refusal->text),
+              testing::plain(c.refusal));
     EXPECT_EQ(parts.size(), kept.size());
     EXPECT_EQ(parts.back().endClock, kept.back().endClock);
   }

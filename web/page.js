@@ -116,10 +116,10 @@ function showRemakeWarning() {
   const dated = startDate.value !== '' && !startDate.validity.badInput;
   const doseAgain = dated ? engine.doseNow(startDate.value, new Date()) : null;
   const parts = [
-    `План уже идёт: после изменения ответа он будет составлен заново с первого дня${remade.changed ? ', без изменений темпа' : ''}.`,
+    `План уже идёт: после изменения ответа он будет составлен заново с первого дня${remade.changed ? ', а изменения темпа будут отменены' : ''}.`,
   ];
   if (remade.doseNow !== null) parts.push(`Сейчас по нему суточная доза — ${remade.doseNow} табл.`);
-  if (doseAgain !== null) parts.push(`По новому плану она будет ${doseAgain} табл.`);
+  if (doseAgain !== null) parts.push(`По новому плану она сейчас была бы ${doseAgain} табл.`);
   parts.push('Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».');
   $('remake-text').textContent = parts.join(' ');
 }
@@ -375,6 +375,8 @@ async function preparePrint(plan) {
     [$('start-heading').textContent, start.join(', ')],
     [label('cut'), dose('cut')],
     [label('days'), typed('days')],
+    // Each change of pace, from the half it takes over at.
+    ...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}`, paceText(part)]),
   ];
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
@@ -489,6 +491,7 @@ function showPlan(plan) {
     startDateText: plan.startDateText,
     end: plan.calendar.end,
     doseNow: plan.calendar.doseNow,
+    parts: plan.parts,
     firstRow: 0,
   };
   // The page of today's week, where the plan has one: what a person looks up most.
@@ -537,6 +540,13 @@ function showParts(parts) {
     box.append(answers, save);
     return box;
   }));
+}
+
+// "с 15 декабря 2026, 02:51: снижение 0.125 табл. в неделю, дней 60": a part after a change.
+function paceText(part) {
+  const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
+  return `с ${engine.dateText(part.date)}, ${hour}:${minute}: снижение ${part.answers[order('cut')]} табл. в неделю, ` +
+    `дней ${part.answers[order('days')]}`;
 }
 
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace.

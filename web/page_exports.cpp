@@ -19,6 +19,7 @@
 #include "engine/report.h"
 #include "engine/schedule.h"
 #include "text/decimal_text.h"
+#include "text/utf8.h"
 
 #define TAPER_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -132,6 +133,20 @@ long long clockOf(taper::Date day, int minute) {
   return (taper::daysFromCivil(day) - taper::daysFromCivil(*session.startDate)) * 1440LL + minute;
 }
 
+// The name of the plan made last for its reminders: its first part's, and each later part's
+// after it, so that a half moved by a change of pace is never taken for the old one's event
+// (which a phone might keep, unchanged, under the same name).
+std::string chainKey() {
+  if (session.parts.empty()) return taper::planKey(session.inputs, *session.startDate);
+  std::string key = taper::planKey(session.parts.front().inputs, *session.startDate);
+  for (std::size_t part = 1; part < session.parts.size(); ++part) {
+    key += '-' + taper::planKey(session.parts[part].inputs,
+                                taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
+                                                     session.parts[part].startDay));
+  }
+  return key;
+}
+
 // The halves the days to zero are counted through: a plan longer than that is one the page
 // refuses to keep anyway (at a line of 28 bytes a half, its 512 MB).
 constexpr std::int64_t kMostHalvesToZero = kLargestPlan / 28;
@@ -232,32 +247,38 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 /// then the new reduction and days as typed): nullptr once done, else why not. The calendar
 /// is the whole plan's once taper_make_chain has run.
 TAPER_EXPORT(taper_add_change) const char* taperAddChange() {
-  const std::u8string prefix = u8"Изменение темпа " +
-                               taper::decimalText(static_cast<long long>(session.parts.size())) +
-                               u8": ";
+  const std::u8string change =
+      u8"Изменение темпа " + taper::decimalText(static_cast<long long>(session.parts.size()));
+  const std::u8string prefix = change + u8": ";
   if (session.parts.empty() || !session.startDate) {
-    return handOut(u8"Изменить темп можно только у составленного плана с датой начала.");
+    return handOut(
+        u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
   const std::string_view text = session.field;
   const std::size_t first = text.find('\n');
   const std::size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
   const std::string_view moment = text.substr(0, first);
-  const auto date = moment.size() == 16 && moment[10] == 'T'
-                        ? taper::parseDate(moment.substr(0, 10))
-                        : std::nullopt;
   const auto digit = [&](std::size_t at) { return moment[at] >= '0' && moment[at] <= '9'; };
-  if (second == std::string_view::npos || !date || moment[13] != ':' || !digit(11) || !digit(12) ||
-      !digit(14) || !digit(15)) {
+  // "2026-12-28T08:00", as a date-and-time field gives it.
+  if (second == std::string_view::npos || moment.size() != 16 || moment[10] != 'T' ||
+      moment[13] != ':' || !digit(11) || !digit(12) || !digit(14) || !digit(15)) {
     return handOut(prefix + u8"нужны дата и время, с которых меняется темп.");
   }
+  const auto date = taper::parseDate(moment.substr(0, 10));
   const unsigned hour = (moment[11] - '0') * 10u + (moment[12] - '0');
   const unsigned minute = (moment[14] - '0') * 10u + (moment[15] - '0');
-  if (hour > 23 || minute > 59) return handOut(prefix + u8"такого времени нет.");
+  if (!date || hour > 23 || minute > 59) {
+    return handOut(prefix + u8"такой даты или времени не существует, проверьте их.");
+  }
   const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.startDate);
   const auto refusal =
       taper::addChange(session.parts, day, hour * 60 + minute,
                        text.substr(first + 1, second - first - 1), text.substr(second + 1));
-  return refusal ? handOut(prefix + *refusal) : nullptr;
+  if (!refusal) return nullptr;
+  // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.
+  if (refusal->answer.empty()) return handOut(prefix + refusal->text);
+  return handOut(change + u8", " + std::u8string(refusal->answer) + u8": " +
+                 taper::utf8::lowerFirstLetter(refusal->text));
 }
 
 /// Lays out the calendar of the whole plan made of its parts, once its changes are added, and
@@ -278,7 +299,7 @@ TAPER_EXPORT(taper_make_chain) void taperMakeChain() {
     text += u8"доза дошла до нуля, последняя половинка — на " +
             taper::decimalText(session.summary.lastDayNumber) + u8"-й день.";
   } else {
-    text += u8"план сокращён из-за технического ограничения.";
+    text += u8"план рассчитан не до конца из-за технического ограничения.";
   }
   session.facts.assign(text.begin(), text.end());
 }
@@ -403,7 +424,8 @@ const char* taperCalendarDoseNow(int year, int month, int day, int minuteOfDay) 
 /// The daily dose ("1.25") at the first half from the device's local day and minute given of
 /// the plan the accepted answers would make from the date in the field; nullptr where there is
 /// none (an answer not accepted, every half past, too far to work out).
-TAPER_EXPORT(taper_dose_now) const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
+TAPER_EXPORT(taper_dose_now)
+const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
   const auto start = taper::parseStartDate(session.field);
   const auto today = deviceDay(year, month, day, minuteOfDay);
   if (!start || !today || !session.allAccepted() ||
@@ -546,9 +568,8 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
   }
   const auto stamp = taper::utcStamp(year, month, day, hour, minute, second);
   if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");
-  session.reminders =
-      taper::makeReminders(session.calendar, *session.startDate, session.field, weeks, *stamp,
-                           taper::planKey(session.inputs, *session.startDate), pastBefore);
+  session.reminders = taper::makeReminders(session.calendar, *session.startDate, session.field,
+                                           weeks, *stamp, chainKey(), pastBefore);
   return nullptr;
 }
 

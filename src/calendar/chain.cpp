@@ -44,31 +44,32 @@ class PartRecorder {
 
 }  // namespace
 
-std::optional<std::u8string> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
+std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        std::string_view reductionText, std::string_view daysText) {
   assert(!parts.empty());
   PlanPart& last = parts.back();
+  const auto refused = [](std::u8string_view text) {
+    return ChangeRefusal{{}, std::u8string(text)};
+  };
   const long long start = last.inputs.startHour * 60LL + last.inputs.startMinute;
   const long long clock = (day - last.startDay) * kMinutesPerDay + minute;
   // A change at or before the part's first half would take the whole part's place.
   if (clock <= start) {
-    return parts.size() == 1
-               ? std::u8string(u8"время изменения должно быть позже первой половинки плана.")
-               : std::u8string(
-                     u8"время изменения должно быть позже первой половинки после "
-                     u8"предыдущего изменения.");
+    return refused(parts.size() == 1 ? u8"время изменения должно быть позже первой половинки плана."
+                                     : u8"время изменения должно быть позже первой половинки после "
+                                       u8"предыдущего изменения.");
   }
   const HalfAt half = findHalfFrom(last.inputs, clock, kMostHalvesToAChange);
   if (half.end == LookupEnd::kTooLong) {
-    return std::u8string(u8"время изменения слишком далеко от начала плана.");
+    return refused(u8"время изменения слишком далеко от начала плана.");
   }
   if (half.end != LookupEnd::kFound) {
-    return std::u8string(u8"после этого времени в плане нет ни одной половинки.");
+    return refused(u8"начиная с этого времени в плане нет ни одной половинки.");
   }
   if (!exactAnswerText(Question::kDose, half.dose)) {
-    return std::u8string(
-        u8"дозу на этой половинке не записать числом, которое программа taper "
-        u8"прочтёт точно.");
+    return refused(
+        u8"суточную дозу у первой половинки после этого времени нельзя записать "
+        u8"числом, которое программа taper прочтёт точно.");
   }
   PlanPart next;
   next.startDay = last.startDay + static_cast<long>(half.clock / kMinutesPerDay);
@@ -79,10 +80,10 @@ std::optional<std::u8string> addChange(std::vector<PlanPart>& parts, long day, u
   next.inputs.startHour = static_cast<int>(minuteOfDay / 60);
   next.inputs.startMinute = static_cast<int>(minuteOfDay % 60);
   if (auto refusal = acceptAnswer(Question::kReduction, reductionText, next.inputs)) {
-    return u8"снижение: " + *refusal;
+    return ChangeRefusal{u8"снижение", std::move(*refusal)};
   }
   if (auto refusal = acceptAnswer(Question::kDays, daysText, next.inputs)) {
-    return u8"дни: " + *refusal;
+    return ChangeRefusal{u8"дни", std::move(*refusal)};
   }
   last.endClock = half.clock;
   parts.push_back(next);

@@ -28,12 +28,19 @@ struct PlanPart {
 /// The most halves gone through to find the half a change takes over at.
 inline constexpr std::int64_t kMostHalvesToAChange = 8'000'000;
 
+/// Why a change of pace cannot be: the answer it is about ("снижение", "дни"; empty where it is
+/// about the moment) and the reason, as that answer's refusal says it or as a clause.
+struct ChangeRefusal {
+  std::u8string_view answer;
+  std::u8string text;
+};
+
 /// Adds to `parts` (the first part at least) the part that takes over from the first half of
 /// the last part at minute `minute` of day `day` (from the first part's start day) or later,
 /// with the reduction and days typed as the console takes them. Why it cannot, where it
 /// cannot: no such half (the moment not after the last part's first half, or after its last
 /// half), or an answer refused.
-std::optional<std::u8string> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
+std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        std::string_view reductionText, std::string_view daysText);
 
 /// Keeps the halves of the plan made of `parts` in `calendar`, emptied first: each part's up

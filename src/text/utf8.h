@@ -23,6 +23,23 @@ constexpr long nextCodePoint(std::u8string_view text, std::size_t& i) {
   return cp;
 }
 
+/// `text` with its first letter in lower case where it is a capital of the Russian alphabet
+/// (А ... Я, Ё): a sentence of its own, taken into another after a colon.
+inline std::u8string lowerFirstLetter(std::u8string text) {
+  if (text.size() < 2 || text[0] != 0xD0) return text;
+  const unsigned second = text[1];
+  if (second == 0x81) {  // Ё
+    text[0] = 0xD1;
+    text[1] = 0x91;
+  } else if (second >= 0x90 && second <= 0x9F) {  // А ... П
+    text[1] = static_cast<char8_t>(second + 0x20);
+  } else if (second >= 0xA0 && second <= 0xAF) {  // Р ... Я
+    text[0] = 0xD1;
+    text[1] = static_cast<char8_t>(second - 0x20);
+  }
+  return text;
+}
+
 /// True where `text` decodes as UTF-8 throughout.
 inline bool isValid(std::string_view text) {
   const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};

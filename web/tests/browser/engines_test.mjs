@@ -411,7 +411,7 @@ try {
     check('"Изменить темп": the chain in the address, its parts shown, the change on its day',
       chained.hash.endsWith('&change1=2026-12-14T21:00&cut1=0,125&days1=60') && chained.parts.length === 2 &&
         chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51' &&
-        chained.change.join() === 'С 15 декабря 02:51 — снижение 0.125 табл. в неделю',
+        chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. в неделю',
       JSON.stringify(chained));
     for (const [index, answers] of chained.parts.entries()) {
       const partDir = join(workDir, `part-${index + 1}`);
@@ -438,9 +438,9 @@ try {
       text: document.getElementById('remake-text').textContent,
     }));
     check('an answer of a plan under way edited: the remake warned of, with both doses', warned.shown &&
-      warned.text === 'План уже идёт: после изменения ответа он будет составлен заново с первого дня, без изменений ' +
-        'темпа. Сейчас по нему суточная доза — 1.79 табл. По новому плану она будет 1.58 табл. Если нужно изменить ' +
-        'только темп, верните прежний план и нажмите «Изменить темп».', warned.text);
+      warned.text === 'План уже идёт: после изменения ответа он будет составлен заново с первого дня, а изменения ' +
+        'темпа будут отменены. Сейчас по нему суточная доза — 1.79 табл. По новому плану она сейчас была бы 1.58 табл. ' +
+        'Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».', warned.text);
     await page.click('#remake-back');
     await page.waitFor(() => !document.getElementById('parts').hidden);
     const back = await page.run(() => ({ hash: location.hash, cut: document.getElementById('cut').value }));

@@ -1,0 +1,34 @@
+#include "text/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+// A refusal taken into a sentence after a colon starts with a small letter; anything else
+// stays as it is.
+TEST(Utf8, LowerFirstLetter) {
+  for (const auto& [text, lowered] :
+       std::initializer_list<std::pair<const char8_t*, const char8_t*>>{
+           {u8"Нужно число", u8"нужно число"},
+           {u8"Число пишется", u8"число пишется"},
+           {u8"Слишком длинный", u8"слишком длинный"},
+           {u8"Здесь нужно", u8"здесь нужно"},
+           {u8"В строке", u8"в строке"},
+           {u8"Ёлка", u8"ёлка"},
+           {u8"А", u8"а"},
+           {u8"П", u8"п"},
+           {u8"Р", u8"р"},
+           {u8"Я", u8"я"},
+           {u8"нужно", u8"нужно"},
+           {u8"Number", u8"Number"},
+           {u8"", u8""},
+       }) {
+    EXPECT_EQ(testing::plain(utf8::lowerFirstLetter(text)), testing::plain(lowered));
+  }
+}
+
+}  // namespace
+}  // namespace taper
