@@ -133,6 +133,16 @@ long long clockOf(taper::Date day, int minute) {
   return (taper::daysFromCivil(day) - taper::daysFromCivil(*session.startDate)) * 1440LL + minute;
 }
 
+// The first half of the plan made last at the device's local day and minute given or later;
+// nothing where every half is past, or the plan has no date or no calendar.
+std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOfDay) {
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!session.startDate || !session.calendar.complete() || !today) return std::nullopt;
+  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
+  if (next == session.calendar.minutes().size()) return std::nullopt;
+  return next;
+}
+
 // The name of the plan made last for its reminders: its first part's, and each later part's
 // after it, so that a half moved by a change of pace is never taken for the old one's event
 // (which a phone might keep, unchanged, under the same name).
@@ -414,11 +424,9 @@ TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
 /// every half is past, or the plan has no date.
 TAPER_EXPORT(taper_calendar_dose_now)
 const char* taperCalendarDoseNow(int year, int month, int day, int minuteOfDay) {
-  const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
-  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
-  if (next == session.calendar.minutes().size()) return nullptr;
-  return handOut(taper::doseText(session.calendar.doses()[next]) + (next > 0 ? u8" 1" : u8" 0"));
+  const auto next = nextHalf(year, month, day, minuteOfDay);
+  if (!next) return nullptr;
+  return handOut(taper::doseText(session.calendar.doses()[*next]) + (*next > 0 ? u8" 1" : u8" 0"));
 }
 
 /// The daily dose ("1.25") at the first half from the device's local day and minute given of
@@ -443,12 +451,10 @@ const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
 /// the plan has no date.
 TAPER_EXPORT(taper_next_half_date)
 const char* taperNextHalfDate(int year, int month, int day, int minuteOfDay) {
-  const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
-  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
-  if (next == session.calendar.minutes().size()) return nullptr;
+  const auto next = nextHalf(year, month, day, minuteOfDay);
+  if (!next) return nullptr;
   return handOut(taper::isoDate(taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
-                                                     session.calendar.dayOfHalf(next))));
+                                                     session.calendar.dayOfHalf(*next))));
 }
 
 /// What to say at the start date's field of the date in the field, before the device's local
