@@ -542,11 +542,16 @@ function showParts(parts) {
   }));
 }
 
-// "с 15 декабря 2026, 02:51: снижение 0.125 табл. в неделю, дней 60": a part after a change.
+// "с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней" ("без снижения
+// дозы, на 20 дней" for a hold): a part after a change, on paper.
 function paceText(part) {
   const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
-  return `с ${engine.dateText(part.date)}, ${hour}:${minute}: снижение ${part.answers[order('cut')]} табл. в неделю, ` +
-    `дней ${part.answers[order('days')]}`;
+  const [cut, days] = [part.answers[order('cut')], part.answers[order('days')]];
+  // "на 1 день", "на 2 дня", "на 5 дней".
+  const [units, tens] = [Math.abs(Number(days)) % 10, Math.abs(Number(days)) % 100];
+  const noun = units === 1 && tens !== 11 ? 'день' : units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? 'дня' : 'дней';
+  const pace = Number(cut) === 0 ? 'без снижения дозы' : `снижение на ${cut} табл. в неделю`;
+  return `с ${engine.dateText(part.date)}, ${hour}:${minute} — ${pace}, на ${days} ${noun}`;
 }
 
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace.

@@ -413,6 +413,12 @@ try {
         chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51' &&
         chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. в неделю',
       JSON.stringify(chained));
+    // On paper, under the answers: the change, from the half it takes over at.
+    await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
+    const printed = await page.run(() => document.getElementById('print-answers').textContent);
+    check('the chain on paper: its change under the answers',
+      printed.includes('Изменение темпа 1с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней'),
+      printed);
     for (const [index, answers] of chained.parts.entries()) {
       const partDir = join(workDir, `part-${index + 1}`);
       await mkdir(partDir, { recursive: true });
