@@ -154,6 +154,39 @@ TEST(Chain, ChangesSaidOnTheirDays) {
   EXPECT_EQ(said, 2u);
 }
 
+// Each half is named by the part it falls in, after the parts before it; the halves a change
+// moved keep the names they had before it, and are numbered on from the change.
+TEST(Chain, EventNamesAndMovedHalves) {
+  const std::vector<PlanPart> parts =
+      chainOf(kFirst, {{14, 8 * 60, "0.125", "20"}, {28, 8 * 60, "0", "10"}});
+  PlanCalendar calendar;
+  recordChain(parts, calendar);
+  const EventNames names = chainEventNames(parts, calendar, {"a", "b", "c"});
+  ASSERT_EQ(names.partStarts.size(), 2u);
+  const std::uint32_t second = names.partStarts[0];
+  EXPECT_EQ(names.uid(second - 1), std::to_string(second) + "-a@taper");
+  EXPECT_EQ(names.uid(second), std::to_string(second + 1) + "-a-b@taper");
+  EXPECT_EQ(names.uid(names.partStarts[1]),
+            std::to_string(names.partStarts[1] + 1) + "-a-b-c@taper");
+  // The first part alone, as it was: its halves from the first change on are the moved ones.
+  const std::vector<Half> alone = halvesOf(parts[0].inputs, 0);
+  const std::vector<MovedHalf> moved = movedHalves(parts, calendar, names, 14, 21);
+  std::vector<Half> firstChange;
+  for (const MovedHalf& half : moved) {
+    if (half.uid.ends_with("-a@taper")) {
+      firstChange.push_back(
+          {half.day * 1440LL + half.minute, std::bit_cast<std::uint64_t>(half.dose)});
+    }
+  }
+  std::vector<Half> expected;
+  for (std::uint32_t i = second; i < alone.size(); ++i) {
+    if (alone[i].clock < 21 * 1440) expected.push_back(alone[i]);
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_TRUE(firstChange == expected);
+  EXPECT_EQ(moved.front().uid, std::to_string(second + 1) + "-a@taper");
+}
+
 TEST(Chain, RefusedChanges) {
   struct Case {
     std::vector<Change> before;

@@ -143,18 +143,18 @@ std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOf
   return next;
 }
 
-// The name of the plan made last for its reminders: its first part's, and each later part's
-// after it, so that a half moved by a change of pace is never taken for the old one's event
+// The names of the events of the plan made last: each part's halves by the names of the parts
+// up to it, so that a half moved by a change of pace is never taken for the old one's event
 // (which a phone might keep, unchanged, under the same name).
-std::string chainKey() {
-  if (session.parts.empty()) return taper::planKey(session.inputs, *session.startDate);
-  std::string key = taper::planKey(session.parts.front().inputs, *session.startDate);
-  for (std::size_t part = 1; part < session.parts.size(); ++part) {
-    key += '-' + taper::planKey(session.parts[part].inputs,
-                                taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
-                                                     session.parts[part].startDay));
+taper::EventNames eventNames() {
+  if (session.parts.empty()) return {taper::planKey(session.inputs, *session.startDate)};
+  std::vector<std::string> keys;
+  for (const taper::PlanPart& part : session.parts) {
+    keys.push_back(taper::planKey(
+        part.inputs,
+        taper::civilFromDays(taper::daysFromCivil(*session.startDate) + part.startDay)));
   }
-  return key;
+  return taper::chainEventNames(session.parts, session.calendar, keys);
 }
 
 // The halves the days to zero are counted through: a plan longer than that is one the page
@@ -574,8 +574,16 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
   }
   const auto stamp = taper::utcStamp(year, month, day, hour, minute, second);
   if (!stamp) return handOut(u8"Часы устройства показывают невозможное время.");
+  // The events the changes of pace moved, on the file's days: cancelled in it.
+  const taper::EventNames names = eventNames();
+  std::vector<taper::MovedHalf> moved;
+  if (const auto from = taper::parseDate(session.field); from && session.parts.size() > 1) {
+    const long first = taper::daysFromCivil(*from) - taper::daysFromCivil(*session.startDate);
+    moved = taper::movedHalves(session.parts, session.calendar, names, first,
+                               first + long{weeks} * taper::kDaysPerWeek);
+  }
   session.reminders = taper::makeReminders(session.calendar, *session.startDate, session.field,
-                                           weeks, *stamp, chainKey(), pastBefore);
+                                           weeks, *stamp, names, pastBefore, moved);
   return nullptr;
 }
 

@@ -42,7 +42,81 @@ class PartRecorder {
   bool stopped_ = false;
 };
 
+// Where the part takes over, on the clock of the first part's start day.
+long long takeoverClock(const PlanPart& part) {
+  return part.startDay * kMinutesPerDay + part.inputs.startHour * 60LL + part.inputs.startMinute;
+}
+
+// Keeps the halves a part would have had from a minute on, on days [firstDay, endDay) of the
+// whole plan, numbered from `number`; writes no line.
+class MovedRecorder {
+ public:
+  MovedRecorder(const PlanPart& part, long long from, long firstDay, long endDay,
+                std::uint32_t number, const std::string& key, std::vector<MovedHalf>& moved)
+      : part_(part),
+        from_(from),
+        firstDay_(firstDay),
+        endDay_(endDay),
+        number_(number),
+        key_(key),
+        moved_(moved) {}
+
+  void writeRateBlock(double) {}
+  void writeHalf(unsigned minuteOfDay, double dose) {
+    const long day = part_.startDay + day_;
+    if (day * kMinutesPerDay + minuteOfDay < from_) return;
+    if (day >= endDay_) {
+      stopped_ = true;
+      return;
+    }
+    if (day >= firstDay_) {
+      moved_.push_back(
+          {day, minuteOfDay, dose, std::to_string(number_ + 1) + "-" + key_ + "@taper"});
+    }
+    ++number_;
+  }
+  void writeDayClose(Weekday, int) {}
+  void writeWeekClose(int) {}
+  void turnedToDay(unsigned day) { day_ = day; }
+  bool failed() const { return stopped_; }
+
+ private:
+  const PlanPart& part_;
+  long long from_;
+  long firstDay_;
+  long endDay_;
+  std::uint32_t number_;
+  const std::string& key_;
+  std::vector<MovedHalf>& moved_;
+  long day_ = 0;
+  bool stopped_ = false;
+};
+
 }  // namespace
+
+EventNames chainEventNames(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
+                           const std::vector<std::string>& keys) {
+  assert(!parts.empty() && keys.size() == parts.size());
+  EventNames names(keys.front());
+  for (std::size_t part = 1; part < parts.size(); ++part) {
+    names.partStarts.push_back(calendar.halfFrom(takeoverClock(parts[part])));
+    names.partKeys.push_back(names.partKeys.back() + "-" + keys[part]);
+  }
+  return names;
+}
+
+std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
+                                   const EventNames& names, long firstDay, long endDay) {
+  std::vector<MovedHalf> moved;
+  for (std::size_t change = 1; change < parts.size(); ++change) {
+    const long long from = takeoverClock(parts[change]);
+    // Before the change, the plan held the same halves up to here, then the old part's.
+    MovedRecorder recorder(parts[change - 1], from, firstDay, endDay, calendar.halfFrom(from),
+                           names.partKeys[change - 1], moved);
+    schedule_loop::runPlan(parts[change - 1].inputs, recorder);
+  }
+  return moved;
+}
 
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        std::string_view reductionText, std::string_view daysText) {

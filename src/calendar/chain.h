@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "calendar/reminders.h"
 #include "engine/inputs.h"
 
 namespace taper {
@@ -42,6 +43,17 @@ struct ChangeRefusal {
 /// half), or an answer refused.
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        std::string_view reductionText, std::string_view daysText);
+
+/// The names of the events of the plan made of `parts`, whose calendar is `calendar`: the first
+/// part's halves named `keys[0]`, each later part's by its own key after those before it's.
+EventNames chainEventNames(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
+                           const std::vector<std::string>& keys);
+
+/// The events that the changes of `parts` moved, on days [firstDay, endDay) of the plan: the
+/// halves each part before a change would have had from where the change takes over, each
+/// with the name it had in the plan as it stood before that change.
+std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
+                                   const EventNames& names, long firstDay, long endDay);
 
 /// Keeps the halves of the plan made of `parts` in `calendar`, emptied first: each part's up
 /// to where the next takes over, and each change's day and minute. How the whole went: the

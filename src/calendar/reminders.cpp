@@ -146,9 +146,53 @@ std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar) {
          decimalText(kMaxRemindersPerFile) + u8" напоминаний за раз.";
 }
 
+std::string EventNames::uid(std::uint32_t half) const {
+  const auto part =
+      std::upper_bound(partStarts.begin(), partStarts.end(), half) - partStarts.begin();
+  return std::to_string(half + 1) + "-" + partKeys[static_cast<std::size_t>(part)] + "@taper";
+}
+
+namespace {
+
+// What to take first; the number beside it named, lest it read as what to take. No comma or
+// semicolon, which the file would have to escape. A night half says so: the alarm may wake a
+// person who did not expect it.
+std::string eventTitle(unsigned minute, double dose) {
+  return asBytes(std::u8string(isNight(minute) ? u8"½ таблетки ночью" : u8"½ таблетки") +
+                 u8" (суточная доза " + doseText(dose) + u8" табл.)");
+}
+
+// One event: a half at its minute, with an alarm then; or, cancelled, one a change moved.
+void appendEvent(std::string& out, const std::string& uid, std::string_view stamp, Date date,
+                 unsigned minute, double dose, bool cancelled) {
+  const std::string title = eventTitle(minute, dose);
+  appendContentLine(out, "BEGIN:VEVENT");
+  appendContentLine(out, "UID:" + uid);
+  appendContentLine(out, "DTSTAMP:" + std::string(stamp));
+  std::string start = "DTSTART:";
+  appendLocalTime(start, date, minute);
+  appendContentLine(out, start);
+  appendContentLine(out, "DURATION:PT1M");
+  appendContentLine(out, "SUMMARY:" + title);
+  if (cancelled) {
+    // Above the SEQUENCE of 0 it had, so that a calendar takes this as the newer.
+    appendContentLine(out, "STATUS:CANCELLED");
+    appendContentLine(out, "SEQUENCE:1");
+  } else {
+    appendContentLine(out, "BEGIN:VALARM");
+    appendContentLine(out, "ACTION:DISPLAY");
+    appendContentLine(out, "DESCRIPTION:" + title);
+    appendContentLine(out, "TRIGGER:PT0S");
+    appendContentLine(out, "END:VALARM");
+  }
+  appendContentLine(out, "END:VEVENT");
+}
+
+}  // namespace
+
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
-                        int weeks, std::string_view stamp, std::string_view planKey,
-                        long long pastBefore) {
+                        int weeks, std::string_view stamp, const EventNames& names,
+                        long long pastBefore, const std::vector<MovedHalf>& moved) {
   const std::optional<DaySpan> span = spanOf(calendar, startDate, fromText, weeks, pastBefore);
   if (!span) return {};
   const long startDay = daysFromCivil(startDate);
@@ -176,31 +220,20 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
     const Date date = civilFromDays(startDay + day);
     const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(day));
     for (std::uint32_t half = std::max(first, span->firstHalf); half < end; ++half) {
-      // What to take first; the number beside it named, lest it read as what to take. No
-      // comma or semicolon, which the file would have to escape.
-      // A night half says so: the alarm may wake a person who did not expect it.
-      const std::string title = asBytes(
-          std::u8string(isNight(calendar.minutes()[half]) ? u8"½ таблетки ночью" : u8"½ таблетки") +
-          u8" (суточная доза " + doseText(calendar.doses()[half]) + u8" табл.)");
-      std::string line;
-      appendContentLine(out, "BEGIN:VEVENT");
       // The half's number in the plan: the same half keeps its event in a later file.
-      line = "UID:" + std::to_string(half + 1) + "-" + std::string(planKey) + "@taper";
-      appendContentLine(out, line);
-      appendContentLine(out, "DTSTAMP:" + std::string(stamp));
-      line = "DTSTART:";
-      appendLocalTime(line, date, calendar.minutes()[half]);
-      appendContentLine(out, line);
-      appendContentLine(out, "DURATION:PT1M");
-      appendContentLine(out, "SUMMARY:" + title);
-      appendContentLine(out, "BEGIN:VALARM");
-      appendContentLine(out, "ACTION:DISPLAY");
-      appendContentLine(out, "DESCRIPTION:" + title);
-      appendContentLine(out, "TRIGGER:PT0S");
-      appendContentLine(out, "END:VALARM");
-      appendContentLine(out, "END:VEVENT");
+      appendEvent(out, names.uid(half), stamp, date, calendar.minutes()[half],
+                  calendar.doses()[half], false);
       ++made.halves;
     }
+  }
+  for (const MovedHalf& half : moved) {
+    if (half.day < span->first || half.day >= span->end ||
+        half.day * 1440LL + half.minute < pastBefore) {
+      continue;
+    }
+    appendEvent(out, half.uid, stamp, civilFromDays(startDay + half.day), half.minute, half.dose,
+                true);
+    ++made.cancelled;
   }
   appendContentLine(out, "END:VCALENDAR");
   return made;
@@ -226,8 +259,14 @@ std::string planKey(const TaperInputs& inputs, Date startDate) {
 }
 
 std::u8string remindersSummary(const Reminders& reminders) {
-  return countedText(reminders.halves, u8"напоминание", u8"напоминания", u8"напоминаний") + u8" " +
-         fromToText(reminders.first, reminders.last) + u8".";
+  std::u8string text =
+      countedText(reminders.halves, u8"напоминание", u8"напоминания", u8"напоминаний") + u8" " +
+      fromToText(reminders.first, reminders.last) + u8".";
+  if (reminders.cancelled > 0) {
+    text += u8" В файле отменены события прежнего плана (" + decimalText(reminders.cancelled) +
+            u8"). Если телефон их не убрал, удалите их вручную.";
+  }
+  return text;
 }
 
 std::optional<std::string> utcStamp(int year, int month, int day, int hour, int minute,

@@ -1,9 +1,11 @@
 // Reminders on a phone: the halves of a few weeks of the plan as an iCalendar file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/calendar.h"
 
@@ -15,12 +17,13 @@ inline constexpr long kMaxRemindersPerFile = 2000;
 
 /// A file of reminders for the days [from, from + 7 · weeks) of a plan that starts on a date.
 struct Reminders {
-  std::string file;  ///< the iCalendar text (UTF-8, CR LF)
-  long halves = 0;   ///< events in it
-  Date first;        ///< its first day
-  Date last;         ///< its last day, within the plan
-  Date next;         ///< where the next file begins: the day of the next half
-  bool planEnds;     ///< true when no half follows this file's
+  std::string file;    ///< the iCalendar text (UTF-8, CR LF)
+  long halves = 0;     ///< events in it
+  Date first;          ///< its first day
+  Date last;           ///< its last day, within the plan
+  Date next;           ///< where the next file begins: the day of the next half
+  bool planEnds;       ///< true when no half follows this file's
+  long cancelled = 0;  ///< events of the plan before a change of pace, cancelled
 };
 
 /// Why a file of reminders cannot be made, and whether its number of weeks is to change.
@@ -49,14 +52,38 @@ std::optional<RemindersRefusal> refuseReminders(const PlanCalendar& calendar, Da
 /// kMaxRemindersPerFile; nothing where some week's file can be made.
 std::optional<std::u8string> refuseAllReminders(const PlanCalendar& calendar);
 
+/// The names of a plan's events: each half's number in the plan and the name of the part it
+/// falls in. A half keeps its event from file to file, and one that a change of pace moved
+/// is never taken for the event it had before.
+struct EventNames {
+  // A plan of one part, whose name is `key`.
+  EventNames(std::string_view key) : partKeys{std::string(key)} {}
+  EventNames(const std::string& key) : partKeys{key} {}
+  EventNames(const char* key) : partKeys{key} {}
+  std::vector<std::uint32_t> partStarts;  ///< the first half of each part after the first
+  std::vector<std::string> partKeys;      ///< each part's name, one more than partStarts
+  /// "12-<part's name>@taper" for half 11.
+  std::string uid(std::uint32_t half) const;
+};
+
+/// An event of the plan as it stood before a change of pace, which the change moved: a file
+/// holds it cancelled, so that a calendar that honours that drops it.
+struct MovedHalf {
+  long day;  ///< from the plan's start date
+  unsigned minute;
+  double dose;
+  std::string uid;  ///< the name it had
+};
+
 /// The reminders from `fromText` for `weeks` weeks, which refuseReminders takes, without the
-/// halves before `pastBefore` (its first day then that of its first half). Each half is
+/// halves before `pastBefore` (its first day then that of its first half), and with the
+/// events in `moved` on those days and not past, cancelled (a higher SEQUENCE). Each half is
 /// an event at its minute, in floating local time (the clock the person lives by), with an
 /// alarm then; `stamp` is when the file is made ("YYYYMMDDTHHMMSSZ", UTC) and `planKey`
 /// tells this plan's events from another's.
 Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::string_view fromText,
-                        int weeks, std::string_view stamp, std::string_view planKey,
-                        long long pastBefore = 0);
+                        int weeks, std::string_view stamp, const EventNames& names,
+                        long long pastBefore = 0, const std::vector<MovedHalf>& moved = {});
 
 /// A name for the plan of `inputs` from `startDate` (16 hex digits): the events of one plan
 /// keep their names from file to file, and another plan's are not taken for them.

@@ -318,14 +318,17 @@ for (const name of (await readdir(goldenDir)).sort()) {
       }
     }
   }
-  // The reminders of a changed plan are named apart from the unchanged plan's: a phone would keep
-  // an old event under the same name, at its old time.
-  const uids = (file) => [...file.matchAll(/^UID:(.*)\r$/gm)].map((m) => m[1]);
+  // The live events of a changed plan after the change are named apart from the unchanged
+  // plan's: a phone would keep an old event under the same name, at its old time. (The old ones
+  // are in the file cancelled: reminders_test.mjs reads them with the parser.)
+  const live = (file) => file.split('BEGIN:VEVENT').slice(1)
+    .filter((event) => !event.includes('STATUS:CANCELLED') && /DTSTART:(.*)\r/.exec(event)[1] >= '20261228T0900')
+    .map((event) => /UID:(.*)\r/.exec(event)[1]);
   const when = new Date(2026, 11, 1, 12, 0);
   chain(first, '2026-12-14', []);
-  const plain = uids(engine.reminders('2026-12-28', '2', when).file ?? '');
+  const plain = live(engine.reminders('2026-12-28', '2', when).file ?? '');
   chain(first, '2026-12-14', [['2026-12-28T09:00', '0,125', '90']]);
-  const changed = uids(engine.reminders('2026-12-28', '2', when).file ?? '');
+  const changed = live(engine.reminders('2026-12-28', '2', when).file ?? '');
   if (plain.length === 0 || changed.length === 0 || changed.some((uid) => plain.includes(uid))) {
     fail('chain reminders', `${plain.slice(0, 2)} / ${changed.slice(0, 2)}`);
   }

@@ -7,6 +7,7 @@ that minute; each file after the first starts on the day the one before offered,
 falls between two files.
 
 Usage: reminders_check.py CASE_DIR START_DATE WEEKS [past=BEFORE,AFTER] FILE@FIRST_DAY...
+       reminders_check.py --moved OLD.ics NEW.ics  (a file after a change of pace)
   past: the local minutes (2026-12-14T16:23) between which the first file was asked for; it
   then leaves out the halves already past, and no other.
 """
@@ -50,6 +51,8 @@ def events(path):
     assert calendar["VERSION"] == "2.0" and calendar.get("PRODID"), path
     found = []
     for event in calendar.walk("VEVENT"):
+        if str(event.get("STATUS", "")) == "CANCELLED":
+            continue  # an event a change of pace moved: see moved()
         start = event.decoded("DTSTART")
         assert isinstance(start, datetime.datetime) and start.tzinfo is None, f"{path}: not floating"
         assert event.decoded("DURATION") == datetime.timedelta(minutes=1)
@@ -66,7 +69,47 @@ def events(path):
     return found
 
 
+def moved(old_path, new_path):
+    """The file of a plan after a change of pace, against the file of the plan before it: each
+    old event is in the new file as it was (a half before the change) or cancelled, with its
+    name and minute and a higher SEQUENCE; nothing else is cancelled but what an earlier change
+    did; the halves after the change are new events under new names."""
+    def read(path):
+        live, cancelled = {}, {}
+        for event in icalendar.Calendar.from_ical(open(path, "rb").read()).walk("VEVENT"):
+            uid, start = str(event["UID"]), event.decoded("DTSTART")
+            if str(event.get("STATUS", "")) == "CANCELLED":
+                assert int(event.get("SEQUENCE", 0)) > 0, f"{uid}: cancelled without a higher SEQUENCE"
+                assert not event.walk("VALARM"), f"{uid}: cancelled with an alarm"
+                cancelled[uid] = start
+            else:
+                assert int(event.get("SEQUENCE", 0)) == 0, uid
+                live[uid] = start
+        return live, cancelled
+    old, old_cancelled = read(old_path)
+    assert old, f"{old_path}: no event"
+    live, cancelled = read(new_path)
+    # Where this change takes over: the first of the old file's events it cancels.
+    newly = [start for uid, start in cancelled.items() if uid in old]
+    assert newly, f"{new_path}: nothing of {old_path} cancelled"
+    change = min(newly)
+    for uid, start in old.items():
+        if start < change:
+            assert live.get(uid) == start, f"{uid} at {start}, before the change, not kept"
+        else:
+            assert cancelled.get(uid) == start, f"{uid} at {start}, after the change, not cancelled"
+    # What an earlier change cancelled stays cancelled; nothing else is.
+    never = set(cancelled) - set(old) - set(old_cancelled)
+    assert not never, f"cancelled, never there: {never}"
+    added = {uid: start for uid, start in live.items() if uid not in old}
+    assert added and min(added.values()) >= change, f"a new event before the change: {added}"
+    print(f"{new_path}: {len(cancelled)} events cancelled, {len(added)} new")
+
+
 def main():
+    if sys.argv[1] == "--moved":
+        moved(sys.argv[2], sys.argv[3])
+        return
     case_dir, start_text, weeks, *parts = sys.argv[1:]
     # "past=BEFORE,AFTER": the first file was asked for between those two local minutes, and
     # holds no half already past then.

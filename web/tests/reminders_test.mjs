@@ -4,6 +4,7 @@
 // Usage: node reminders_test.mjs ENGINE.wasm WORK_DIR PYTHON CHECK.py
 import { readFile, mkdir, writeFile, rm } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
 
@@ -136,6 +137,39 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
   const longer = events(60);
   if (shorter.length < 30 || shorter.some((event, i) => event !== longer[i])) {
     console.log(`FAIL a longer plan renames its events: ${shorter[0]} / ${longer[0]}`);
+    ++failures;
+  }
+}
+// After a change of pace, the file for the same days holds the halves before the change as they
+// were, the old plan's halves after it cancelled (same name and minute, a higher SEQUENCE), and
+// the new part's under new names: read by the parser against the file before the change. Twice
+// changed, the second change's file cancels the first part-and-change's events in turn.
+{
+  const file = (changes, name) => {
+    ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => engine.accept(index, typed));
+    engine.setStartDate('2026-12-14');
+    engine.makePlan();
+    for (const [change, cut, days] of changes) engine.addChange(change, cut, days);
+    if (changes.length > 0) engine.makeChain();
+    const made = engine.reminders('2026-12-21', 2, now);
+    const path = join(workDir, name);
+    writeFileSync(path, made.file ?? '');
+    return { path, summary: made.summary };
+  };
+  const before = file([], 'before-change.ics');
+  const first = [['2026-12-24T12:00', '0,125', '60']];
+  const once = file(first, 'changed-once.ics');
+  const twice = file([...first, ['2026-12-29T00:00', '0', '20']], 'changed-twice.ics');
+  for (const [older, newer] of [[before, once], [once, twice]]) {
+    try {
+      execFileSync(python, [check, '--moved', older.path, newer.path], { stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      console.log(`FAIL moved events, ${newer.path}: ${error.stdout}${error.stderr}`);
+      ++failures;
+    }
+  }
+  if (!/ В файле отменены события прежнего плана \(\d+\)\. Если телефон их не убрал, удалите их вручную\.$/.test(once.summary)) {
+    console.log(`FAIL moved events said: ${once.summary}`);
     ++failures;
   }
 }

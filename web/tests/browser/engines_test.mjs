@@ -394,6 +394,9 @@ try {
       check('the next half, at night, said to be at night',
         now === 'План уже начался; следующая половинка — в ночь на завтра, в 02:51.', now);
     }
+    // Reminders of the plan as it is, to hold the changed plan's against.
+    await page.click('#reminders summary');
+    const remindersBefore = await save(page, '#remind-save');
     // "Изменить темп" from now (the page's 21:00): the next half, 02:51, takes over at the dose
     // the plan has there; each part's file is the console's for its answers as shown.
     await page.click('#pace summary');
@@ -427,6 +430,23 @@ try {
       checkSameBytes(`part ${index + 1} of the chain: saved as ${saved.name}, the console's for its answers`,
         saved.bytes, await readFile(join(partDir, 'table.txt')));
     }
+    // Its reminders for the same days: the old plan's events after the change cancelled, by the
+    // iCalendar parser.
+    const remindersAfter = await save(page, '#remind-save');
+    await writeFile(join(workDir, 'before-change.ics'), remindersBefore.bytes);
+    await writeFile(join(workDir, 'after-change.ics'), remindersAfter.bytes);
+    const movedChecked = (() => {
+      try {
+        return execFileSync(python, [remindersCheck, '--moved', join(workDir, 'before-change.ics'),
+          join(workDir, 'after-change.ics')], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      } catch (error) {
+        return `FAIL ${error.stdout}${error.stderr}`;
+      }
+    })();
+    const said = await page.run(() => document.getElementById('remind-status').textContent);
+    check('reminders after a change: the old events cancelled, read by the parser, and said',
+      !movedChecked.startsWith('FAIL') && remindersBefore.name === remindersAfter.name &&
+        said.includes('В файле отменены события прежнего плана ('), `${movedChecked} ${said}`);
     // The same chain from its address, in a page of its own.
     const again = await open(kPhone);
     await again.run((hash) => { location.hash = hash; }, chained.hash);
