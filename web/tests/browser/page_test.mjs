@@ -635,8 +635,22 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['good, dated, its weekday too', '#dose=2&date=2026-12-14&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
     ['a weekday beside a date that is none', '#dose=2&date=2026-12-14&weekday=x&hour=8&min=0&cut=0.25&days=3', false, null],
     ['a line break in an answer', '#dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', false, null],
+    // Changes of pace: a refused one makes no plan and says which and why.
+    ['a change of pace', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3',
+      true, null],
+    ['a change before the first half', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-14T07:00&cut1=0.5&days1=3',
+      false, null, 'План не составлен. Изменение темпа 1: время изменения должно быть позже первой половинки плана.'],
+    ['a change after the last half', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-20T07:00&cut1=0.5&days1=3',
+      false, null, 'План не составлен. Изменение темпа 1: начиная с этого времени в плане нет ни одной половинки.'],
+    ['changes out of order', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T12:00&cut1=0.5&days1=3' +
+      '&change2=2026-12-15T00:00&cut2=0.5&days2=3', false, null,
+      'План не составлен. Изменение темпа 2: время изменения должно быть позже первой половинки после предыдущего изменения.'],
+    ['a change with a refused answer', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=x&days1=3',
+      false, null, 'План не составлен. Изменение темпа 1, снижение: нужно число, например 2 или 0.25.'],
+    ['a change without its days', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5',
+      false, null, 'План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.'],
   ];
-  for (const [name, fragment, made, refusedAt] of cases) {
+  for (const [name, fragment, made, refusedAt, said] of cases) {
     const { page: tab, requests: asked } = await open(pageUrl + fragment, kPhone);
     const result = await outcome(tab);
     const shown = await tab.evaluate((id) => ({
@@ -645,6 +659,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     }), refusedAt);
     check(`fragment ${name}: ${made ? 'the plan made' : 'no plan'}`, result.made === made, result.status);
     if (made && result.made) checkSameBytes(`fragment ${name}: its plan`, await save(tab, `fragment-${made}`), twoTablets);
+    if (said !== undefined) check(`fragment ${name}: says which change and why`, result.status === said, result.status);
     if (refusedAt !== null) check(`fragment ${name}: the refusal at ${refusedAt}`, shown.error !== '', JSON.stringify(shown));
     allRequests.push(...asked);
     await tab.close();
