@@ -133,6 +133,14 @@ long long clockOf(taper::Date day, int minute) {
   return (taper::daysFromCivil(day) - taper::daysFromCivil(*session.startDate)) * 1440LL + minute;
 }
 
+// The answers accepted, where they make a plan that starts on `start` (every one accepted, the
+// weekday the date's); nullptr where they do not.
+const taper::TaperInputs* inputsFor(taper::Date start) {
+  const bool whole =
+      session.allAccepted() && taper::weekdayOf(start) == session.inputs.startWeekday;
+  return whole ? &session.inputs : nullptr;
+}
+
 // The first half of the plan made last at the device's local day and minute given or later;
 // nothing where every half is past, or the plan has no date or no calendar.
 std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOfDay) {
@@ -436,13 +444,10 @@ TAPER_EXPORT(taper_dose_now)
 const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
   const auto start = taper::parseStartDate(session.field);
   const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!start || !today || !session.allAccepted() ||
-      taper::weekdayOf(*start) != session.inputs.startWeekday) {
-    return nullptr;
-  }
-  const long long clock =
-      (taper::daysFromCivil(*today) - taper::daysFromCivil(*start)) * 1440LL + minuteOfDay;
-  const taper::HalfAt next = taper::findHalfFrom(session.inputs, clock, taper::kMostHalvesToToday);
+  const taper::TaperInputs* inputs = start ? inputsFor(*start) : nullptr;
+  if (!inputs || !today) return nullptr;
+  const taper::HalfAt next =
+      taper::halfFromNow(*inputs, *start, *today, static_cast<unsigned>(minuteOfDay));
   return next.end == taper::LookupEnd::kFound ? handOut(taper::doseText(next.dose)) : nullptr;
 }
 
@@ -465,11 +470,8 @@ const char* taperStartNote(int year, int month, int day, int minuteOfDay) {
   const auto start = taper::parseStartDate(session.field);
   const auto today = deviceDay(year, month, day, minuteOfDay);
   if (!start || !today) return nullptr;
-  // The dose only from answers that make this date's plan.
-  const bool whole =
-      session.allAccepted() && taper::weekdayOf(*start) == session.inputs.startWeekday;
-  const std::u8string note = taper::pastStartText(whole ? &session.inputs : nullptr, *start, *today,
-                                                  static_cast<unsigned>(minuteOfDay));
+  const std::u8string note =
+      taper::pastStartText(inputsFor(*start), *start, *today, static_cast<unsigned>(minuteOfDay));
   return note.empty() ? nullptr : handOut(note);
 }
 

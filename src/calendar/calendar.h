@@ -124,7 +124,7 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
 std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
 
 /// Where the plan of `summary` stands at minute `minute` of `today` by the device's clock:
-/// "Следующая половинка — сегодня в 16:23." ("завтра ночью в …", or its date), saying where
+/// "Следующая половинка — сегодня в 16:23." ("в ночь на завтра, в …", or its date), saying where
 /// the first half has passed, or that all of them have and, where the plan stopped short of
 /// zero, at what dose and how to go on; empty for a plan without a half.
 std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& summary,

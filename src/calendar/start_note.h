@@ -7,11 +7,16 @@
 
 #include "calendar/dates.h"
 #include "engine/inputs.h"
+#include "engine/plan_lookup.h"
 
 namespace taper {
 
 /// The most halves gone through to find today's dose; beyond them, only the date is said.
 inline constexpr std::int64_t kMostHalvesToToday = 4'000'000;
+
+/// The first half, at minute `minute` of `today` or later, of the plan of `inputs` that starts
+/// on `start`, going through at most kMostHalvesToToday halves.
+HalfAt halfFromNow(const TaperInputs& inputs, Date start, Date today, unsigned minute);
 
 /// What to say at the start date's field where `start` is before `today`: that the plan began
 /// then, and, where its answers are all given (`inputs`), the daily dose at its next half
