@@ -394,6 +394,11 @@ try {
       check('the next half, at night, said to be at night',
         now === 'План уже начался; следующая половинка — в ночь на завтра, в 02:51.', now);
     }
+    // The change's form open, to look at in each engine.
+    await page.click('#pace summary');
+    await page.run(() => document.getElementById('pace').scrollIntoView());
+    await page.screenshot(join(workDir, `pace-${engine}.png`));
+    await page.click('#pace summary');
     // Reminders of the plan as it is, to hold the changed plan's against.
     await page.click('#reminders summary');
     const remindersBefore = await save(page, '#remind-save');
@@ -447,6 +452,11 @@ try {
     check('reminders after a change: the old events cancelled, read by the parser, and said',
       !movedChecked.startsWith('FAIL') && remindersBefore.name === remindersAfter.name &&
         said.includes('В файле отменены события прежнего плана ('), `${movedChecked} ${said}`);
+    // The chain's parts and its change in the calendar, to look at in each engine.
+    await page.run(() => document.getElementById('parts').scrollIntoView());
+    await page.screenshot(join(workDir, `parts-${engine}.png`));
+    await page.run(() => document.querySelector('#calendar .change').scrollIntoView({ block: 'center' }));
+    await page.screenshot(join(workDir, `change-${engine}.png`));
     // The same chain from its address, in a page of its own.
     const again = await open(kPhone);
     await again.run((hash) => { location.hash = hash; }, chained.hash);
@@ -463,6 +473,8 @@ try {
       shown: !document.getElementById('remake-warning').hidden,
       text: document.getElementById('remake-text').textContent,
     }));
+    await page.run(() => document.getElementById('remake-warning').scrollIntoView({ block: 'center' }));
+    await page.screenshot(join(workDir, `remake-${engine}.png`));
     check('an answer of a plan under way edited: the remake warned of, with both doses', warned.shown &&
       warned.text === 'План уже идёт: после изменения ответа он будет составлен заново с первого дня, а изменения ' +
         'темпа будут отменены. Сейчас по нему суточная доза — 1.79 табл. По новому плану она сейчас была бы 1.58 табл. ' +
