@@ -682,6 +682,7 @@ function answersFromFragment() {
   }
   weekdayFromDate = date !== '' && !given.has('weekday');
   changes = linked;
+  changeAsked = null;
   whole &&= linked.every((pace) => pace.change !== '' && pace.cut !== '' && pace.days !== '');
   if (whole && dateRefusal === null) {
     makePlan(new Event('submit'));
@@ -723,6 +724,7 @@ function answersChanged() {
     remade = { address: location.hash, doseNow: calendar.doseNow?.dose ?? null, changed: changes.length > 0 };
   }
   changes = [];
+  changeAsked = null; // a change asked for is for answers no longer there
   setFragment('');
   if (busy) stopWorker();
   if ($('status').textContent.startsWith('План не составлен')) say('');
