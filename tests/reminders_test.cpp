@@ -242,8 +242,9 @@ TEST(Reminders, HalvesAlreadyPastLeftOut) {
   }
   const auto refusal = refuseReminders(calendar, start, "2026-12-14", 1, 3 * 1440);
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(testing::plain(refusal->text),
-            testing::plain(u8"Все половинки выбранных дней уже прошли: выберите более поздний день."));
+  EXPECT_EQ(
+      testing::plain(refusal->text),
+      testing::plain(u8"Все половинки выбранных дней уже прошли: выберите более поздний день."));
 }
 
 // A night half's event says it is at night; the evening's and the morning's do not.
