@@ -28,6 +28,8 @@ constexpr std::u8string_view kOneSeparator =
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
 constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
+constexpr std::u8string_view kRealAlone = u8"Только число, без слов: например 1.5";
+constexpr std::u8string_view kWholeAlone = u8"Только число, без слов: например 3";
 constexpr std::u8string_view kNumberAlone =
     u8"В строке должны быть только числа, без слов и других знаков.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
@@ -264,14 +266,19 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
       {Question::kDose, "2,5,", 0, kOneSeparator},
       {Question::kDose, "1.5,2", 0, kOneSeparator},
       {Question::kDose, ",5", 0, kWantReal},
-      {Question::kDose, "1.5 таблетки", 0, kWantOne},
+      {Question::kDose, "1.5 таблетки", 0, kRealAlone},
+      {Question::kDose, "1,5 табл", 0, kRealAlone},
+      {Question::kDose, "1,5табл", 0, kRealAlone},
+      {Question::kDose, "1.5 -", 0, kRealAlone},
+      {Question::kReduction, "0.25%", 0, kRealAlone},
       {Question::kDose, "two", 0, kWantReal},
       {Question::kDose, "", 0, kWantReal},
       {Question::kDose, "   ", 0, kWantReal},
       {Question::kDose, "720.5", 0, kDoseTooLarge},
       {Question::kDose, "-1e999", 0, kBeyondDouble},
       {Question::kDose, "2 3", 0, kWantOne},
-      {Question::kDose, "2x", 0, kWantReal},
+      {Question::kDose, "2x", 0, kRealAlone},
+      {Question::kDose, "2 3x", 0, kWantOne},
       {Question::kWeekday, "1.5", 0, kWantWhole},
       {Question::kWeekday, "8", 0, kWantWeekday},
       {Question::kWeekday, "99999999999", 0, kWantWeekday},
@@ -285,9 +292,11 @@ TEST(FormField, RefusedWithTheConsolesTexts) {
       {Question::kDays, "2,5", 0, kWholeNoComma},
       {Question::kReduction, "1e999", 0, kBeyondDouble},
       {Question::kDays, "99999999999", 0, kBeyondInt},
-      {Question::kDays, "12abc", 0, kWantWhole},
+      {Question::kDays, "12abc", 0, kWholeAlone},
+      {Question::kDays, "28 дней", 0, kWholeAlone},
+      {Question::kHour, "8:00", 0, kWholeAlone},
       {Question::kDays, "3 4", 0, kWantOne},
-      {Question::kDays, std::string_view("3\0", 2), 0, kWantWhole},
+      {Question::kDays, std::string_view("3\0", 2), 0, kWholeAlone},
   };
   for (const FieldCase& c : cases) {
     TaperInputs inputs{};

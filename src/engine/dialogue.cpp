@@ -37,6 +37,9 @@ constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до
 constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
 constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
+// A field's words for the console's kNumberAlone: a field holds one number, not a line.
+constexpr std::u8string_view kRealAlone = u8"Только число, без слов: например 1.5";
+constexpr std::u8string_view kWholeAlone = u8"Только число, без слов: например 3";
 
 // Why an answer is refused, or nullopt when it can be used.
 using Refusal = std::optional<std::u8string>;
@@ -199,10 +202,19 @@ template <typename T>
 Refusal acceptField(Question question, std::string_view typed, TaperInputs& inputs) {
   AnswerReader reader(typed);
   const Answer<T> answer = read<T>(reader);
+  const Refusal numberAlone(std::is_same_v<T, int> ? kWholeAlone : kRealAlone);
+  // "1,5табл" is a number and a word, as "1,5 табл" is; a point or comma after it is the
+  // number's own fault, said as the console says it.
+  const int next = answer.next;
+  if (answer.status == ReadStatus::kOk && !endsTheNumber(next) && next != ',' && next != '.') {
+    return numberAlone;
+  }
   // An empty field is refused as text that is no number: it is no answer either.
   if (Refusal refusal = judge(question, answer, inputs)) return refusal;
   // A second number would answer the next question on the console; a field holds one.
-  if (read<T>(reader).status != ReadStatus::kEndOfInput) return Refusal(kWantOne);
+  const Answer<T> more = read<T>(reader);
+  if (more.status == ReadStatus::kOk) return Refusal(kWantOne);
+  if (more.status != ReadStatus::kEndOfInput) return numberAlone;
   store(question, answer.value, inputs);
   return kAccept;
 }
@@ -223,6 +235,22 @@ std::u8string_view questionText(Question question) {
       return kAskReduction;
     case Question::kDays:
       return kAskDays;
+  }
+  return {};
+}
+
+std::u8string_view answerName(Question question) {
+  switch (question) {
+    case Question::kDose:
+      return u8"Начальная доза";
+    case Question::kWeekday:
+    case Question::kHour:
+    case Question::kMinute:
+      return u8"Начало";
+    case Question::kReduction:
+      return u8"Снижение";
+    case Question::kDays:
+      return u8"Дней";
   }
   return {};
 }
