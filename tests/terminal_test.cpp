@@ -264,14 +264,20 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
 // How the plan ended, said on the terminal: the same file may come of a plan whose dose ran
 // out and of one whose days were all used; a growing or empty plan, and answers that look
 // mistyped, are flagged on standard error (the terminal too) and in the closing line, which
-// also counts the halves at night.
+// also counts the halves at night. An answer that looks mistyped is said so at once, before
+// the next question.
 TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
   struct Case {
     const char* answers;
     std::string errors;  // the lines on standard error before it
     std::string holds;
     std::string ending;
+    std::string afterDose = "";       // said right after the dose's answer
+    std::string afterReduction = "";  // and the reduction's
   };
+  const std::string ifTypo =
+      ". План будет составлен по этому ответу; если это опечатка, прервите программу (Ctrl+C) "
+      "и запустите её снова.\n";
   const std::string growing =
       "taper: внимание: снижение за неделю отрицательное (-0.5 табл.): суточная "
       "доза не уменьшается, а каждую неделю растёт на 0.5 таблетки\n";
@@ -287,7 +293,12 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "рассчитаны все заданные дни (1)" + noNight},
       {"2 1 8 0 2 14", allInAWeek, "половинок: 16, дней с приёмом: 7",
        "доза дошла до нуля, последняя половинка — на 7-й день; внимание: снижение за неделю не "
-       "меньше начальной суточной дозы; ночью, с 23:00 до 07:00, — 4 половинки из 16"},
+       "меньше начальной суточной дозы; ночью, с 23:00 до 07:00, — 4 половинки из 16",
+       "",
+       "Внимание: снижение за неделю (2 табл.) не меньше начальной суточной дозы (2 табл.), и доза "
+       "дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
+       "уменьшается за неделю, например 0.25" +
+           ifTypo},
       {"15 1 8 0 25 3",
        "taper: внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час — "
        "каждые 48 минут\n"
@@ -297,7 +308,14 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "половинок: 56, дней с приёмом: 3",
        "рассчитаны все заданные дни (3); внимание: половинки идут чаще раза "
        "в час; внимание: снижение за неделю не меньше начальной суточной дозы; ночью, с 23:00 до "
-       "07:00, — 15 половинок из 56"},
+       "07:00, — 15 половинок из 56",
+       "Внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час — каждые 48 "
+       "минут" +
+           ifTypo,
+       "Внимание: снижение за неделю (25 табл.) не меньше начальной суточной дозы (15 табл.), и доза "
+       "дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
+       "уменьшается за неделю, например 0.25" +
+           ifTypo},
       {"1 1 8 0 -0.5 2", growing, "половинок: 4, дней с приёмом: 2",
        "рассчитаны все заданные дни (2); внимание: суточная доза каждую неделю растёт на 0.5 "
        "таблетки" +
@@ -311,7 +329,10 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "половинок: 2, дней с приёмом: 1",
        "план обрезан: суточная доза превысила бы 720 таблеток; внимание: суточная доза каждую "
        "неделю растёт на 100000 таблеток; внимание: половинки идут чаще раза в час; ночью, с "
-       "23:00 до 07:00, — 2 половинки из 2"},
+       "23:00 до 07:00, — 2 половинки из 2",
+       "Внимание: при начальной дозе 700 табл. в сутки половинки идут чаще раза в час — каждые 1–2 "
+       "минуты" +
+           ifTypo},
       {"0.000001 1 0 0 0 5",
        "taper: план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала\n",
        "половинок: 3, дней с приёмом: 3",
@@ -334,8 +355,9 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
     ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
     s.type(c.answers);
     EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays +
-                              c.errors + planWritten("endings", c.holds, c.ending));
+    EXPECT_EQ(s.screen(), kDose + c.afterDose + kStart + kWeekday + kHour + kMinute + kReduction +
+                              c.afterReduction + kDays + c.errors +
+                              planWritten("endings", c.holds, c.ending));
   }
 }
 

@@ -27,7 +27,13 @@ TEST(Utf8, LowerFirstLetter) {
            {u8"", u8""},
        }) {
     EXPECT_EQ(testing::plain(utf8::lowerFirstLetter(text)), testing::plain(lowered));
+    // And back, where there was a capital to take down.
+    if (text != lowered) {
+      EXPECT_EQ(testing::plain(utf8::upperFirstLetter(lowered)), testing::plain(text));
+    }
   }
+  EXPECT_EQ(testing::plain(utf8::upperFirstLetter(u8"нужно")), "Нужно");
+  EXPECT_EQ(testing::plain(utf8::upperFirstLetter(u8"number")), "number");
 }
 
 }  // namespace

@@ -229,7 +229,12 @@ int askAndPlan(taper::AnswerReader& reader) {
   }
 
   TaperInputs inputs;
-  if (!askTaperInputs(reader, dialogue(), inputs)) {
+  // A person typing at a terminal hears of a likely typo before the next question; answers
+  // piped in are told of at the end, with the plan.
+  using platform::OutputKind, platform::outputKindOf;
+  const bool typedAtATerminal = outputKindOf(stdin) != OutputKind::kPipeOrFile &&
+                                outputKindOf(stdout) != OutputKind::kPipeOrFile;
+  if (!askTaperInputs(reader, dialogue(), inputs, typedAtATerminal)) {
     complain(u8"ввод закончился раньше, чем были даны все ответы; план не составлен");
     return kExitFailure;
   }

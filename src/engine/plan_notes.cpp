@@ -112,6 +112,12 @@ std::u8string reductionWarning(const TaperInputs& inputs) {
          u8"таблеток суточная доза уменьшается за неделю, например 0.25";
 }
 
+std::u8string answerWarning(Question question, const TaperInputs& inputs) {
+  if (question == Question::kDose) return doseWarning(inputs);
+  if (question == Question::kReduction) return reductionWarning(inputs);
+  return {};
+}
+
 std::vector<std::u8string> planWarnings(const TaperInputs& inputs, const PlanSummary& plan) {
   std::vector<std::u8string> lines = answerWarnings(inputs);
   if (grows(inputs, plan)) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dialogue.h"
 #include "engine/inputs.h"
 #include "engine/schedule.h"
 
@@ -18,6 +19,8 @@ namespace taper {
 /// dose too.
 std::u8string doseWarning(const TaperInputs& inputs);
 std::u8string reductionWarning(const TaperInputs& inputs);
+/// The warning of the answer to `question` (the dose's or the reduction's), else empty.
+std::u8string answerWarning(Question question, const TaperInputs& inputs);
 /// The largest starting dose whose halves are at least an hour apart.
 inline constexpr int kOftenDose = 12;
 

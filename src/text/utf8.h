@@ -40,6 +40,24 @@ inline std::u8string lowerFirstLetter(std::u8string text) {
   return text;
 }
 
+/// `text` with its first letter a capital where it is a small letter of the Russian alphabet
+/// (а ... я, ё): a clause made a sentence of its own.
+inline std::u8string upperFirstLetter(std::u8string text) {
+  if (text.size() < 2) return text;
+  const unsigned first = text[0];
+  const unsigned second = text[1];
+  if (first == 0xD1 && second == 0x91) {  // ё
+    text[0] = 0xD0;
+    text[1] = 0x81;
+  } else if (first == 0xD0 && second >= 0xB0 && second <= 0xBF) {  // а ... п
+    text[1] = static_cast<char8_t>(second - 0x20);
+  } else if (first == 0xD1 && second >= 0x80 && second <= 0x8F) {  // р ... я
+    text[0] = 0xD0;
+    text[1] = static_cast<char8_t>(second + 0x20);
+  }
+  return text;
+}
+
 /// True where `text` decodes as UTF-8 throughout.
 inline bool isValid(std::string_view text) {
   const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
