@@ -1,6 +1,7 @@
 // Puts the page together as one self-contained file: the template with its style, its
 // script, the worker's script and the engine (base64) inline, and a Content-Security-Policy
-// that admits exactly these and nothing from anywhere else.
+// that admits exactly these and nothing from anywhere else. The template goes in too
+// (base64), so that the page can write itself out again with a plan inside.
 // Usage: node build-page.mjs WEB_DIR ENGINE.wasm OUTPUT.html
 import { readFile, writeFile } from 'node:fs/promises';
 import { createHash } from 'node:crypto';
@@ -14,6 +15,11 @@ const style = await read('page.css');
 const script = engine + '\n' + (await read('page.js'));
 // A page opened from disk may start a worker from a blob only as a classic script.
 const worker = engine.replace(/^export /gm, '') + '\n' + (await read('worker.js'));
+const template = await read('page.html');
+for (const [name, text] of Object.entries({ style, script, worker, template })) {
+  // The parser would change a carriage return, and the page could not write itself again.
+  if (text.includes('\r')) throw new Error(`${name}: a carriage return`);
+}
 for (const [name, text] of Object.entries({ style, script, worker })) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name}: text that ends its element`);
 }
@@ -28,16 +34,18 @@ const policy = [
   "form-action 'none'",
 ].join('; ');
 
+// Each marker once, filled in one pass, as page.js fills them again.
 const parts = {
-  '@CSP@': policy,
-  '@STYLE@': style,
-  '@ENGINE@': (await readFile(enginePath)).toString('base64'),
-  '@WORKER@': worker,
-  '@SCRIPT@': script,
+  CSP: policy,
+  STYLE: style,
+  ENGINE: (await readFile(enginePath)).toString('base64'),
+  WORKER: worker,
+  SCRIPT: script,
+  SOURCE: Buffer.from(template, 'utf8').toString('base64'),
+  PLAN: '',
 };
-let page = await read('page.html');
-for (const [marker, text] of Object.entries(parts)) {
-  if (page.split(marker).length !== 2) throw new Error(`${marker}: not exactly once in page.html`);
-  page = page.replace(marker, () => text);
+for (const marker of Object.keys(parts)) {
+  if (template.split(`@${marker}@`).length !== 2) throw new Error(`@${marker}@: not exactly once in page.html`);
 }
+const page = template.replace(/@([A-Z]+)@/g, (whole, marker) => parts[marker] ?? whole);
 await writeFile(output, page);

@@ -33,12 +33,16 @@ export class Engine {
     return fromUtf8.decode(bytes.subarray(0, bytes.indexOf(0)));
   }
 
-  // The questions in the order asked: { key, text } each, the key naming the question's
-  // field and its answer in the page's address ("dose").
+  // The questions in the order asked: { key, text, name } each, the key naming the question's
+  // field and its answer in the page's address ("dose"), the name its answer on paper.
   questions() {
     const questions = [];
     for (let index = 0; this.calls.taper_question(index) !== 0; ++index) {
-      questions.push({ key: this.text(this.calls.taper_question_key(index)), text: this.question(index) });
+      questions.push({
+        key: this.text(this.calls.taper_question_key(index)),
+        text: this.question(index),
+        name: this.text(this.calls.taper_answer_name(index)),
+      });
     }
     return questions;
   }

@@ -361,22 +361,24 @@ async function showRows(first) {
 
 // What goes on paper: the answers, then the calendar from its start.
 async function preparePrint(plan) {
-  const label = (key) => document.querySelector(`label[for=${key}]`).textContent;
   const typed = (key) => $(key).value.trim();
-  const day =
-    plan.startDate !== ''
-      ? `${plan.startDateText} (${$('start-date-weekday').textContent})`
-      : `${label('weekday')} ${typed('weekday')} (${engine.weekdayName(Number(typed('weekday')))})`;
-  const start = [day, `${label('hour')} ${typed('hour')}`, `${label('min')} ${typed('min')}`];
+  const named = (key) => `${questions[order(key)].name}:`;
+  const weekday = plan.startDate !== '' ? $('start-date-weekday').textContent : engine.weekdayName(Number(typed('weekday')));
+  const day = plan.startDate !== '' ? `${weekday}, ${plan.startDateText}` : weekday;
+  // "08:00"; a start moved past midnight (hours from 24) as it was answered.
+  const [hour, minute] = [Number(typed('hour')), Number(typed('min'))];
+  const clock = hour < 24 && minute < 60
+    ? `${String(hour).padStart(2, '0')}:${String(minute).padStart(2, '0')}`
+    : `часы: ${typed('hour')}, минуты: ${typed('min')}`;
   // A dose on paper carries its unit, and a point as in the plan.
   const dose = (key) => engine.answerText(order(key)) ?? typed(key);
   const pairs = [
-    [label('dose'), dose('dose')],
-    [$('start-heading').textContent, start.join(', ')],
-    [label('cut'), dose('cut')],
-    [label('days'), typed('days')],
+    [named('dose'), dose('dose')],
+    [named('hour'), `${day}, ${clock}`],
+    [named('cut'), dose('cut')],
+    [named('days'), typed('days')],
     // Each change of pace, from the half it takes over at.
-    ...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}`, paceText(part)]),
+    ...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, paceText(part)]),
   ];
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
@@ -423,6 +425,7 @@ function showPlan(plan) {
   }
   planFiles = plan.files;
   setFragment(planFragment());
+  showLink();
   showParts(plan.parts);
   $('remake-warning').hidden = true;
   remade = null;
@@ -472,12 +475,13 @@ function showPlan(plan) {
   $('pace-need-date').hidden = dated;
   $('pace-form').hidden = !dated;
   if (paceRefusal === '') {
-    $('pace-from').value = localMinute(new Date());
+    [$('pace-from').value, $('pace-at').value] = localMinute(new Date()).split('T');
     $('pace-cut').value = '';
     $('pace-days').value = '';
   }
   $('pace').open ||= paceRefusal !== '';
-  showError('pace', paceRefusal, paceRefusal === '' ? [$('pace-from'), $('pace-cut'), $('pace-days')] : [$('pace-from')]);
+  const when = [$('pace-from'), $('pace-at')];
+  showError('pace', paceRefusal, paceRefusal === '' ? [...when, $('pace-cut'), $('pace-days')] : when);
   paceRefusal = '';
   $('result').hidden = false;
   $('result-heading').focus();
@@ -510,6 +514,67 @@ function download(file, name) {
 
 function savePlan() {
   if (planFiles !== null) download(planFiles[0], 'table.txt');
+}
+
+// The page as it was built, again, with `fragment` (the answers, as after '#') inside: the
+// template it was made from, filled in from its own elements in one pass, as the build did.
+function pageWithPlan(fragment) {
+  const source = $('page-source').textContent;
+  const template = new TextDecoder().decode(Uint8Array.from(atob(source), (c) => c.charCodeAt(0)));
+  const parts = {
+    CSP: document.querySelector('meta[http-equiv=Content-Security-Policy]').getAttribute('content'),
+    STYLE: document.querySelector('style').textContent,
+    ENGINE: $('engine').textContent,
+    WORKER: $('worker-source').textContent,
+    SCRIPT: document.querySelector('script[type=module]').textContent,
+    SOURCE: source,
+    PLAN: fragment,
+  };
+  return template.replace(/@([A-Z]+)@/g, (whole, marker) => parts[marker] ?? whole);
+}
+
+// "Сохранить страницу с планом": a copy of this page that opens this plan wherever it is put.
+function savePage() {
+  const fragment = location.hash.slice(1);
+  // The address's fragment as the page writes it: nothing that could end the element it goes in.
+  if (planFiles === null || !/^[\w%&=,.:~!*'()+-]+$/.test(fragment)) return;
+  const day = startDate.value !== '' ? startDate.value : todayText();
+  download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), `план-снижения-${day}.html`);
+  $('link-status').textContent = `Страница с планом сохранена: план-снижения-${day}.html.`;
+}
+
+// The plan's link, in its field and ready to copy or share.
+function showLink() {
+  $('link').value = location.href;
+  $('link-status').textContent = '';
+  $('link-share').hidden = typeof navigator.share !== 'function';
+}
+
+async function copyLink() {
+  const address = $('link').value;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(address);
+    copied = true;
+  } catch {
+    // A browser that keeps the clipboard from a page opened from disk still copies a selection.
+    $('link').select();
+    copied = document.execCommand('copy');
+  }
+  $('link-status').textContent = copied
+    ? 'Ссылка скопирована.'
+    : 'Не удалось скопировать: ссылка выделена в поле, скопируйте её сами.';
+  if (!copied) $('link').select();
+}
+
+async function shareLink() {
+  try {
+    await navigator.share({ title: document.title, url: $('link').value });
+  } catch (error) {
+    if (error?.name !== 'AbortError') {
+      $('link-status').textContent = 'Поделиться не удалось: скопируйте ссылку кнопкой «Скопировать ссылку».';
+    }
+  }
 }
 
 // "2026-12-28T08:00": a moment as a date-and-time field holds it, by the device's clock.
@@ -557,9 +622,10 @@ function paceText(part) {
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
 function changePace() {
   if (calendar === null || busy) return;
-  changeAsked = { change: $('pace-from').value, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
-  if (changeAsked.change === '') {
-    showError('pace', 'Нужны дата и время, с которых меняется темп.', [$('pace-from')]);
+  const [day, time] = [$('pace-from').value, $('pace-at').value];
+  changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
+  if (day === '' || time === '') {
+    showError('pace', 'Нужны дата и время, с которых меняется темп.', [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
     changeAsked = null;
     return;
   }
@@ -748,6 +814,9 @@ async function start() {
   }
   $('start-heading').textContent = engine.startHeading();
   document.querySelector('label[for=remind-weeks]').textContent = engine.reminderWeeksQuestion();
+  // A page saved with a plan opens it; a plan in the address is the one asked for.
+  const carried = $('carried-plan').textContent;
+  if (location.hash === '' && carried !== '') history.replaceState(null, '', `#${carried}`);
   if (location.hash === '' && startDate.value === '') startDate.value = todayText();
   applyStartDate();
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
@@ -800,6 +869,9 @@ async function start() {
     say('Расчёт остановлен.');
   });
   $('save').addEventListener('click', savePlan);
+  $('save-page').addEventListener('click', savePage);
+  $('link-copy').addEventListener('click', copyLink);
+  $('link-share').addEventListener('click', shareLink);
   $('print').addEventListener('click', async () => {
     const shown = calendar;
     await shown?.printReady;

@@ -191,6 +191,12 @@ TAPER_EXPORT(taper_question_key) const char* taperQuestionKey(int index) {
   return handOut({reinterpret_cast<const char8_t*>(key.data()), key.size()});
 }
 
+/// What the answer to question `index` is called on paper ("Начальная доза").
+TAPER_EXPORT(taper_answer_name) const char* taperAnswerName(int index) {
+  const auto question = questionAt(index);
+  return question ? handOut(taper::answerName(*question)) : nullptr;
+}
+
 /// The accepted answer to question `index` as a plan on paper shows it ("1.5 табл. в
 /// сутки"); nullptr where the answer is not accepted.
 TAPER_EXPORT(taper_answer_text) const char* taperAnswerText(int index) {
@@ -219,9 +225,7 @@ TAPER_EXPORT(taper_answer_warning) const char* taperAnswerWarning(int index) {
   if (!question || !session.isValid(*question) || !session.isValid(Question::kDose)) {
     return nullptr;
   }
-  std::u8string warning;
-  if (*question == Question::kDose) warning = taper::doseWarning(session.inputs);
-  if (*question == Question::kReduction) warning = taper::reductionWarning(session.inputs);
+  const std::u8string warning = taper::answerWarning(*question, session.inputs);
   return warning.empty() ? nullptr : handOut(warning);
 }
 

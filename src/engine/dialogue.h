@@ -21,6 +21,9 @@ std::u8string_view questionText(Question question);
 /// The answer to `question` stored in `inputs` as a person reads it on paper: a dose with a
 /// point and its unit ("1.5 табл. в сутки"), a whole number as typed (the weekday from 1).
 std::u8string answerText(Question question, const TaperInputs& inputs);
+/// What the answer to `question` is called where it is shown, not asked ("Начальная доза"); the
+/// three questions of the start share one name, "Начало".
+std::u8string_view answerName(Question question);
 /// The line above the three questions of the start (weekday, hours, minutes).
 std::u8string_view startHeading();
 

@@ -87,8 +87,8 @@ const kTrouble = () => ({
 });
 
 let saidFromLoad = false;
-async function open(viewport) {
-  const page = await browser.open(pageUrl, viewport, kWatch);
+async function open(viewport, url = pageUrl) {
+  const page = await browser.open(url, viewport, kWatch);
   if (!page.watchedFromTheStart && !saidFromLoad) {
     cannot('errors and refused requests while the page loads', 'its WebDriver runs no script before the page\'s own; watched from then on');
     saidFromLoad = true;
@@ -425,7 +425,7 @@ try {
     await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
     const printed = await page.run(() => document.getElementById('print-answers').textContent);
     check('the chain on paper: its change under the answers',
-      printed.includes('Изменение темпа 1с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней'),
+      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней'),
       printed);
     for (const [index, answers] of chained.parts.entries()) {
       const partDir = join(workDir, `part-${index + 1}`);
@@ -484,6 +484,120 @@ try {
     const back = await page.run(() => ({ hash: location.hash, cut: document.getElementById('cut').value }));
     check('"Вернуть прежний план": the chain back', back.hash === chained.hash && back.cut === '0.25', JSON.stringify(back));
     checkNoTrouble('a plan begun in the past', await page.run(kTrouble));
+    await page.close();
+  }
+
+  // 5. From the laptop to the phone: a chain's link, copied and opened in a tab of its own; the
+  // page saved with the plan inside, opened from its own file with nothing after '#', makes the
+  // same plan, whose parts' files are the console's, and fetches nothing.
+  {
+    const chain = '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=21&change1=2026-12-20T00:00&cut1=0,5&days1=14';
+    const page = await open(kDesktop, pageUrl + chain);
+    await page.waitFor(() => !document.getElementById('parts').hidden);
+    const shown = await page.run(() => ({
+      link: document.getElementById('link').value,
+      address: location.href,
+      heading: document.getElementById('link-heading').textContent,
+      parts: [...document.querySelectorAll('#parts-list .part')].map((part) =>
+        [...part.querySelectorAll('dd')].map((dd) => dd.textContent)),
+    }));
+    check('the link: shown under the plan, the address of this plan',
+      shown.heading === 'Ссылка на этот план' && shown.link === shown.address && shown.link.endsWith(chain),
+      JSON.stringify(shown));
+    await page.click('#link-copy');
+    await page.waitFor(() => document.getElementById('link-status').textContent !== '');
+    const copied = await page.run(() => document.getElementById('link-status').textContent);
+    // The clipboard is read back in Chromium by page_test.mjs, whose protocol grants the page
+    // the right to read it; here the page's word, and the link from its field.
+    cannot('the clipboard read back', 'read in Chromium by page_test.mjs; here the link from its field');
+    check('the link: copied, and said so', copied === 'Ссылка скопирована.', copied);
+    const linked = await open(kPhone, shown.link);
+    await linked.waitFor(() => !document.getElementById('parts').hidden);
+    const fromLink = await linked.run(() => [...document.querySelectorAll('#parts-list .part')].map((part) =>
+      [...part.querySelectorAll('dd')].map((dd) => dd.textContent)));
+    check('the link opened in a tab of its own: the same plan', JSON.stringify(fromLink) === JSON.stringify(shown.parts),
+      JSON.stringify(fromLink));
+    await linked.close();
+
+    const saved = await save(page, '#save-page');
+    const built = await readFile(pagePath);
+    const carried = saved.bytes.toString('utf8');
+    check('the page with the plan: named for its day, the page itself with the answers inside',
+      saved.name === 'план-снижения-2026-12-14.html' &&
+        carried.replace(`<script type="text/plain" id="carried-plan">${chain.slice(1)}</script>`,
+          '<script type="text/plain" id="carried-plan"></script>') === built.toString('utf8'),
+      `${saved.name}, ${saved.bytes.length} bytes against ${built.length}`);
+    const copyPath = join(workDir, saved.name);
+    await writeFile(copyPath, saved.bytes);
+    const copy = await open(kPhone, pathToFileURL(copyPath).href);
+    await copy.waitFor(() => !document.getElementById('parts').hidden);
+    const opened = await copy.run(() => ({
+      hash: location.hash,
+      dose: document.getElementById('dose').value,
+      parts: [...document.querySelectorAll('#parts-list .part')].map((part) =>
+        [...part.querySelectorAll('dd')].map((dd) => dd.textContent)),
+    }));
+    check('the page with the plan, opened from its own file: the plan in its form and address',
+      opened.hash === chain && opened.dose === '2' && JSON.stringify(opened.parts) === JSON.stringify(shown.parts),
+      JSON.stringify(opened));
+    for (const [index, answers] of opened.parts.entries()) {
+      const partDir = join(workDir, `copy-part-${index + 1}`);
+      await mkdir(partDir, { recursive: true });
+      execFileSync(taper, { cwd: partDir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+      const file = await save(copy, `#parts-list .part:nth-child(${index + 1}) button`);
+      checkSameBytes(`the page with the plan: part ${index + 1}'s file the console's`, file.bytes,
+        await readFile(join(partDir, 'table.txt')));
+    }
+    checkNoTrouble('the page with the plan', await copy.run(kTrouble));
+    await copy.close();
+    await page.close();
+  }
+
+  // 6. Large print: at 320 px with the text at 200 %, and at 180 px, nothing of the form or the
+  // plan (its calendar, link, parts, change of pace, reminders, guide) is wider than the page
+  // or cut in its box, no time leaves its day, and the page does not scroll sideways.
+  {
+    const chain = '#dose=2&date=2026-12-14&hour=0&min=0&cut=0.25&days=21&change1=2026-12-20T00:00&cut1=0,5&days1=14';
+    const page = await open(kPhone, pageUrl + chain);
+    await page.waitFor(() => !document.getElementById('parts').hidden && document.querySelector('#calendar .week') !== null);
+    const measure = () => {
+      const width = document.documentElement.clientWidth;
+      const name = (el) => `${el.tagName.toLowerCase()}${el.id ? '#' + el.id : ''}.${el.className} «${el.textContent.trim().slice(0, 24)}»`;
+      const over = [];
+      for (const el of document.querySelectorAll('#answers *, #result *, #help *')) {
+        // Read aloud only, or a file's lines, which scroll in their own box.
+        if (el.getClientRects().length === 0 || el.closest('.visually-hidden, pre')) continue;
+        const box = el.getBoundingClientRect();
+        if (box.left < -0.5 || box.right > width + 0.5) over.push(`${name(el)} at ${box.left}..${box.right}`);
+        if (el.clientWidth > 0 && el.scrollWidth > el.clientWidth + 1) over.push(`${name(el)} ${el.scrollWidth}/${el.clientWidth}`);
+      }
+      for (const time of document.querySelectorAll('#calendar .time')) {
+        const [cell, box] = [time.closest('.day').getBoundingClientRect(), time.getBoundingClientRect()];
+        if (box.left < cell.left - 0.5 || box.right > cell.right + 0.5) over.push(`${name(time)} out of its day`);
+      }
+      return { width, sideways: document.documentElement.scrollWidth - width,
+        times: document.querySelectorAll('#calendar .time').length, over: over.slice(0, 12) };
+    };
+    for (const [label, px, text] of [['320 px, text at 200 %', 320, 2], ['180 px', 180, 1]]) {
+      await page.resize({ width: px, height: 800 });
+      for (let tries = 0; tries < 40 && (await page.run(() => window.innerWidth)) !== px; ++tries) {
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      const width = await page.run(() => window.innerWidth);
+      // A window that goes no narrower (MiniBrowser's) takes the text larger in proportion: the
+      // page's sizes are in rem, so its lines are laid out as at the width asked for.
+      const scale = text * Math.max(1, width / px);
+      if (width !== px) cannot(`a page ${px} px wide`, `the window goes no narrower than ${width} px; the text at ${Math.round(scale * 100)} % there`);
+      await page.run((scale) => {
+        document.documentElement.style.fontSize = `${scale * 100}%`;
+        for (const details of document.querySelectorAll('details')) details.open = true;
+      }, scale);
+      const found = await page.run(measure);
+      check(`large print, ${label}: nothing wider than the page or cut, no time out of its day, no sideways scroll`,
+        found.times > 20 && found.sideways <= 0 && found.over.length === 0, JSON.stringify(found));
+      await page.run(() => document.getElementById('calendar').scrollIntoView());
+      await page.screenshot(join(workDir, `large-${px}-${engine}.png`));
+    }
     await page.close();
   }
 

@@ -40,8 +40,8 @@ const browser = await puppeteer.launch({
 // A fresh tab on `url`; every request it makes is listed, and any beyond the page itself
 // (the worker it starts from a blob, and the browser's own pictures inline as data: URLs,
 // such as a date field's calendar icon) is refused.
-async function open(url, viewport = kDesktop) {
-  const page = await browser.newPage();
+async function open(url, viewport = kDesktop, context = browser) {
+  const page = await context.newPage();
   await page.setViewport(viewport);
   const requests = [];
   await page.setRequestInterception(true);
@@ -107,8 +107,9 @@ async function save(page, name) {
   const dir = join(workDir, 'downloads', name);
   await mkdir(dir, { recursive: true });
   const session = await page.createCDPSession();
+  // A browser context of its own keeps its own downloads.
   await session.send('Browser.setDownloadBehavior', {
-    behavior: 'allow', downloadPath: dir, eventsEnabled: true,
+    behavior: 'allow', downloadPath: dir, eventsEnabled: true, browserContextId: page.browserContext().id,
   });
   const done = new Promise((resolve) => {
     session.on('Browser.downloadProgress', (event) => {
@@ -155,17 +156,22 @@ for (const name of (await readdir(goldenDir)).sort()) {
   await page.close();
 }
 
-// 2. A refused answer: its text at its field, tied to it, and no plan.
-{
-  const dir = join(goldenDir, 'decimal-comma');
-  const refusal = linesOf(await readFile(join(dir, 'console.txt'), 'utf8'))[1];
+// 2. A refused answer: its text at its field, tied to it, and no plan. The console's text, and
+// for a number with a word after it the console's meaning in a field's words.
+for (const [name, answers, id, refusal] of [
+  ['two commas', ['1,0,5', '1', '8', '0', '0.25', '3'], 'dose',
+    linesOf(await readFile(join(goldenDir, 'decimal-comma', 'console.txt'), 'utf8'))[1]],
+  ['a dose and a word', ['1,5 таблетки', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов: например 1.5'],
+  ['a unit stuck to the dose', ['1,5табл', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов: например 1.5'],
+  ['days and a word', ['2', '1', '8', '0', '0.25', '28 дней'], 'days', 'Только число, без слов: например 3'],
+]) {
   const { page, requests } = await open(pageUrl, kPhone);
-  await typeAnswers(page, ['1,0,5', '1', '8', '0', '0.25', '3']);
+  await typeAnswers(page, answers);
   const result = await outcome(page);
-  check('refused: no plan', !result.made && result.status.startsWith('План не составлен'),
+  check(`refused, ${name}: no plan`, !result.made && result.status.startsWith('План не составлен'),
     result.status);
-  const field = await page.evaluate(() => {
-    const input = document.getElementById('dose');
+  const field = await page.evaluate((id) => {
+    const input = document.getElementById(id);
     const tied = input.getAttribute('aria-describedby').split(' ');
     const error = document.getElementById(tied.find((id) => id.endsWith('-error')));
     return {
@@ -174,12 +180,12 @@ for (const name of (await readdir(goldenDir)).sort()) {
       focused: document.activeElement === input,
       saveShown: document.getElementById('save').offsetParent !== null,
     };
-  });
-  check("refused: the console's text at the field", field.error === refusal,
+  }, id);
+  check(`refused, ${name}: its text at the field`, field.error === refusal,
     `${field.error} / ${refusal}`);
-  check('refused: the field marked and focused', field.invalid === 'true' && field.focused);
-  check('refused: nothing to save', !field.saveShown);
-  await page.screenshot({ path: join(workDir, 'phone-refused.png'), fullPage: true });
+  check(`refused, ${name}: the field marked and focused`, field.invalid === 'true' && field.focused);
+  check(`refused, ${name}: nothing to save`, !field.saveShown);
+  if (name === 'two commas') await page.screenshot({ path: join(workDir, 'phone-refused.png'), fullPage: true });
   allRequests.push(...requests);
   await page.close();
 }
@@ -561,6 +567,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       screenHidden: [...document.querySelector('main').children].every((part) =>
         part.id === 'print-plan' || getComputedStyle(part).display === 'none'),
       answers: [...document.querySelectorAll('#print-answers dd')].map((dd) => dd.textContent),
+      names: [...document.querySelectorAll('#print-answers dt')].map((dt) => dt.textContent),
       weeks: document.querySelectorAll('#print-calendar .week').length,
       unbroken: [...document.querySelectorAll('#print-calendar .week')]
         .every((week) => getComputedStyle(week).breakInside === 'avoid'),
@@ -578,9 +585,12 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     check('print: the doses with their units, the night times framed',
       paper.answers[0] === '2 табл. в сутки' && paper.answers[2] === '0.1 табл. в сутки за неделю' &&
         paper.nightBorder === 'solid', JSON.stringify(paper));
+    check('print: the answers named, not asked',
+      paper.names.join('|') === 'Начальная доза:|Начало:|Снижение:|Дней:' &&
+        /^(понедельник|вторник|среда|четверг|пятница|суббота|воскресенье), \d+ [а-я]+ \d{4}, 08:00$/.test(paper.answers[1]),
+      JSON.stringify(paper.names.map((name, i) => `${name} ${paper.answers[i]}`)));
     check('print: the answers at the top, every week, none split, black, large',
-      paper.screenHidden && paper.answers.length === 4 &&
-        paper.answers[1].includes(', часы: 8, минуты: 0') && paper.weeks === first.label.split(' ').pop() * 1 &&
+      paper.screenHidden && paper.answers.length === 4 && paper.weeks === first.label.split(' ').pop() * 1 &&
         paper.unbroken && paper.ink === 'rgb(0, 0, 0)' && paper.timeSize >= 16,
       JSON.stringify(paper));
     await page.screenshot({ path: join(workDir, 'print.png'), fullPage: true });
@@ -815,6 +825,57 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   }
   allRequests.push(...requests);
   await page.close();
+}
+
+// 11. From the laptop to the phone: the plan's link copied, read back from the clipboard and
+// opened in a tab of its own; the page saved with the plan inside, opened from its own file in
+// a browser that has seen nothing, makes the plan, the console's, asking for nothing else.
+{
+  const golden = 'two-tablets-one-per-line';
+  const table = await readFile(join(goldenDir, golden, 'table.txt'));
+  const fragment = '#dose=2&weekday=1&hour=8&min=0&cut=0,25&days=3';
+  const { page, requests, errors } = await open(pageUrl + fragment, kPhone);
+  check('link: a plan made', (await outcome(page)).made);
+  const cdp = await page.createCDPSession();
+  for (const name of ['clipboard-read', 'clipboard-write']) {
+    await cdp.send('Browser.setPermission', { permission: { name }, setting: 'granted' });
+  }
+  await page.click('#link-copy');
+  await page.waitForFunction(() => document.getElementById('link-status').textContent !== '');
+  const copied = await page.evaluate(async () => ({
+    said: document.getElementById('link-status').textContent,
+    clipboard: await navigator.clipboard.readText(),
+    address: location.href,
+  }));
+  check('link: copied to the clipboard, the address of the plan, and said so',
+    copied.clipboard === copied.address && copied.address.endsWith(fragment) && copied.said === 'Ссылка скопирована.',
+    JSON.stringify(copied));
+  const { page: linked, requests: linkedRequests } = await open(copied.clipboard, kPhone);
+  check('link: opened in a tab of its own, the plan made', (await outcome(linked)).made);
+  checkSameBytes('link: its table.txt the console\'s', await save(linked, 'from-the-link'), table);
+  allRequests.push(...linkedRequests);
+  await linked.close();
+
+  const saved = await downloadOf(page, join(workDir, 'downloads', 'page-with-plan'), () => page.click('#save-page'));
+  check('page with the plan: saved, named for the day it is saved (a plan without a date)',
+    saved.state === 'completed' && saved.name === `план-снижения-${today}.html`, `${saved.state} ${saved.name}`);
+  allRequests.push(...requests);
+  check('link: no script error', errors.length === 0, errors.join('; '));
+  await page.close();
+  if (saved.bytes !== null) {
+    const fresh = await browser.createBrowserContext();
+    const copyUrl = pathToFileURL(join(workDir, 'downloads', 'page-with-plan', saved.name)).href;
+    const { page: copy, requests: copyRequests, errors: copyErrors } = await open(copyUrl, kPhone, fresh);
+    const result = await outcome(copy);
+    check('page with the plan: opened from its file, the plan made, its address the plan\'s',
+      result.made && (await copy.evaluate(() => location.hash)) === fragment, result.status);
+    if (result.made) checkSameBytes('page with the plan: its table.txt the console\'s', await save(copy, 'from-the-page'), table);
+    const foreign = copyRequests.filter((url) => url.split('#')[0] !== copyUrl && !/^(blob|data):/.test(url));
+    check('page with the plan: no request beyond itself', foreign.length === 0 && copyRequests.length > 0,
+      copyRequests.join(' '));
+    check('page with the plan: no script error', copyErrors.length === 0, copyErrors.join('; '));
+    await fresh.close();
+  }
 }
 
 // 5. Nothing requested but the page itself (and its worker, from a blob).
