@@ -28,8 +28,9 @@ constexpr std::u8string_view kOneSeparator =
 constexpr std::u8string_view kWantWhole = u8"Нужно целое число, например 3.";
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
 constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
-constexpr std::u8string_view kRealAlone = u8"Только число, без слов: например 1.5";
-constexpr std::u8string_view kWholeAlone = u8"Только число, без слов: например 3";
+constexpr std::u8string_view kRealAlone = u8"Только число, без слов, например 1.5.";
+constexpr std::u8string_view kWholeAlone =
+    u8"Только целое число, без слов и других знаков, например 3.";
 constexpr std::u8string_view kNumberAlone =
     u8"В строке должны быть только числа, без слов и других знаков.";
 constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";

@@ -363,18 +363,30 @@ async function showRows(first) {
 async function preparePrint(plan) {
   const typed = (key) => $(key).value.trim();
   const named = (key) => `${questions[order(key)].name}:`;
-  const weekday = plan.startDate !== '' ? $('start-date-weekday').textContent : engine.weekdayName(Number(typed('weekday')));
-  const day = plan.startDate !== '' ? `${weekday}, ${plan.startDateText}` : weekday;
-  // "08:00"; a start moved past midnight (hours from 24) as it was answered.
+  const two = (n) => String(n).padStart(2, '0');
+  // "понедельник, 14 декабря 2026" for the day `later` days after the start's, or null.
+  const dayText = (later) => {
+    if (plan.startDate === '') return engine.weekdayName(((Number(typed('weekday')) - 1 + later) % 7) + 1);
+    const [year, month, date] = plan.startDate.split('-').map(Number);
+    const moved = new Date(Date.UTC(year, month - 1, date + later));
+    const iso = `${String(moved.getUTCFullYear()).padStart(4, '0')}-${two(moved.getUTCMonth() + 1)}-${two(moved.getUTCDate())}`;
+    const { name } = engine.weekdayOfDate(iso);
+    const text = engine.dateText(iso);
+    return name === undefined || text === null ? null : `${name}, ${text}`;
+  };
+  // "08:00"; a start moved past midnight as answered, and when that is: "25:00 (то есть
+  // вторник, 15 декабря 2026, 01:00)".
   const [hour, minute] = [Number(typed('hour')), Number(typed('min'))];
-  const clock = hour < 24 && minute < 60
-    ? `${String(hour).padStart(2, '0')}:${String(minute).padStart(2, '0')}`
-    : `часы: ${typed('hour')}, минуты: ${typed('min')}`;
+  const later = Math.floor((hour * 60 + minute) / 1440);
+  const clock = (minutes) => `${two(Math.floor(minutes / 60))}:${two(minutes % 60)}`;
+  let start = `${dayText(0)}, ${minute < 60 ? `${hour < 24 ? two(hour) : hour}:${two(minute)}` : `${hour} ч ${minute} мин`}`;
+  const moved = hour < 24 && minute < 60 ? null : dayText(later);
+  if (moved !== null) start += ` (то есть ${moved}, ${clock((hour * 60 + minute) % 1440)})`;
   // A dose on paper carries its unit, and a point as in the plan.
   const dose = (key) => engine.answerText(order(key)) ?? typed(key);
   const pairs = [
     [named('dose'), dose('dose')],
-    [named('hour'), `${day}, ${clock}`],
+    [named('hour'), start],
     [named('cut'), dose('cut')],
     [named('days'), typed('days')],
     // Each change of pace, from the half it takes over at.
@@ -540,7 +552,7 @@ function savePage() {
   if (planFiles === null || !/^[\w%&=,.:~!*'()+-]+$/.test(fragment)) return;
   const day = startDate.value !== '' ? startDate.value : todayText();
   download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), `план-снижения-${day}.html`);
-  $('link-status').textContent = `Страница с планом сохранена: план-снижения-${day}.html.`;
+  $('link-status').textContent = `Страница с планом сохранена в файл «план-снижения-${day}.html» (обычно он в папке «Загрузки»).`;
 }
 
 // The plan's link, in its field and ready to copy or share.
@@ -607,16 +619,16 @@ function showParts(parts) {
   }));
 }
 
-// "с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней" ("без снижения
-// дозы, на 20 дней" for a hold): a part after a change, on paper.
+// "с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в сутки за неделю, в течение 60 дней"
+// ("без снижения дозы, в течение 20 дней" for a hold): a part after a change, on paper.
 function paceText(part) {
   const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
   const [cut, days] = [part.answers[order('cut')], part.answers[order('days')]];
-  // "на 1 день", "на 2 дня", "на 5 дней".
+  // "в течение 1 дня", "21 дня", "2 дней", "11 дней".
   const [units, tens] = [Math.abs(Number(days)) % 10, Math.abs(Number(days)) % 100];
-  const noun = units === 1 && tens !== 11 ? 'день' : units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? 'дня' : 'дней';
-  const pace = Number(cut) === 0 ? 'без снижения дозы' : `снижение на ${cut} табл. в неделю`;
-  return `с ${engine.dateText(part.date)}, ${hour}:${minute} — ${pace}, на ${days} ${noun}`;
+  const noun = units === 1 && tens !== 11 ? 'дня' : 'дней';
+  const pace = Number(cut) === 0 ? 'без снижения дозы' : `снижение на ${cut} табл. в сутки за неделю`;
+  return `с ${engine.dateText(part.date)}, ${hour}:${minute} — ${pace}, в течение ${days} ${noun}`;
 }
 
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
@@ -625,7 +637,7 @@ function changePace() {
   const [day, time] = [$('pace-from').value, $('pace-at').value];
   changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
   if (day === '' || time === '') {
-    showError('pace', 'Нужны дата и время, с которых меняется темп.', [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
+    showError('pace', 'Нужны и дата, и время, когда меняется темп.', [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
     changeAsked = null;
     return;
   }

@@ -284,7 +284,7 @@ TAPER_EXPORT(taper_add_change) const char* taperAddChange() {
   // "2026-12-28T08:00", as a date-and-time field gives it.
   if (second == std::string_view::npos || moment.size() != 16 || moment[10] != 'T' ||
       moment[13] != ':' || !digit(11) || !digit(12) || !digit(14) || !digit(15)) {
-    return handOut(prefix + u8"нужны дата и время, с которых меняется темп.");
+    return handOut(prefix + u8"нужны и дата, и время, когда меняется темп.");
   }
   const auto date = taper::parseDate(moment.substr(0, 10));
   const unsigned hour = (moment[11] - '0') * 10u + (moment[12] - '0');

@@ -38,8 +38,9 @@ constexpr std::u8string_view kNegativeHour = u8"Часы не могут быт�
 constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
 constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
 // A field's words for the console's kNumberAlone: a field holds one number, not a line.
-constexpr std::u8string_view kRealAlone = u8"Только число, без слов: например 1.5";
-constexpr std::u8string_view kWholeAlone = u8"Только число, без слов: например 3";
+constexpr std::u8string_view kRealAlone = u8"Только число, без слов, например 1.5.";
+constexpr std::u8string_view kWholeAlone =
+    u8"Только целое число, без слов и других знаков, например 3.";
 
 // Why an answer is refused, or nullopt when it can be used.
 using Refusal = std::optional<std::u8string>;
@@ -250,7 +251,7 @@ std::u8string_view answerName(Question question) {
     case Question::kReduction:
       return u8"Снижение";
     case Question::kDays:
-      return u8"Дней";
+      return u8"Дней в плане";
   }
   return {};
 }

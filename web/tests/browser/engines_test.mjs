@@ -425,7 +425,7 @@ try {
     await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
     const printed = await page.run(() => document.getElementById('print-answers').textContent);
     check('the chain on paper: its change under the answers',
-      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в неделю, на 60 дней'),
+      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в сутки за неделю, в течение 60 дней'),
       printed);
     for (const [index, answers] of chained.parts.entries()) {
       const partDir = join(workDir, `part-${index + 1}`);
@@ -511,6 +511,8 @@ try {
     // the right to read it; here the page's word, and the link from its field.
     cannot('the clipboard read back', 'read in Chromium by page_test.mjs; here the link from its field');
     check('the link: copied, and said so', copied === 'Ссылка скопирована.', copied);
+    await page.run(() => document.getElementById('link-box').scrollIntoView());
+    await page.screenshot(join(workDir, `link-${engine}.png`));
     const linked = await open(kPhone, shown.link);
     await linked.waitFor(() => !document.getElementById('parts').hidden);
     const fromLink = await linked.run(() => [...document.querySelectorAll('#parts-list .part')].map((part) =>

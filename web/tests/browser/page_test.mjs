@@ -161,9 +161,10 @@ for (const name of (await readdir(goldenDir)).sort()) {
 for (const [name, answers, id, refusal] of [
   ['two commas', ['1,0,5', '1', '8', '0', '0.25', '3'], 'dose',
     linesOf(await readFile(join(goldenDir, 'decimal-comma', 'console.txt'), 'utf8'))[1]],
-  ['a dose and a word', ['1,5 таблетки', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов: например 1.5'],
-  ['a unit stuck to the dose', ['1,5табл', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов: например 1.5'],
-  ['days and a word', ['2', '1', '8', '0', '0.25', '28 дней'], 'days', 'Только число, без слов: например 3'],
+  ['a dose and a word', ['1,5 таблетки', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов, например 1.5.'],
+  ['a unit stuck to the dose', ['1,5табл', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов, например 1.5.'],
+  ['days and a word', ['2', '1', '8', '0', '0.25', '28 дней'], 'days', 'Только целое число, без слов и других знаков, например 3.'],
+  ['a clock time for the hours', ['2', '1', '8:00', '0', '0.25', '3'], 'hour', 'Только целое число, без слов и других знаков, например 3.'],
 ]) {
   const { page, requests } = await open(pageUrl, kPhone);
   await typeAnswers(page, answers);
@@ -586,7 +587,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       paper.answers[0] === '2 табл. в сутки' && paper.answers[2] === '0.1 табл. в сутки за неделю' &&
         paper.nightBorder === 'solid', JSON.stringify(paper));
     check('print: the answers named, not asked',
-      paper.names.join('|') === 'Начальная доза:|Начало:|Снижение:|Дней:' &&
+      paper.names.join('|') === 'Начальная доза:|Начало:|Снижение:|Дней в плане:' &&
         /^(понедельник|вторник|среда|четверг|пятница|суббота|воскресенье), \d+ [а-я]+ \d{4}, 08:00$/.test(paper.answers[1]),
       JSON.stringify(paper.names.map((name, i) => `${name} ${paper.answers[i]}`)));
     check('print: the answers at the top, every week, none split, black, large',
@@ -823,6 +824,20 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     checkSameBytes('to zero: the plan is the console\'s with those days', await save(page, 'to-zero'),
       await readFile(join(consoleDir, 'table.txt')));
   }
+  allRequests.push(...requests);
+  await page.close();
+}
+
+// 12. The start on paper: a start moved past midnight says when that is.
+for (const [fragment, start] of [
+  ['#dose=2&date=2026-12-14&hour=25&min=0&cut=0.25&days=3', 'понедельник, 14 декабря 2026, 25:00 (то есть вторник, 15 декабря 2026, 01:00)'],
+  ['#dose=2&weekday=7&hour=23&min=90&cut=0.25&days=3', 'воскресенье, 23 ч 90 мин (то есть понедельник, 00:30)'],
+  ['#dose=2&weekday=3&hour=9&min=5&cut=0.25&days=3', 'среда, 09:05'],
+]) {
+  const { page, requests } = await open(pageUrl + fragment);
+  await page.waitForFunction(() => document.querySelectorAll('#print-answers dd').length >= 4, { timeout: 60_000 });
+  const printed = await page.evaluate(() => document.querySelectorAll('#print-answers dd')[1].textContent);
+  check(`print: the start of ${fragment}`, printed === start, printed);
   allRequests.push(...requests);
   await page.close();
 }
