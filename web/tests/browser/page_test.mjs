@@ -871,6 +871,22 @@ for (const [fragment, start] of [
   allRequests.push(...linkedRequests);
   await linked.close();
 
+  // Where the browser cannot share (this one, on Linux), no button; where it can, the link shared.
+  const shareShown = await page.$eval('#link-share', (button) => !button.hidden);
+  const phone = await browser.newPage();
+  await phone.setViewport(kPhone);
+  await phone.evaluateOnNewDocument(() => {
+    window.sharedWith = [];
+    navigator.share = async (data) => { window.sharedWith.push(data); };
+  });
+  await phone.goto(pageUrl + fragment);
+  await outcome(phone);
+  await phone.click('#link-share');
+  const shared = await phone.evaluate(() => ({ shared: window.sharedWith, address: location.href }));
+  check('link: a share button only where the browser can share, sharing the link',
+    !shareShown && shared.shared.length === 1 && shared.shared[0].url === shared.address, JSON.stringify(shared));
+  await phone.close();
+
   const saved = await downloadOf(page, join(workDir, 'downloads', 'page-with-plan'), () => page.click('#save-page'));
   check('page with the plan: saved, named for the day it is saved (a plan without a date)',
     saved.state === 'completed' && saved.name === `план-снижения-${today}.html`, `${saved.state} ${saved.name}`);
