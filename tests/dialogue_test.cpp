@@ -100,6 +100,38 @@ TEST(Dialogue, AcceptedAsTyped) {
   expectInputs(converse("1.\n1 8 0 0.25 3\n").inputs, {1, 0, 8, 0, 0.25, 3});
 }
 
+// A byte-order mark at the very start (answers saved by Notepad as UTF-8) is skipped; bytes
+// that only begin one, or one later on, are no answer.
+TEST(Dialogue, ByteOrderMarkAtTheStartSkipped) {
+  const Outcome marked = converse(
+      "\xEF\xBB\xBF"
+      "2\r\n1\r\n8\r\n0\r\n0.25\r\n3\r\n");
+  ASSERT_TRUE(marked.answered);
+  expectInputs(marked.inputs, {2, 0, 8, 0, 0.25, 3});
+  EXPECT_EQ(marked.console, console({kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays}));
+  const std::pair<const char*, std::u8string_view> notMarks[] = {
+      {"\xEF\xBB"
+       "2 1 8 0 0.25 3",
+       kWantReal},
+      {"\xEF"
+       "2 1 8 0 0.25 3",
+       kWantReal},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "2 1 8 0 0.25 3",
+       kWantReal},
+      {"2\n\xEF\xBB\xBF"
+       "1 8 0 0.25 3",
+       kWantWhole},
+  };
+  for (const auto& [typed, refusal] : notMarks) {
+    const Outcome o = converse(typed);
+    EXPECT_FALSE(o.answered) << typed;
+    EXPECT_NE(o.console.find(testing::lines(CodePage::kCp866, {refusal})), std::string::npos)
+        << typed;
+  }
+  EXPECT_FALSE(converse("\xEF\xBB\xBF").answered);
+}
+
 struct RefusalCase {
   const char* name;
   const char* typed;

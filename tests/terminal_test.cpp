@@ -220,6 +220,15 @@ TEST(Terminal, ClosingLineWholeWhateverTheFolderIsCalled) {
   koi8.resize(koi8.size() - outLeft);
   ASSERT_TRUE(s.screen().ends_with(koi8)) << s.screen();
   EXPECT_EQ(slurp(workDir(folder) / "table.txt"), slurp(kGoldenTable));
+
+  // On a UTF-8 terminal, a name that would reorder or break the line is shown escaped.
+  const char* const reordering = "plan\u202Etxt.exe\u2028x";
+  TerminalSession utf8(workDir(reordering), "C.UTF-8");
+  ASSERT_TRUE(utf8.started());
+  utf8.type("2 1 8 0 0.25 3");
+  EXPECT_EQ(utf8.finish(), 0);
+  EXPECT_TRUE(utf8.screen().ends_with(planWritten("plan\\xE2\\x80\\xAEtxt.exe\\xE2\\x80\\xA8x")))
+      << utf8.screen();
 }
 
 // A comma too many and a word after the number are refused, and the comma of a fraction taken.
@@ -312,7 +321,8 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "Внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час — каждые 48 "
        "минут" +
            ifTypo,
-       "Внимание: снижение за неделю (25 табл.) не меньше начальной суточной дозы (15 табл.), и доза "
+       "Внимание: снижение за неделю (25 табл.) не меньше начальной суточной дозы (15 табл.), и "
+       "доза "
        "дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
        "уменьшается за неделю, например 0.25" +
            ifTypo},

@@ -36,5 +36,23 @@ TEST(Utf8, LowerFirstLetter) {
   EXPECT_EQ(testing::plain(utf8::upperFirstLetter(u8"number")), "number");
 }
 
+// What a folder's name shows on a terminal: every character as it is, but what would act on
+// the line (move the cursor, reorder what follows, break it) escaped byte by byte.
+TEST(Utf8, PrintableEscapesWhatActsOnTheLine) {
+  for (const auto& [text, shown] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"/home/анна/café ₽", "/home/анна/café ₽"},
+           {"a\x1b]0;t\x07", "a\\x1B]0;t\\x07"},
+           {"a\x7f\u0085b", "a\\x7F\\xC2\\x85b"},
+           {"plan\u202Etxt.exe", "plan\\xE2\\x80\\xAEtxt.exe"},
+           {"a\u2028b\u2029c", "a\\xE2\\x80\\xA8b\\xE2\\x80\\xA9c"},
+           {"\u2066x\u2069", "\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},
+           {"\u200E\u200F\u061C", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},
+           {"\u2027\u202F\u2065\u206A", "\u2027\u202F\u2065\u206A"},
+           {"\xff", "\\xFF"},
+       }) {
+    EXPECT_EQ(testing::plain(utf8::printable(text)), shown) << text;
+  }
+}
+
 }  // namespace
 }  // namespace taper

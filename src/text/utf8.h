@@ -75,9 +75,16 @@ inline void appendEscaped(std::u8string& out, unsigned char byte) {
   out.push_back(static_cast<char8_t>(kHex[byte & 0xF]));
 }
 
-/// `text` to be shown on a terminal as it is: every character kept but the control
-/// characters (C0, DEL, C1), which would act on the screen; they, and bytes that are not
-/// UTF-8, are written as `\xNN`, byte by byte.
+/// Whether `cp` would act on a terminal's line rather than stand in it: the control
+/// characters (C0, DEL, C1), the bidirectional marks, embeddings, overrides and isolates,
+/// which reorder what follows, and the line and paragraph separators.
+constexpr bool actsOnTheLine(long cp) {
+  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+/// `text` to be shown on a terminal as it is: every character kept but those that act on
+/// the line; they, and bytes that are not UTF-8, are written as `\xNN`, byte by byte.
 inline std::u8string printable(std::string_view text) {
   const std::u8string_view units{reinterpret_cast<const char8_t*>(text.data()), text.size()};
   std::u8string out;
@@ -85,7 +92,7 @@ inline std::u8string printable(std::string_view text) {
     const std::size_t start = i;
     const long cp = nextCodePoint(units, i);
     if (cp < 0) i = start + 1;  // a byte at a time past what is not UTF-8
-    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+    if (cp >= 0 && !actsOnTheLine(cp)) {
       out.append(units.substr(start, i - start));
       continue;
     }
