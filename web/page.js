@@ -7,6 +7,9 @@ const kShownLines = 400; // enough for the first weeks; the whole plan is in the
 const kRowsPerPage = 8; // calendar rows on screen at once: two months of weeks
 const kPrintedRows = 53; // a year of weeks on paper
 const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
+// The longest address fragment taken: the answers and some sixty changes of pace as the page
+// writes them, with room for long answers.
+const kLongestLink = 4096;
 
 const $ = (id) => document.getElementById(id);
 const startDate = $('start-date');
@@ -730,6 +733,15 @@ function answersFromFragment() {
   const text = location.hash.slice(1);
   if (text === '') return false;
   if (busy) stopWorker(); // a plan being made is for other answers
+  // Longer than the page writes for any plan: refused before it is read, which would keep the
+  // page from answering for seconds.
+  if (text.length > kLongestLink) {
+    changes = [];
+    dropPlan();
+    say(`План не составлен: ссылка слишком длинная (${text.length} знаков после #, а в ссылке на план их не больше ${kLongestLink}); проверьте ссылку.`);
+    setFragment('');
+    return true;
+  }
   const given = new URLSearchParams(text);
   const keys = [...given.keys()];
   // The changes of pace: change1, cut1, days1, then change2 ..., each whole, none skipped.
@@ -740,14 +752,34 @@ function answersFromFragment() {
   const known = new Set([...fields.map((field) => field.id), 'date',
     ...linked.flatMap((_, i) => [`change${i + 1}`, `cut${i + 1}`, `days${i + 1}`])]);
   const date = given.get('date') ?? '';
-  let whole = keys.every((key) => known.has(key)) && new Set(keys).size === keys.length &&
+  // What is wrong with the link itself: said at the field of its key where it has one
+  // (`atField`), else on the status line, naming the key.
+  const wrong = new Map(); // field id, or '' for the status line → what to say
+  const fieldOf = (key) => (key === 'date' ? 'start-date' : fields.some((field) => field.id === key) ? key : '');
+  const note = (key, atField, elsewhere) => {
+    const id = fieldOf(key);
+    if (!wrong.has(id)) wrong.set(id, id === '' ? elsewhere : atField);
+  };
+  for (const key of keys) {
+    if (!known.has(key)) note(key, '', `в ссылке лишняя часть «${key}»`);
+    else if (given.getAll(key).length > 1) {
+      note(key, 'В ссылке этот ответ указан дважды.', `в ссылке «${key}» указано дважды`);
+    }
+  }
+  let whole = wrong.size === 0 &&
     fields.every((field) => given.has(field.id) || (field.id === 'weekday' && date !== ''));
   startDate.value = date;
-  if (startDate.value !== date) whole = false; // not a date the field takes
+  if (startDate.value !== date) {
+    whole = false; // not a date the field takes
+    note('date', `В ссылке дата начала записана неверно: «${date}».`, '');
+  }
   for (const field of fields) {
     field.value = given.get(field.id) ?? '';
     // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
-    if (field.value !== (given.get(field.id) ?? '')) whole = false;
+    if (field.value !== (given.get(field.id) ?? '')) {
+      whole = false;
+      note(field.id, 'В ссылке в этом ответе есть перевод строки.', '');
+    }
   }
   // A weekday beside the date must be an answer, and the date's: the engine says whether. The
   // answers before it are checked first, as a later rule may read them.
@@ -771,7 +803,12 @@ function answersFromFragment() {
   fields.forEach((field) => touched.add(field.id));
   checkFields();
   if (dateRefusal !== null) showError('start-date', dateRefusal);
-  say('План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
+  for (const [id, what] of wrong) {
+    if (id !== '') showError(id, what);
+  }
+  say(wrong.has('')
+    ? `План не составлен: ${wrong.get('')}; проверьте ссылку.`
+    : 'План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
   setFragment('');
   return true;
 }

@@ -640,12 +640,21 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['refused answer', '#dose=1000&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'dose'],
     ['garbled', '#%E2%82%AC%%=&&x', false, 'dose'],
     ['a date on another weekday', '#dose=2&date=2026-12-14&weekday=3&hour=8&min=0&cut=0.25&days=3', false, 'start-date'],
-    ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'weekday'],
+    ['not a date', '#dose=2&date=2026-02-30&hour=8&min=0&cut=0.25&days=3', false, 'start-date', undefined,
+      'В ссылке дата начала записана неверно: «2026-02-30».'],
     ['missing answers', '#dose=2&weekday=1&hour=8', false, 'min'],
-    ['unknown key', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=1', false, null],
+    ['unknown key', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=1', false, null,
+      'План не составлен: в ссылке лишняя часть «x»; проверьте ссылку.'],
+    ['a repeated answer', '#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&dose=3', false, 'dose', undefined,
+      'В ссылке этот ответ указан дважды.'],
+    ['a repeated key of a change', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3&cut1=1',
+      false, null, 'План не составлен: в ссылке «cut1» указано дважды; проверьте ссылку.'],
+    ['a link longer than any plan', `#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=${'1'.repeat(1 << 20)}`, false, null,
+      `План не составлен: ссылка слишком длинная (${48 + (1 << 20)} знаков после #, а в ссылке на план их не больше 4096); проверьте ссылку.`],
     ['good, dated, its weekday too', '#dose=2&date=2026-12-14&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
     ['a weekday beside a date that is none', '#dose=2&date=2026-12-14&weekday=x&hour=8&min=0&cut=0.25&days=3', false, null],
-    ['a line break in an answer', '#dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', false, null],
+    ['a line break in an answer', '#dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'dose', undefined,
+      'В ссылке в этом ответе есть перевод строки.'],
     // Changes of pace: a refused one makes no plan and says which and why.
     ['a change of pace', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3',
       true, null],
@@ -661,7 +670,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['a change without its days', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5',
       false, null, 'План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.'],
   ];
-  for (const [name, fragment, made, refusedAt, said] of cases) {
+  for (const [name, fragment, made, refusedAt, said, fieldSaid] of cases) {
     const { page: tab, requests: asked } = await open(pageUrl + fragment, kPhone);
     const result = await outcome(tab);
     const shown = await tab.evaluate((id) => ({
@@ -670,8 +679,11 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     }), refusedAt);
     check(`fragment ${name}: ${made ? 'the plan made' : 'no plan'}`, result.made === made, result.status);
     if (made && result.made) checkSameBytes(`fragment ${name}: its plan`, await save(tab, `fragment-${made}`), twoTablets);
-    if (said !== undefined) check(`fragment ${name}: says which change and why`, result.status === said, result.status);
-    if (refusedAt !== null) check(`fragment ${name}: the refusal at ${refusedAt}`, shown.error !== '', JSON.stringify(shown));
+    if (said !== undefined) check(`fragment ${name}: says what and why`, result.status === said, result.status.slice(0, 300));
+    if (refusedAt !== null) {
+      check(`fragment ${name}: the refusal at ${refusedAt}`,
+        shown.error !== '' && (fieldSaid === undefined || shown.error === fieldSaid), JSON.stringify(shown));
+    }
     allRequests.push(...asked);
     await tab.close();
   }
