@@ -8,8 +8,13 @@
 //   pause-renamed  ... right after
 //   fail-flush     flushing the plan to the disk fails (EIO)
 //   fail-rename    putting the plan in place fails (EIO)
+//   fail-folder-flush  flushing a folder to the disk fails (EIO)
+//   fail-chown, fail-chmod, fail-xattr  giving the unfinished plan an owner, a mode or an
+//                  extended attribute fails (EPERM)
 //   memory         every allocation fails once the plan is in place
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,9 +67,44 @@ extern "C" ssize_t write(int fd, const void* bytes, std::size_t size) {
   return written;
 }
 
+// Whether `fd` is a folder.
+bool isFolder(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Fails the call with `number` where it is the one chosen and made on an unfinished plan.
+bool failsOnPlan(const char* mode, int fd, int number) {
+  if (chosen() != mode || !isPlan(fd)) return false;
+  errno = number;
+  return true;
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) {
+  using Fchown = int (*)(int, uid_t, gid_t);
+  static const auto realFchown = real<Fchown>("fchown");
+  return failsOnPlan("fail-chown", fd, EPERM) ? -1 : realFchown(fd, owner, group);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  using Fchmod = int (*)(int, mode_t);
+  static const auto realFchmod = real<Fchmod>("fchmod");
+  return failsOnPlan("fail-chmod", fd, EPERM) ? -1 : realFchmod(fd, mode);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+  using Fsetxattr = int (*)(int, const char*, const void*, std::size_t, int);
+  static const auto realFsetxattr = real<Fsetxattr>("fsetxattr");
+  return failsOnPlan("fail-xattr", fd, EPERM) ? -1 : realFsetxattr(fd, name, value, size, flags);
+}
+
 extern "C" int fsync(int fd) {
   using Fsync = int (*)(int);
   static const auto realFsync = real<Fsync>("fsync");
+  if (chosen() == "fail-folder-flush" && isFolder(fd)) {
+    errno = EIO;
+    return -1;
+  }
   if (isPlan(fd)) {
     pauseAt("flush");
     if (chosen() == "fail-flush") {

@@ -178,7 +178,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   fresh
   chown 65534 .
   echo "$old_plan" >table.txt
-  chown 65534 table.txt
+  chown 65534:65534 table.txt
   chmod 0300 .
   rm -f in && mkfifo in && chown 65534 in
   as_nobody "$program" <in >"$work/out" 2>"$work/err" &

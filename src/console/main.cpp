@@ -121,6 +121,13 @@ std::FILE* messagesBeside(const char* name) {
   return namesRegularFile(name, kStandardOutput) ? nullptr : stdout;
 }
 
+// The old table.txt's owner or access rules, which a new one could not be given.
+void complainNotCarried(const taper::PlanFile& planFile, const std::string& error) {
+  complain(u8"права доступа прежнего table.txt не удалось перенести (" +
+               std::u8string(asUtf8(planFile.notCarried())) + u8")",
+           error + "; план не записан");
+}
+
 // Says in one line what keeps a plan from table.txt, found by `hold` or `begin`: kExitOk
 // where nothing does.
 int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStatus status,
@@ -144,6 +151,9 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
       return kExitFailure;
     case OpenStatus::kFailed:
       complain(u8"не удалось открыть table.txt для записи", error);
+      return kExitFailure;
+    case OpenStatus::kNotCarried:
+      complainNotCarried(planFile, error);
       return kExitFailure;
   }
   // The questions, the answers and the messages must never be the plan.
@@ -250,7 +260,14 @@ int askAndPlan(taper::AnswerReader& reader) {
   const PlanSummary plan = runSchedule(inputs, report);
   report.flush();
   if (!planFile.finish(error)) {
-    complain(u8"не удалось записать table.txt", error + "; план не записан");
+    if (!planFile.notCarried().empty()) {
+      complainNotCarried(planFile, error);
+    } else if (planFile.placed()) {
+      complain(u8"план записан в table.txt, но каталог не удалось сбросить на диск",
+               error + "; после сбоя питания там может оказаться прежний план");
+    } else {
+      complain(u8"не удалось записать table.txt", error + "; план не записан");
+    }
     return kExitFailure;
   }
   tellWhatThePlanIs(inputs, plan);

@@ -31,7 +31,7 @@ OpenStatus PlanFile::holdFolder(std::string& error) {
     const platform::HeldFile folder = platform::holdFolder(heldPath_.c_str());
     if (folder.status != OpenStatus::kOpened) {
       abandon();
-      return folder.status;
+      return refusal(folder.status, folder.error, error);
     }
     folderFd_ = folder.fd;
   }
@@ -42,7 +42,18 @@ OpenStatus PlanFile::hold(std::string& error) {
   abandon();
   const platform::PlanTarget target = platform::findTarget(name_);
   if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
-  return holdFolder(error);
+  if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
+  // Whether the old file's owner and rules can be given to a new one, tried on the held file,
+  // beside it: a plan that could not replace it is refused before the questions.
+  if (!target.device && target.path == name_) {
+    if (const platform::NotCarried trial = calls_.keep(heldFd_, name_, true)) {
+      abandon();
+      notCarried_ = trial.what;
+      error = platform::describe(trial.error);
+      return OpenStatus::kNotCarried;
+    }
+  }
+  return OpenStatus::kOpened;
 }
 
 bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(name_, stream); }
@@ -50,6 +61,7 @@ bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(na
 OpenStatus PlanFile::begin(std::string& error) {
   assert(heldFd_ >= 0 && planFd_ < 0);
   error_ = {};
+  notCarried_.clear();
   // Removed or moved while the questions were answered: the folder is held again, unless
   // another run holds it now.
   if (!platform::namesFile(heldPath_.c_str(), heldFd_)) {
@@ -91,16 +103,23 @@ bool PlanFile::take(const char* bytes, std::size_t size) {
 bool PlanFile::finish(std::string& error) {
   assert(planFd_ >= 0);
   if (!error_ && !device_) {
-    platform::keepAttributes(planFd_, target_.c_str());
-    error_ = calls_.flush(planFd_);
+    if (const platform::NotCarried kept = calls_.keep(planFd_, target_.c_str(), false)) {
+      notCarried_ = kept.what;
+      error_ = kept.error;
+    }
   }
+  if (!error_ && !device_) error_ = calls_.flush(planFd_);
   if (!error_ && !device_) {
     // Only this run's own plan replaces the old one, never a file put under its name. An
     // interrupt until then removes it, and after it finds nothing under that name.
     error_ = platform::namesFile(planPath_.c_str(), planFd_)
                  ? calls_.replace(planFd_, planPath_.c_str(), target_.c_str())
                  : platform::SystemError{ENOENT};
-    if (!error_) platform::keepOnInterrupt(planFd_);
+    if (!error_) {
+      platform::keepOnInterrupt(planFd_);
+      placed_ = true;
+      error_ = calls_.flushFolder(target_.c_str());
+    }
   }
   if (error_) {
     error = platform::describe(error_);

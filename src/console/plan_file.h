@@ -21,6 +21,8 @@ struct FileCalls {
   platform::SystemError (*flush)(int fd) = platform::flushToDisk;
   platform::SystemError (*replace)(int fd, const char* from,
                                    const char* target) = platform::replace;
+  platform::NotCarried (*keep)(int fd, const char* target, bool trial) = platform::keepAttributes;
+  platform::SystemError (*flushFolder)(const char* target) = platform::flushFolder;
 };
 
 /// The report's sink for the console program. Errors are sticky: after a failed write
@@ -35,8 +37,8 @@ class PlanFile final : public ByteSink {
   PlanFile& operator=(const PlanFile&) = delete;
 
   /// Before the first question: whether a plan can replace the name's file, the folder held
-  /// against other runs from now on. kFailed comes with the system's reason, as UTF-8, in
-  /// `error`.
+  /// against other runs from now on. kFailed and kNotCarried come with the system's reason,
+  /// as UTF-8, in `error`; kNotCarried with what of the old file's rules in `notCarried`.
   platform::OpenStatus hold(std::string& error);
   /// True where standard stream `stream` (0 ... 2) is the name's file itself.
   bool isStream(int stream) const;
@@ -46,9 +48,15 @@ class PlanFile final : public ByteSink {
   platform::OpenStatus begin(std::string& error);
   /// Writes all `size` bytes; false once any write has failed.
   bool take(const char* bytes, std::size_t size) override;
-  /// Puts the plan written since `begin` in the name's place: true, or false with the
-  /// reason, as UTF-8, in `error`, and then the name holds what it held before.
+  /// Puts the plan written since `begin` in the name's place, with the old file's owner and
+  /// access rules: true, or false with the reason, as UTF-8, in `error`. Then the name holds
+  /// what it held before, unless `placed`: the plan is in place, but its folder could not be
+  /// flushed to the disk.
   bool finish(std::string& error);
+  /// What of the old file's owner and access rules could not be carried, where that is why
+  /// `hold` or `finish` failed; else empty.
+  const std::string& notCarried() const { return notCarried_; }
+  bool placed() const { return placed_; }
   /// Lets the folder go without a plan, removing what this run made for one. Allocates
   /// nothing; does nothing where nothing is held.
   void abandon();
@@ -67,6 +75,8 @@ class PlanFile final : public ByteSink {
   int planFd_ = -1;       // heldFd_, another unfinished plan, or a device
   bool device_ = false;
   platform::SystemError error_;  // the first failure; sticky
+  std::string notCarried_;
+  bool placed_ = false;
 };
 
 }  // namespace taper

@@ -17,6 +17,7 @@ enum class OpenStatus {
   kInUse,        ///< another program (perhaps another run) holds the file
   kFolderInUse,  ///< another run of this program works in the folder
   kNotRegular,   ///< a FIFO or a socket: neither a file nor a device
+  kNotCarried,   ///< the old file's owner or access rules cannot be given to a new one
   kFailed,       ///< cannot be written; the reason comes with it
 };
 
@@ -59,14 +60,28 @@ bool namesRegularFile(const char* path, int fd);
 
 /// Writes all `size` bytes, or fails.
 SystemError writeAll(int fd, const char* bytes, std::size_t size);
-/// Gives the file open as `fd` the mode and owner of `target`, where that exists and they
-/// can be given, else the mode of any new file; nothing a plan depends on.
-void keepAttributes(int fd, const char* target);
+/// What of an old file's owner and access rules could not be given to its replacement.
+struct NotCarried {
+  /// Which, as words for the message ("владелец и группа", "список доступа (ACL)"); empty
+  /// where it was the mode of a new file, with no old one.
+  std::string what;
+  SystemError error;  ///< why; nothing where all was given
+  explicit operator bool() const { return static_cast<bool>(error); }
+};
+/// Gives the file open as `fd` the owner, group, mode, access control lists and `user.`
+/// attributes of `target` where that exists, and its other extended attributes where the
+/// process may set them; else the mode of any new file. With `trial` (before the plan is
+/// written) the owner, group and attributes are given and taken back, the file left its
+/// owner's alone: what could not be given is known before any answer is asked for.
+NotCarried keepAttributes(int fd, const char* target, bool trial = false);
 /// Flushes what was written to `fd` to the disk.
 SystemError flushToDisk(int fd);
 /// Puts the file open as `fd`, named `from`, in the place of `target` in one step (there
-/// is no moment without one or the other), and flushes the folder. `fd` stays open.
+/// is no moment without one or the other). `fd` stays open.
 SystemError replace(int fd, const char* from, const char* target);
+/// Flushes the folder of `target` to the disk once a plan is put there: its name made as
+/// durable as its bytes. A folder that cannot be read has nothing that could be flushed.
+SystemError flushFolder(const char* target);
 void closeFile(int fd);
 /// Closes `fd`, and removes its file where `path` still names it.
 void closeAndRemove(int fd, const char* path);

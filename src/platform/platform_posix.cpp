@@ -7,13 +7,18 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_files.h"
@@ -234,20 +239,111 @@ HeldFile openDevice(const char* path) {
   return {OpenStatus::kOpened, fd, {}};
 }
 
-void keepAttributes(int fd, const char* target) {
+#ifdef __linux__
+namespace {
+
+// Where the file system keeps no extended attributes: a file there has none.
+bool noAttributes(int number) { return number == ENOTSUP || number == ENOSYS; }
+
+// The names of `path`'s extended attributes, or why they cannot be listed.
+SystemError attributeNames(const char* path, std::vector<std::string>& names) {
+  std::string list;
+  for (;;) {
+    const ssize_t size = listxattr(path, nullptr, 0);
+    if (size < 0) return noAttributes(errno) ? SystemError{} : SystemError{errno};
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = listxattr(path, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return {errno};  // ERANGE: one was added meanwhile
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find('\0', at);
+    names.push_back(list.substr(at, end - at));
+    at = end == std::string::npos ? list.size() : end + 1;
+  }
+  return {};
+}
+
+// The value of `path`'s attribute `name`; ENODATA where it went meanwhile.
+SystemError attributeValue(const char* path, const std::string& name, std::string& value) {
+  for (;;) {
+    const ssize_t size = getxattr(path, name.c_str(), nullptr, 0);
+    if (size < 0) return {errno};
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = getxattr(path, name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return {};
+    }
+    if (errno != ERANGE) return {errno};
+  }
+}
+
+// The access rules proper, which a replacement must carry or not be made: the ACLs and the
+// user's own attributes. The system's other namespaces (an SELinux label, a capability,
+// trusted.) belong to the file's place and the process's rights, and go where they may.
+bool mustCarry(const std::string& name) {
+  return name.starts_with("user.") || name.starts_with("system.posix_acl_");
+}
+
+std::string attributeWhat(const std::string& name) {
+  if (name.starts_with("system.posix_acl_")) return "список доступа (ACL)";
+  const std::u8string shown = utf8::printable(name);
+  return "расширенный атрибут " + std::string(shown.begin(), shown.end());
+}
+
+// Gives `fd` the extended attributes of `target`; with `trial`, takes each back at once.
+NotCarried carryAttributes(int fd, const char* target, bool trial) {
+  std::vector<std::string> names;
+  if (const SystemError listed = attributeNames(target, names)) {
+    return {"расширенные атрибуты", listed};
+  }
+  for (const std::string& name : names) {
+    std::string value;
+    if (const SystemError read = attributeValue(target, name, value)) {
+      if (read.number == ENODATA) continue;  // removed meanwhile
+      if (!mustCarry(name)) continue;
+      return {attributeWhat(name), read};
+    }
+    if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      if (!mustCarry(name)) continue;
+      return {attributeWhat(name), {errno}};
+    }
+    if (trial) fremovexattr(fd, name.c_str());
+  }
+  return {};
+}
+
+}  // namespace
+#endif
+
+NotCarried keepAttributes(int fd, const char* target, bool trial) {
   struct stat old;
   if (stat(target, &old) != 0 || !S_ISREG(old.st_mode)) {
+    if (trial) return {};
     // None: the mode of any new file.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    return;
+    if (fchmod(fd, 0666 & ~mask) != 0) return {{}, {errno}};
+    return {};
   }
   // The owner first: a change of owner clears the set-ID bits the mode then sets again.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid)) {
-    // Another user's file: the plan is this user's, as any new file would be.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) return {"владелец и группа", {errno}};
+  if (!trial && fchmod(fd, old.st_mode & 07777) != 0) return {"режим доступа", {errno}};
+#ifdef __linux__
+  // After the mode: an access ACL sets the group's bits of the mode itself.
+  NotCarried attributes = carryAttributes(fd, target, trial);
+#else
+  NotCarried attributes;
+#endif
+  // The trial's owner given back: until it is in place, the plan is this run's.
+  if (trial && fchown(fd, geteuid(), getegid()) != 0 && !attributes) {
+    return {"владелец и группа", {errno}};
   }
-  fchmod(fd, old.st_mode & 07777);
+  return attributes;
 }
 
 void removeOnInterrupt(int fd, const char* path) {

@@ -174,14 +174,16 @@ SystemError flushToDisk(int fd) {
 
 SystemError replace(int, const char* from, const char* target) {
   if (std::rename(from, target) != 0) return {errno};
-  // The new name made durable too. A folder that cannot be read cannot be flushed; the
-  // rename stands all the same, whole or not at all.
-  if (const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
   return {};
+}
+
+SystemError flushFolder(const char* target) {
+  const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno == EACCES ? SystemError{} : SystemError{errno};
+  const bool flushed = fsync(folder) == 0 || cannotFlush(errno);
+  const int number = errno;
+  close(folder);
+  return flushed ? SystemError{} : SystemError{number};
 }
 
 HeldFile holdFolder(const char* path) {
@@ -190,10 +192,20 @@ HeldFile holdFolder(const char* path) {
   return {OpenStatus::kOpened, -1, {}};  // no locks
 #else
   const int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {OpenStatus::kOpened, -1, {}};  // unreadable: the file's lock holds it
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (fd < 0) {
+    // Unreadable: the file's lock holds it. Not for want of descriptors or memory, though.
+    if (errno == EACCES) return {OpenStatus::kOpened, -1, {}};
+    return {OpenStatus::kFailed, -1, {errno}};
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int number = errno;
+    // A file system that keeps no locks: the file's own lock, where it keeps one, holds it.
+    if (number == ENOLCK || number == EINVAL || number == ENOTSUP || number == ENOSYS) {
+      return {OpenStatus::kOpened, fd, {}};
+    }
     close(fd);
-    return {OpenStatus::kFolderInUse, -1, {}};
+    if (number == EWOULDBLOCK) return {OpenStatus::kFolderInUse, -1, {}};
+    return {OpenStatus::kFailed, -1, {number}};
   }
   return {OpenStatus::kOpened, fd, {}};
 #endif

@@ -52,7 +52,7 @@ HeldFile openDevice(const char* path) {
 }
 
 // One user, and modes the host keeps.
-void keepAttributes(int, const char*) {}
+NotCarried keepAttributes(int, const char*, bool) { return {}; }
 
 // No signals reach a WebAssembly program.
 void removeOnInterrupt(int, const char*) {}

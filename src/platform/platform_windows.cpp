@@ -257,7 +257,10 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // A new file's attributes: a read-only table.txt is refused before the first question.
-void keepAttributes(int, const char*) {}
+NotCarried keepAttributes(int, const char*, bool) { return {}; }
+
+// The rename's own handle flushed the new name.
+SystemError flushFolder(const char*) { return {}; }
 
 SystemError flushToDisk(int fd) {
   if (FlushFileBuffers(handleOf(fd)) != 0) return {};
