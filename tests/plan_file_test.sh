@@ -210,6 +210,30 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   chown -h 0 table.txt
   "$program" <"$golden/answers.txt" >out 2>err
   check "sticky folder, one's own link: followed" cmp -s target.txt "$plan"
+  # Whatever a stranger's link leads to: a FIFO, a device, a folder.
+  rm -f fifo && mkfifo fifo && mkdir -p folder
+  loop=""
+  if truncate -s 1M disk.img && loop=$(losetup -f --show disk.img 2>/dev/null); then
+    printf 'the disk' | dd of="$loop" conv=notrunc status=none
+  else
+    loop=""
+    echo "not checked: a link to a block device (no loop device may be made here)"
+  fi
+  for target in fifo /dev/null folder $loop; do
+    rm -f table.txt
+    ln -s "$target" table.txt
+    chown -h 65533 table.txt
+    "$program" <"$golden/answers.txt" >out 2>err
+    check "sticky folder, a stranger's link to $target: status 1" test $? = 1
+    check "sticky folder, a stranger's link to $target: refused before any question" test ! -s out
+    check "sticky folder, a stranger's link to $target: said" \
+      grep -q '^taper: не удалось открыть table.txt для записи: .' err
+  done
+  if [ -n "$loop" ]; then
+    check "sticky folder, a stranger's link to a disk: the disk untouched" \
+      test "$(head -c 8 "$loop")" = "the disk"
+    losetup -d "$loop"
+  fi
 
   # Another user's table.txt in a sticky folder cannot be renamed over: refused at once.
   rm table.txt
@@ -232,6 +256,24 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
 else
   echo "skipped: runs as another user (not root)"
 fi
+
+# An append-only or immutable table.txt (chattr +a, +i): nothing may replace it, which is
+# said before the first question.
+for flag in a i; do
+  fresh
+  echo "$old_plan" >table.txt
+  if ! chattr +$flag table.txt 2>/dev/null; then
+    echo "not checked: chattr +$flag (not root, or this file system keeps no such flag)"
+    continue
+  fi
+  "$program" <"$golden/answers.txt" >out 2>err
+  check "chattr +$flag: status 1" test $? = 1
+  check "chattr +$flag: nothing asked" test ! -s out
+  check "chattr +$flag: said" grep -qx 'taper: table.txt защищён от изменений .*' err
+  chattr -$flag table.txt
+  check "chattr +$flag: the old plan" test "$(cat table.txt)" = "$old_plan"
+  check "chattr +$flag: nothing unfinished left" none_left
+done
 
 # Standard output or standard error into table.txt itself: refused before any question.
 fresh

@@ -152,6 +152,11 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
     case OpenStatus::kFailed:
       complain(u8"не удалось открыть table.txt для записи", error);
       return kExitFailure;
+    case OpenStatus::kProtected:
+      complain(
+          u8"table.txt защищён от изменений (атрибут «только добавление» или «неизменяемый», "
+          u8"chattr +a или +i); снимите защиту, чтобы записать новый план");
+      return kExitFailure;
     case OpenStatus::kNotCarried:
       complainNotCarried(planFile, error);
       return kExitFailure;

@@ -18,6 +18,7 @@ enum class OpenStatus {
   kFolderInUse,  ///< another run of this program works in the folder
   kNotRegular,   ///< a FIFO or a socket: neither a file nor a device
   kNotCarried,   ///< the old file's owner or access rules cannot be given to a new one
+  kProtected,    ///< marked append-only or immutable: the system lets nothing replace it
   kFailed,       ///< cannot be written; the reason comes with it
 };
 

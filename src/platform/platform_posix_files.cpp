@@ -6,6 +6,10 @@
 #ifndef __wasi__
 #include <sys/file.h>
 #endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -74,6 +78,23 @@ bool mayReplace(uid_t owner, const std::string& folder) {
 #endif
 }
 
+// Whether the file at `path` is marked append-only or immutable (chattr +a, +i): nothing may
+// be renamed over it, which only the rename would find out.
+bool protectedFile(const std::string& path) {
+#ifdef __linux__
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool marked =
+      ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(fd);
+  return marked;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 // Whether the unfinished plan's name beside `path` is one the folder can hold.
 bool nameFits(const std::string& path) {
   constexpr std::size_t kLongestName = 255;  // NAME_MAX of the file systems in use
@@ -89,6 +110,7 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
   }
   if (S_ISDIR(info.st_mode)) return failed(EISDIR);
   const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+  if (!device && protectedFile(path)) return {OpenStatus::kProtected, {}, false, {}};
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
   if (!device) {
     if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
@@ -101,12 +123,31 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
   return {OpenStatus::kOpened, path, device, {}};
 }
 
+// Whether every link on the way from `name` may be followed, as mayFollow judges each;
+// the way is read as far as it leads to names (a link of /proc's may lead to none).
+bool mayFollowAll(const char* name) {
+  std::string path = name;
+  for (int links = 0; links < 40; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    if (!mayFollow(info, folderOf(path))) return false;
+    std::string link(4096, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == link.size()) return true;
+    link.resize(static_cast<std::size_t>(length));
+    path = link.starts_with('/') ? link : folderOf(path) + "/" + link;
+  }
+  return true;
+}
+
 }  // namespace
 
 PlanTarget findTarget(const char* name) {
   // No regular file where the kernel's own following leads (through /proc's links, say):
-  // nothing to replace, and nothing for the links to be read for.
+  // nothing to replace, and nothing for the links to be read for, but whether they may be
+  // followed to it at all (a stranger's link in /tmp to a device, say).
   if (struct stat reached; stat(name, &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    if (!mayFollowAll(name)) return failed(EACCES);
     return classify(name, reached);
   }
   constexpr int kMostLinks = 40;  // as the kernel follows
