@@ -104,7 +104,7 @@ if [ "${users[1]:-}" = nobody ]; then
   as_user "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
   check "another's group: status 1" test $? = 1
   check "another's group: nothing asked" test ! -s "$work/out"
-  check "another's group: said in one line" grep -qx 'taper: права доступа прежнего table.txt не удалось перенести (владелец и группа): .*; план не записан' "$work/err"
+  check "another's group: said in one line" grep -qx 'taper: не удалось перенести с прежнего table.txt на новый владельца и группу: .*; записать новый план нельзя, table.txt не изменён' "$work/err"
   check "another's group: the old plan" test "$(cat table.txt)" = "$old_plan"
   rules table.txt >"$work/after"
   check "another's group: its rules" diff "$work/before" "$work/after"
@@ -128,7 +128,7 @@ if [ -n "$shim" ]; then
         continue
       fi
       check "$name: status 1" test "$status" = 1
-      check "$name: one line, no plan" grep -qx 'taper: права доступа прежнего table.txt не удалось перенести (.*): Operation not permitted; план не записан' err
+      check "$name: one line, no plan" grep -qx 'taper: не удалось перенести с прежнего table.txt на новый .*: Operation not permitted; записать новый план нельзя, table.txt не изменён' err
       check "$name: the old plan" test "$(cat table.txt)" = "$old_plan"
       case $call in
         chmod) check "$name: asked, and refused once the plan was written" test -s out ;;
@@ -147,7 +147,7 @@ if [ -n "$shim" ]; then
   echo "$old_plan" >table.txt
   TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
   check "failing folder flush: status 1" test $? = 1
-  check "failing folder flush: the plan in place, and said so" grep -qx 'taper: план записан в table.txt, но каталог не удалось сбросить на диск: Input/output error; после сбоя питания там может оказаться прежний план' err
+  check "failing folder flush: the plan in place, and said so" grep -qx 'taper: план записан в table.txt, но изменение каталога не удалось сохранить на диск: Input/output error; если вскоре пропадёт питание, в table.txt может оказаться прежний план' err
   check "failing folder flush: the plan" cmp -s table.txt "$golden/table.txt"
 else
   echo "not checked: failing calls (no shim in this build)"

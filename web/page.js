@@ -738,7 +738,9 @@ function answersFromFragment() {
   if (text.length > kLongestLink) {
     changes = [];
     dropPlan();
-    say(`План не составлен: ссылка слишком длинная (${text.length} знаков после #, а в ссылке на план их не больше ${kLongestLink}); проверьте ссылку.`);
+    // "1 048 624": a number of five digits or more in groups of three.
+    const count = text.length < 10_000 ? String(text.length) : String(text.length).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
+    say(`План не составлен: ссылка слишком длинная (знаков после #: ${count}, а в ссылке на план их не бывает больше ${kLongestLink}); проверьте ссылку.`);
     setFragment('');
     return true;
   }
@@ -761,7 +763,7 @@ function answersFromFragment() {
     if (!wrong.has(id)) wrong.set(id, id === '' ? elsewhere : atField);
   };
   for (const key of keys) {
-    if (!known.has(key)) note(key, '', `в ссылке лишняя часть «${key}»`);
+    if (!known.has(key)) note(key, '', `в ссылке неизвестная часть «${key}»`);
     else if (given.getAll(key).length > 1) {
       note(key, 'В ссылке этот ответ указан дважды.', `в ссылке «${key}» указано дважды`);
     }
@@ -778,7 +780,7 @@ function answersFromFragment() {
     // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
     if (field.value !== (given.get(field.id) ?? '')) {
       whole = false;
-      note(field.id, 'В ссылке в этом ответе есть перевод строки.', '');
+      note(field.id, 'В этом ответе в ссылке есть перевод строки.', '');
     }
   }
   // A weekday beside the date must be an answer, and the date's: the engine says whether. The

@@ -123,9 +123,9 @@ std::FILE* messagesBeside(const char* name) {
 
 // The old table.txt's owner or access rules, which a new one could not be given.
 void complainNotCarried(const taper::PlanFile& planFile, const std::string& error) {
-  complain(u8"права доступа прежнего table.txt не удалось перенести (" +
-               std::u8string(asUtf8(planFile.notCarried())) + u8")",
-           error + "; план не записан");
+  complain(u8"не удалось перенести с прежнего table.txt на новый " +
+               std::u8string(asUtf8(planFile.notCarried())),
+           error + "; записать новый план нельзя, table.txt не изменён");
 }
 
 // Says in one line what keeps a plan from table.txt, found by `hold` or `begin`: kExitOk
@@ -268,8 +268,8 @@ int askAndPlan(taper::AnswerReader& reader) {
     if (!planFile.notCarried().empty()) {
       complainNotCarried(planFile, error);
     } else if (planFile.placed()) {
-      complain(u8"план записан в table.txt, но каталог не удалось сбросить на диск",
-               error + "; после сбоя питания там может оказаться прежний план");
+      complain(u8"план записан в table.txt, но изменение каталога не удалось сохранить на диск",
+               error + "; если вскоре пропадёт питание, в table.txt может оказаться прежний план");
     } else {
       complain(u8"не удалось записать table.txt", error + "; план не записан");
     }

@@ -63,7 +63,7 @@ bool namesRegularFile(const char* path, int fd);
 SystemError writeAll(int fd, const char* bytes, std::size_t size);
 /// What of an old file's owner and access rules could not be given to its replacement.
 struct NotCarried {
-  /// Which, as words for the message ("владелец и группа", "список доступа (ACL)"); empty
+  /// Which, as words for the message ("владельца и группу", "список доступа (ACL)"); empty
   /// where it was the mode of a new file, with no old one.
   std::string what;
   SystemError error;  ///< why; nothing where all was given

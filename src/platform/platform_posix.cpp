@@ -331,7 +331,7 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
     return {};
   }
   // The owner first: a change of owner clears the set-ID bits the mode then sets again.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) return {"владелец и группа", {errno}};
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) return {"владельца и группу", {errno}};
   if (!trial && fchmod(fd, old.st_mode & 07777) != 0) return {"режим доступа", {errno}};
 #ifdef __linux__
   // After the mode: an access ACL sets the group's bits of the mode itself.
@@ -341,7 +341,7 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
 #endif
   // The trial's owner given back: until it is in place, the plan is this run's.
   if (trial && fchown(fd, geteuid(), getegid()) != 0 && !attributes) {
-    return {"владелец и группа", {errno}};
+    return {"владельца и группу", {errno}};
   }
   return attributes;
 }
