@@ -28,4 +28,5 @@ bash tests/package_test.sh windows "$build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_REQUIRE_UNIT_TESTS=ON >/dev/null
 cmake --build build -j"$jobs" --target program_tests
 TAPER_WINDOWS_PROGRAM="$root/$build/taper.exe" TAPER_WINE=/usr/lib/wine/wine64 WINEDEBUG=-all \
+  TAPER_WINDOWS_HOLDER="$root/$build/tests/hold_open.exe" \
   build/tests/program_tests --gtest_filter='WindowsConsole.*'

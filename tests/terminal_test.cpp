@@ -396,6 +396,34 @@ class WindowsConsole : public ::testing::Test {
     }
     return pid;
   }
+  // taper.exe in `dir` on `answers` as start does, its standard output kept in `out`.
+  pid_t startKeeping(const fs::path& dir, const char* answers, const char* out) const {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open((dir / answers).c_str(), O_RDONLY);
+      const int kept = open((dir / out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_WRONLY);
+      if (chdir(dir.c_str()) != 0 || in < 0 || kept < 0 || null < 0) _exit(127);
+      dup2(in, 0);
+      dup2(kept, 1);
+      dup2(null, 2);
+      execl(wine, wine, exe, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // What Wine's own `attrib` says of `name` in `dir`: "A   H " and so on, before the path.
+  std::string attributesOf(const fs::path& dir, const char* name) const {
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + wine + "' attrib " + name + " 2>/dev/null";
+    std::string said;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[4096];
+      while (std::fgets(line, sizeof line, pipe) != nullptr) said += line;
+      pclose(pipe);
+    }
+    return said.substr(0, said.find(':') == std::string::npos ? 0 : said.find(':') - 1);
+  }
   static int statusOf(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -516,6 +544,66 @@ TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
 // the write of a long plan: table.txt is the old plan or the whole new one, never part of
 // one, and the next run clears away what the killed one left. The moments are taken as
 // they come; every outcome is checked, so no timing can make the test pass or fail.
+// The old file's attributes on the new one: a hidden table.txt stays hidden, as Wine's own
+// attrib sees it.
+TEST_F(WindowsConsole, HiddenTableStaysHidden) {
+  const fs::path dir = workDir("windows-hidden");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  std::ofstream(dir / "table.txt", std::ios::binary) << "an old plan\r\n";
+  const std::string hide = "cd '" + dir.string() + "' && '" + wine + "' attrib +h table.txt";
+  ASSERT_EQ(std::system((hide + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_NE(attributesOf(dir, "table.txt").find('H'), std::string::npos) << "hidden by attrib";
+  ASSERT_EQ(statusOf(start(dir, "short.txt")), 0);
+  EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+  EXPECT_NE(attributesOf(dir, "table.txt").find('H'), std::string::npos) << "still hidden";
+  // And one that was not stays shown.
+  fs::remove(dir / "table.txt");
+  ASSERT_EQ(statusOf(start(dir, "short.txt")), 0);
+  ASSERT_EQ(statusOf(start(dir, "short.txt")), 0);
+  EXPECT_EQ(attributesOf(dir, "table.txt").find('H'), std::string::npos) << "shown";
+}
+
+// A table.txt another program holds open without sharing its removal cannot be replaced:
+// refused before the first question, the old plan kept.
+TEST_F(WindowsConsole, FileHeldOpenElsewhereRefusedBeforeTheQuestions) {
+  const char* holder = std::getenv("TAPER_WINDOWS_HOLDER");
+  if (holder == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
+  const fs::path dir = workDir("windows-held");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  const std::string oldPlan = "an old plan\r\n";
+  for (const char* share : {"rw", "r"}) {
+    SCOPED_TRACE(share);
+    std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan;
+    int toHolder[2], fromHolder[2];
+    ASSERT_EQ(pipe(toHolder), 0);
+    ASSERT_EQ(pipe(fromHolder), 0);
+    const pid_t held = fork();
+    if (held == 0) {
+      dup2(toHolder[0], 0);
+      dup2(fromHolder[1], 1);
+      for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]}) close(fd);
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      execl(wine, wine, holder, "table.txt", share, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toHolder[0]);
+    close(fromHolder[1]);
+    char said[8] = {};
+    ASSERT_GT(read(fromHolder[0], said, 4), 0) << "the holder never held the file";
+    ASSERT_EQ(std::string(said, 4), "held");
+    EXPECT_EQ(statusOf(startKeeping(dir, "short.txt", "out.txt")), 1);
+    EXPECT_EQ(slurp(dir / "out.txt"), "") << "nothing asked";
+    close(toHolder[1]);
+    close(fromHolder[0]);
+    statusOf(held);
+    EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
+  }
+}
+
 TEST_F(WindowsConsole, KilledWhileWritingLeavesTheOldPlanOrTheWholeNewOne) {
   const fs::path dir = workDir("windows-killed");
   fs::remove_all(dir);

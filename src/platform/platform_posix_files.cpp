@@ -218,7 +218,7 @@ SystemError replace(int, const char* from, const char* target) {
   return {};
 }
 
-SystemError flushFolder(const char* target) {
+SystemError flushFolder(int, const char* target) {
   const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno == EACCES ? SystemError{} : SystemError{errno};
   const bool flushed = fsync(folder) == 0 || cannotFlush(errno);

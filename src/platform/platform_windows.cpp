@@ -174,8 +174,10 @@ PlanTarget findTarget(const char* name) {
   // Asked for as a writer would, and let go at once: refused where the file is read-only or
   // a folder, or another program has it open to write (the share mode that keeps others out
   // while one writes).
-  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  // DELETE too: a program that holds it open without sharing its removal keeps it from being
+  // replaced, which the final rename would find out.
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return {OpenStatus::kOpened, name, false, {}};
@@ -256,11 +258,26 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
-// A new file's attributes: a read-only table.txt is refused before the first question.
-NotCarried keepAttributes(int, const char*, bool) { return {}; }
+// The old file's attributes (hidden, say): a read-only table.txt is refused before the first
+// question. Its access list is the new file's own, as yet.
+NotCarried keepAttributes(int fd, const char* target, bool trial) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (trial || attributes == INVALID_FILE_ATTRIBUTES) return {};
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO basic{};  // times of zero: left as they are
+  basic.FileAttributes = (attributes & kKept) != 0 ? attributes & kKept : FILE_ATTRIBUTE_NORMAL;
+  if (SetFileInformationByHandle(handleOf(fd), FileBasicInfo, &basic, sizeof basic) == 0) {
+    return {"атрибуты файла", windowsFailure(GetLastError())};
+  }
+  return {};
+}
 
-// The rename's own handle flushed the new name.
-SystemError flushFolder(const char*) { return {}; }
+// The new name made as durable as the bytes, through the handle that renamed the file.
+SystemError flushFolder(int fd, const char*) {
+  if (FlushFileBuffers(handleOf(fd)) != 0) return {};
+  return windowsFailure(GetLastError());
+}
 
 SystemError flushToDisk(int fd) {
   if (FlushFileBuffers(handleOf(fd)) != 0) return {};
@@ -292,7 +309,6 @@ SystemError replace(int fd, const char*, const char* target) {
       0) {
     return windowsFailure(GetLastError());
   }
-  FlushFileBuffers(file);  // the new name, on the disk too
   return {};
 }
 
