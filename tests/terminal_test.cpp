@@ -380,30 +380,17 @@ class WindowsConsole : public ::testing::Test {
     wine = std::getenv("TAPER_WINE");
     if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "set by scripts/test-windows.sh";
   }
-  // Starts taper.exe in `dir` on the answers in `answers` (a file there), its output
-  // dropped; a child of this process, to be waited for or killed.
-  pid_t start(const fs::path& dir, const char* answers) const {
+  // Starts taper.exe in `dir` on the answers in `answers` (a file there), its standard output
+  // kept in the file `out` there (else dropped, as its errors are); a child of this process,
+  // to be waited for or killed.
+  pid_t start(const fs::path& dir, const char* answers, const char* out = nullptr) const {
     const pid_t pid = fork();
     if (pid == 0) {
       const int in = open((dir / answers).c_str(), O_RDONLY);
       const int null = open("/dev/null", O_WRONLY);
-      if (chdir(dir.c_str()) != 0 || in < 0 || null < 0) _exit(127);
-      dup2(in, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(wine, wine, exe, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  // taper.exe in `dir` on `answers` as start does, its standard output kept in `out`.
-  pid_t startKeeping(const fs::path& dir, const char* answers, const char* out) const {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open((dir / answers).c_str(), O_RDONLY);
-      const int kept = open((dir / out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_WRONLY);
-      if (chdir(dir.c_str()) != 0 || in < 0 || kept < 0 || null < 0) _exit(127);
+      const int kept =
+          out == nullptr ? null : open((dir / out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(dir.c_str()) != 0 || in < 0 || null < 0 || kept < 0) _exit(127);
       dup2(in, 0);
       dup2(kept, 1);
       dup2(null, 2);
@@ -595,7 +582,7 @@ TEST_F(WindowsConsole, FileHeldOpenElsewhereRefusedBeforeTheQuestions) {
     char said[8] = {};
     ASSERT_GT(read(fromHolder[0], said, 4), 0) << "the holder never held the file";
     ASSERT_EQ(std::string(said, 4), "held");
-    EXPECT_EQ(statusOf(startKeeping(dir, "short.txt", "out.txt")), 1);
+    EXPECT_EQ(statusOf(start(dir, "short.txt", "out.txt")), 1);
     EXPECT_EQ(slurp(dir / "out.txt"), "") << "nothing asked";
     close(toHolder[1]);
     close(fromHolder[0]);

@@ -112,6 +112,10 @@ async function open(viewport, url = pageUrl) {
   return page;
 }
 
+// The parts of a plan whose pace changed, each as its answers shown.
+const kParts = () => [...document.querySelectorAll('#parts-list .part')].map((part) =>
+  [...part.querySelectorAll('dd')].map((dd) => dd.textContent));
+
 function checkNoTrouble(name, trouble) {
   check(`${name}: no error, no refused policy, nothing fetched or named beyond the page`,
     trouble.errors.length === 0 && trouble.violations.length === 0 && trouble.fetched.length === 0 &&
@@ -461,8 +465,7 @@ try {
     const again = await open(kPhone);
     await again.run((hash) => { location.hash = hash; }, chained.hash);
     await again.waitFor(() => !document.getElementById('parts').hidden);
-    const fromLink = await again.run(() => [...document.querySelectorAll('#parts-list .part')].map((part) =>
-      [...part.querySelectorAll('dd')].map((dd) => dd.textContent)));
+    const fromLink = await again.run(kParts);
     check('the chain from its address: the same parts', JSON.stringify(fromLink) === JSON.stringify(chained.parts),
       JSON.stringify(fromLink));
     await again.close();
@@ -515,8 +518,7 @@ try {
     await page.screenshot(join(workDir, `link-${engine}.png`));
     const linked = await open(kPhone, shown.link);
     await linked.waitFor(() => !document.getElementById('parts').hidden);
-    const fromLink = await linked.run(() => [...document.querySelectorAll('#parts-list .part')].map((part) =>
-      [...part.querySelectorAll('dd')].map((dd) => dd.textContent)));
+    const fromLink = await linked.run(kParts);
     check('the link opened in a tab of its own: the same plan', JSON.stringify(fromLink) === JSON.stringify(shown.parts),
       JSON.stringify(fromLink));
     await linked.close();
