@@ -114,7 +114,9 @@ fi
 # Each call that gives the rules, made to fail: the owner and an attribute are tried before
 # the first question, the mode once the plan is written; the folder's flush once it is in
 # place, which is said as it is.
-if [ -n "$shim" ]; then
+if [ -n "$shim" ] && [ ! -f "$shim" ]; then
+  echo "not checked: failing calls (the preloaded shim is not built: only the program was)"
+elif [ -n "$shim" ]; then
   for call in chown xattr chmod; do
     for kind in user-attribute none; do
       fresh
