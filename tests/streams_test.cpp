@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "child.h"
 #include "slurp.h"
 
 namespace {
@@ -81,10 +82,8 @@ Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err, Feed 
     close(inPipe[1]);
   }
   Outcome run;
-  int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.status = taper::testing::waitFor(pid, taper::testing::kChildSeconds, &usage);
   run.peakKb = usage.ru_maxrss;
   run.table = slurp(dir / "table.txt");
   return run;

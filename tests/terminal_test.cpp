@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "slurp.h"
 
 namespace {
@@ -108,14 +109,13 @@ class TerminalSession {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  /// Reads to the end and returns the exit status.
+  /// Reads to the end and returns the exit status; a program still running then (waiting
+  /// for an answer nobody gives) is killed, and the status is kKilledAtTheLimit.
   int finish() {
     while (readSome()) {
     }
-    int status = 0;
-    waitpid(pid_, &status, 0);
     waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return taper::testing::waitFor(pid_);
   }
 
   const std::string& screen() const { return screen_; }
@@ -411,11 +411,7 @@ class WindowsConsole : public ::testing::Test {
     }
     return said.substr(0, said.find(':') == std::string::npos ? 0 : said.find(':') - 1);
   }
-  static int statusOf(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int statusOf(pid_t pid) { return taper::testing::waitFor(pid); }
   const char* exe = nullptr;
   const char* wine = nullptr;
 };
