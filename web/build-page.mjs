@@ -24,6 +24,23 @@ for (const [name, text] of Object.entries({ style, script, worker })) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name}: text that ends its element`);
 }
 
+// The contract with the engine, held to its list both ways: every call the scripts make is
+// listed and exported, every export is listed and called.
+const engineBytes = await readFile(enginePath);
+const listed = new Set((await read('exports.txt')).split('\n').map((line) => line.trim())
+  .filter((line) => line !== '' && !line.startsWith('#')));
+const exported = new Set(WebAssembly.Module.exports(new WebAssembly.Module(engineBytes))
+  .map(({ name }) => name).filter((name) => name.startsWith('taper_')));
+const called = new Set([engine, await read('page.js'), await read('worker.js')]
+  .flatMap((text) => [...text.matchAll(/\bcalls\.(taper_\w+)/g)].map((match) => match[1])));
+const differences = [
+  ...[...listed].filter((name) => !exported.has(name)).map((name) => `${name}: listed, not exported by the engine`),
+  ...[...exported].filter((name) => !listed.has(name)).map((name) => `${name}: exported by the engine, not listed`),
+  ...[...called].filter((name) => !listed.has(name)).map((name) => `${name}: called by the page, not listed`),
+  ...[...listed].filter((name) => !called.has(name)).map((name) => `${name}: listed, never called`),
+];
+if (differences.length > 0) throw new Error(`web/exports.txt and the engine differ:\n  ${differences.join('\n  ')}`);
+
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 const policy = [
   "default-src 'none'",
@@ -38,7 +55,7 @@ const policy = [
 const parts = {
   CSP: policy,
   STYLE: style,
-  ENGINE: (await readFile(enginePath)).toString('base64'),
+  ENGINE: engineBytes.toString('base64'),
   WORKER: worker,
   SCRIPT: script,
   SOURCE: Buffer.from(template, 'utf8').toString('base64'),
