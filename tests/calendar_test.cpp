@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar_text.h"
 #include "calendar/reminders.h"
 #include "engine/schedule.h"
 #include "test_util.h"

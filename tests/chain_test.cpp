@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar_text.h"
 #include "engine/dialogue.h"
 #include "engine/report.h"
 #include "test_util.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "calendar/calendar_text.h"
 #include "calendar/chain.h"
 #include "calendar/reminders.h"
 #include "calendar/start_note.h"

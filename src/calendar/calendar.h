@@ -17,9 +17,6 @@
 
 namespace taper {
 
-/// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
-/// where the doses of a taper's last weeks would all be 0.0x.
-std::u8string doseText(double dose);
 /// What a plan held, day by day, as the schedule told it while writing the plan.
 class PlanCalendar {
  public:
@@ -109,32 +106,5 @@ class PlanCalendar {
 /// Writes the plan of `inputs` to `report` as runSchedule does, and keeps its events in
 /// `calendar`, emptied first and laid out once the plan is written.
 PlanSummary recordPlan(const TaperInputs& inputs, Report& report, PlanCalendar& calendar);
-
-/// "Первая половинка — 14 декабря 2026 в 08:00." (without a start date, "на 1-й день"); empty
-/// for a plan without a half.
-std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
-/// How the plan of `summary` ends, after its last row: where the dose ran out, or that the days
-/// asked for ran out with the dose still above zero and the plan is to be made longer;
-/// empty for a plan without a half.
-std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
-                              const std::optional<Date>& startDate);
-
-/// How many of the plan's halves fall at night, from 23:00 to 07:00, and when the first of
-/// them is; empty for a plan without a half.
-std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
-
-/// Where the plan of `summary` stands at minute `minute` of `today` by the device's clock:
-/// "Следующая половинка — сегодня в 16:23." ("в ночь на завтра, в …", or its date), saying where
-/// the first half has passed, or that all of them have and, where the plan stopped short of
-/// zero, at what dose and how to go on; empty for a plan without a half.
-std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& summary,
-                              Date startDate, Date today, unsigned minute);
-
-/// Row `row` of the calendar as JSON for the page: its heading, and either the text of a
-/// run of weeks without a half or its seven days (each with its date where the plan has
-/// `startDate`, its times, which of them are at night, and its count), the week's count and
-/// the daily dose at its first half.
-std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
-                            const std::optional<Date>& startDate);
 
 }  // namespace taper

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "calendar/calendar_text.h"
 #include "text/decimal_text.h"
 
 namespace taper {

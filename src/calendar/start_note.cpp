@@ -2,6 +2,7 @@
 #include "calendar/start_note.h"
 
 #include "calendar/calendar.h"
+#include "calendar/calendar_text.h"
 
 namespace taper {
 
