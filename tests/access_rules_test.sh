@@ -158,13 +158,17 @@ fi
 # Descriptors running out: the folder cannot be held, and the run says so before asking. The
 # three standard streams and the held file take the four (any other this shell has open is
 # closed for it, or sits above the limit).
-fresh
-echo "$old_plan" >table.txt
-prlimit --nofile=4 "$program" <"$golden/answers.txt" >out 2>err 3>&- 4>&-
-check "four descriptors: status 1" test $? = 1
-check "four descriptors: nothing asked" test ! -s out
-check "four descriptors: said" grep -q '^taper: не удалось открыть table.txt для записи: Too many open files$' err
-check "four descriptors: the old plan" test "$(cat table.txt)" = "$old_plan"
-check "four descriptors: nothing unfinished left" test -z "$(ls -A | grep -v -e '^table.txt$' -e '^out$' -e '^err$')"
+if [ -n "${TAPER_SANITIZED:-}" ]; then
+  echo "not checked: descriptors running out (the sanitizers' own checks need descriptors too)"
+else
+  fresh
+  echo "$old_plan" >table.txt
+  prlimit --nofile=4 "$program" <"$golden/answers.txt" >out 2>err 3>&- 4>&-
+  check "four descriptors: status 1" test $? = 1
+  check "four descriptors: nothing asked" test ! -s out
+  check "four descriptors: said" grep -q '^taper: не удалось открыть table.txt для записи: Too many open files$' err
+  check "four descriptors: the old plan" test "$(cat table.txt)" = "$old_plan"
+  check "four descriptors: nothing unfinished left" test -z "$(ls -A | grep -v -e '^table.txt$' -e '^out$' -e '^err$')"
+fi
 
 report_checks
