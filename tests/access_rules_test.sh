@@ -92,6 +92,26 @@ for user in "${users[@]}"; do
   done
 done
 
+# Tried before the first question, the old file's rules are taken back again: while the
+# questions are asked and the plan written, the unfinished file is its owner's alone.
+for kind in acl-deny acl-grant user-attribute; do
+  fresh
+  echo "$old_plan" >table.txt
+  set_rules table.txt "$kind"
+  rm -f in && mkfifo in
+  "$program" <in >out 2>err &
+  pid=$!
+  exec 3>in
+  for _ in $(seq 400); do [ -s out ] && break; sleep 0.05; done
+  check "$kind: asked" test -s out
+  check "$kind: the unfinished file its owner's alone while asked" \
+    test "$(rules .table.txt.taper-unfinished)" = "0o600 $(id -u) $(id -g)"
+  cat "$golden/answers.txt" >&3
+  exec 3>&-
+  wait "$pid"
+  check "$kind: then the plan" cmp -s table.txt "$golden/table.txt"
+done
+
 # What cannot be given to the new file: another's group, as an ordinary user, refused before
 # the first question; the old plan and its rules kept.
 if [ "${users[1]:-}" = nobody ]; then
@@ -111,9 +131,9 @@ if [ "${users[1]:-}" = nobody ]; then
   check "another's group: nothing unfinished left" test -z "$(ls -A | grep -v '^table.txt$')"
 fi
 
-# Each call that gives the rules, made to fail: the owner and an attribute are tried before
-# the first question, the mode once the plan is written; the folder's flush once it is in
-# place, which is said as it is.
+# Each call that gives the rules, made to fail: all are tried before the first question (a
+# new file's own mode once the plan is written); the folder's flush once it is in place,
+# which is said as it is.
 if [ -n "$shim" ] && [ ! -f "$shim" ]; then
   echo "not checked: failing calls (the preloaded shim is not built: only the program was)"
 elif [ -n "$shim" ]; then
@@ -132,10 +152,7 @@ elif [ -n "$shim" ]; then
       check "$name: status 1" test "$status" = 1
       check "$name: one line, no plan" grep -qx 'taper: не удалось перенести с прежнего table.txt на новый .*: Operation not permitted; записать новый план нельзя, table.txt не изменён' err
       check "$name: the old plan" test "$(cat table.txt)" = "$old_plan"
-      case $call in
-        chmod) check "$name: asked, and refused once the plan was written" test -s out ;;
-        *) check "$name: nothing asked" test ! -s out ;;
-      esac
+      check "$name: nothing asked" test ! -s out
       check "$name: nothing unfinished left" test -z "$(ls -A | grep -v -e '^table.txt$' -e '^out$' -e '^err$')"
     done
   done
@@ -151,6 +168,12 @@ elif [ -n "$shim" ]; then
   check "failing folder flush: status 1" test $? = 1
   check "failing folder flush: the plan in place, and said so" grep -qx 'taper: план записан в table.txt, но изменение каталога не удалось сохранить на диск: Input/output error; если вскоре пропадёт питание, в table.txt может оказаться прежний план' err
   check "failing folder flush: the plan" cmp -s table.txt "$golden/table.txt"
+  # The plan in place is told of as any: its answers that look mistyped too.
+  typos=$tests/golden/both-likely-typos
+  TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$typos/answers.txt" >out 2>err
+  check "failing folder flush, likely typos: status 1" test $? = 1
+  check "failing folder flush, likely typos: the plan's warnings said" \
+    test "$(grep -v 'изменение каталога' err)" = "$(cat "$typos/stderr.txt")"
 else
   echo "not checked: failing calls (no shim in this build)"
 fi

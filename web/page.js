@@ -7,9 +7,10 @@ const kShownLines = 400; // enough for the first weeks; the whole plan is in the
 const kRowsPerPage = 8; // calendar rows on screen at once: two months of weeks
 const kPrintedRows = 53; // a year of weeks on paper
 const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
-// The longest address fragment taken: the answers and some sixty changes of pace as the page
-// writes them, with room for long answers.
-const kLongestLink = 4096;
+// The longest address fragment taken: the answers (400 characters each at most) and some
+// three hundred changes of pace as the page writes them. A change that would make a plan's
+// link longer is refused: every link the page makes, it takes.
+const kLongestLink = 16384;
 
 const $ = (id) => document.getElementById(id);
 const startDate = $('start-date');
@@ -538,10 +539,10 @@ function pageWithPlan(fragment) {
   const template = new TextDecoder().decode(Uint8Array.from(atob(source), (c) => c.charCodeAt(0)));
   const parts = {
     CSP: document.querySelector('meta[http-equiv=Content-Security-Policy]').getAttribute('content'),
-    STYLE: document.querySelector('style').textContent,
+    STYLE: $('page-style').textContent,
     ENGINE: $('engine').textContent,
     WORKER: $('worker-source').textContent,
-    SCRIPT: document.querySelector('script[type=module]').textContent,
+    SCRIPT: $('page-script').textContent,
     SOURCE: source,
     PLAN: fragment,
   };
@@ -645,6 +646,12 @@ function changePace() {
     return;
   }
   changes = [...changes, changeAsked];
+  if (planFragment().length > kLongestLink) {
+    changes = changes.slice(0, -1);
+    changeAsked = null;
+    showError('pace', `Больше изменений темпа в этом плане сделать нельзя: ссылка на план стала бы длиннее ${grouped(kLongestLink)} знаков.`, [$('pace-from')]);
+    return;
+  }
   makePlan(new Event('submit'));
 }
 
@@ -726,6 +733,11 @@ function setFragment(fragment) {
   if (address !== location.href) history.replaceState(null, '', address);
 }
 
+// "1 048 624": a number of five digits or more in groups of three.
+function grouped(count) {
+  return count < 10_000 ? String(count) : String(count).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
+}
+
 // Fills the form from the address's fragment and makes its plan. A fragment that does not
 // read, or whose answers are refused, leaves the form with its refusals and no plan, never
 // another plan. False where the address has none.
@@ -738,9 +750,7 @@ function answersFromFragment() {
   if (text.length > kLongestLink) {
     changes = [];
     dropPlan();
-    // "1 048 624": a number of five digits or more in groups of three.
-    const count = text.length < 10_000 ? String(text.length) : String(text.length).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
-    say(`План не составлен: ссылка слишком длинная (знаков после #: ${count}, а в ссылке на план их не бывает больше ${kLongestLink}); проверьте ссылку.`);
+    say(`План не составлен: ссылка слишком длинная (знаков после #: ${grouped(text.length)}, а в ссылке на план их не бывает больше ${grouped(kLongestLink)}); проверьте ссылку.`);
     setFragment('');
     return true;
   }

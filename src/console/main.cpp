@@ -270,6 +270,8 @@ int askAndPlan(taper::AnswerReader& reader) {
     } else if (planFile.placed()) {
       complain(u8"план записан в table.txt, но изменение каталога не удалось сохранить на диск",
                error + "; если вскоре пропадёт питание, в table.txt может оказаться прежний план");
+      // The plan stands all the same: what its file does not say is said too.
+      for (const std::u8string& line : planWarnings(inputs, plan)) complain(line);
     } else {
       complain(u8"не удалось записать table.txt", error + "; план не записан");
     }

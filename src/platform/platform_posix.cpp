@@ -330,20 +330,32 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
     if (fchmod(fd, 0666 & ~mask) != 0) return {{}, {errno}};
     return {};
   }
+  // The file's own mode, which an access ACL given and taken back in the trial would leave
+  // widened to the ACL's: the file stays its owner's alone until the plan is in place.
+  struct stat own;
+  if (fstat(fd, &own) != 0) return {"режим доступа", {errno}};
   // The owner first: a change of owner clears the set-ID bits the mode then sets again.
   if (fchown(fd, old.st_uid, old.st_gid) != 0) return {"владельца и группу", {errno}};
-  if (!trial && fchmod(fd, old.st_mode & 07777) != 0) return {"режим доступа", {errno}};
 #ifdef __linux__
-  // After the mode: an access ACL sets the group's bits of the mode itself.
+  // Before the mode: no moment with the old mode's bits but without the ACL that narrows
+  // them; an access ACL sets the mode's group bits to its mask, the old mode's own.
   NotCarried attributes = carryAttributes(fd, target, trial);
 #else
   NotCarried attributes;
 #endif
-  // The trial's owner given back: until it is in place, the plan is this run's.
-  if (trial && fchown(fd, geteuid(), getegid()) != 0 && !attributes) {
-    return {"владельца и группу", {errno}};
+  if (trial) {
+    // The trial's owner and mode given back: until it is in place, the plan is this run's.
+    if (fchown(fd, geteuid(), getegid()) != 0 && !attributes) {
+      attributes = {"владельца и группу", {errno}};
+    }
+    if (fchmod(fd, own.st_mode & 07777) != 0 && !attributes) {
+      attributes = {"режим доступа", {errno}};
+    }
+    return attributes;
   }
-  return attributes;
+  if (attributes) return attributes;
+  if (fchmod(fd, old.st_mode & 07777) != 0) return {"режим доступа", {errno}};
+  return {};
 }
 
 void removeOnInterrupt(int fd, const char* path) {

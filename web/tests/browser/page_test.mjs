@@ -650,7 +650,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     ['a repeated key of a change', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3&cut1=1',
       false, null, 'План не составлен: в ссылке «cut1» указано дважды; проверьте ссылку.'],
     ['a link longer than any plan', `#dose=2&weekday=1&hour=8&min=0&cut=0.25&days=3&x=${'1'.repeat(1 << 20)}`, false, null,
-      'План не составлен: ссылка слишком длинная (знаков после #: 1\u00a0048\u00a0624, а в ссылке на план их не бывает больше 4096); проверьте ссылку.'],
+      'План не составлен: ссылка слишком длинная (знаков после #: 1\u00a0048\u00a0624, а в ссылке на план их не бывает больше 16\u00a0384); проверьте ссылку.'],
     ['good, dated, its weekday too', '#dose=2&date=2026-12-14&weekday=1&hour=8&min=0&cut=0.25&days=3', true, null],
     ['a weekday beside a date that is none', '#dose=2&date=2026-12-14&weekday=x&hour=8&min=0&cut=0.25&days=3', false, null],
     ['a line break in an answer', '#dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', false, 'dose', undefined,
@@ -899,7 +899,15 @@ for (const [fragment, start] of [
     !shareShown && shared.shared.length === 1 && shared.shared[0].url === shared.address, JSON.stringify(shared));
   await phone.close();
 
+  // A style of an extension's, put before the page's own (as some put theirs): the copy is
+  // the page's bytes still.
+  await page.evaluate(() => document.head.prepend(Object.assign(document.createElement('style'), { textContent: 'p {}' })));
   const saved = await downloadOf(page, join(workDir, 'downloads', 'page-with-plan'), () => page.click('#save-page'));
+  const built = await readFile(pagePath, 'utf8');
+  check('page with the plan: the page itself, with the answers inside', saved.bytes !== null &&
+    saved.bytes.toString('utf8') === built.replace('<script type="text/plain" id="carried-plan"></script>',
+      `<script type="text/plain" id="carried-plan">${fragment.slice(1)}</script>`),
+    `${saved.bytes?.length} bytes against ${built.length}`);
   check('page with the plan: saved, named for the day it is saved (a plan without a date)',
     saved.state === 'completed' && saved.name === `план-снижения-${today}.html`, `${saved.state} ${saved.name}`);
   allRequests.push(...requests);
