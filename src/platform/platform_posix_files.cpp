@@ -123,6 +123,18 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
   return {OpenStatus::kOpened, path, device, {}};
 }
 
+// Moves `path`, the link `link` describes, on to what it leads to, read as the kernel reads
+// it: from the link's own folder where it is relative.
+SystemError followLink(std::string& path, const struct stat& link) {
+  std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 4096) + 1, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  if (length < 0) return {errno};
+  if (static_cast<std::size_t>(length) == target.size()) return {ENAMETOOLONG};
+  target.resize(static_cast<std::size_t>(length));
+  path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
+  return {};
+}
+
 // Whether every link on the way from `name` may be followed, as mayFollow judges each;
 // the way is read as far as it leads to names (a link of /proc's may lead to none).
 bool mayFollowAll(const char* name) {
@@ -131,11 +143,7 @@ bool mayFollowAll(const char* name) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
     if (!mayFollow(info, folderOf(path))) return false;
-    std::string link(4096, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length <= 0 || static_cast<std::size_t>(length) == link.size()) return true;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : folderOf(path) + "/" + link;
+    if (followLink(path, info)) return true;  // leads to no name: the kernel's own
   }
   return true;
 }
@@ -161,12 +169,7 @@ PlanTarget findTarget(const char* name) {
     if (!S_ISLNK(info.st_mode)) return classify(path, info);
     if (links == kMostLinks) return failed(ELOOP);
     if (!mayFollow(info, folderOf(path))) return failed(EACCES);
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) return failed(errno);
-    if (static_cast<std::size_t>(length) == link.size()) return failed(ENAMETOOLONG);
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : folderOf(path) + "/" + link;
+    if (const SystemError error = followLink(path, info)) return failed(error.number);
   }
   // None yet: the plan makes it, in a folder that must take it.
   if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
