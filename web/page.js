@@ -13,6 +13,7 @@ const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from pa
 const kLongestLink = 16384;
 
 const $ = (id) => document.getElementById(id);
+const two = (n) => String(n).padStart(2, '0'); // "08", as a clock and a date write it
 const startDate = $('start-date');
 // The questions in the order asked, as the engine names them ("dose"), and their fields,
 // each with the id of its name.
@@ -47,8 +48,7 @@ function engineBytes() {
 // "2026-12-14" for the day this device's clock is on: the day the person lives in.
 function todayText() {
   const now = new Date();
-  const pad = (n) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
 }
 
 // The place of the question named `key` in the order asked: how the engine knows it.
@@ -297,7 +297,7 @@ function rowElement(row, today, headingTag = 'h4') {
 
 // "16:23" for the device's clock now: the minute a plan's times are compared with.
 function clockNow(now) {
-  return `${String(now.getHours()).padStart(2, '0')}:${String(now.getMinutes()).padStart(2, '0')}`;
+  return `${two(now.getHours())}:${two(now.getMinutes())}`;
 }
 
 // Where the plan shown stands by the device's clock: the next half, and today's halves already
@@ -367,7 +367,6 @@ async function showRows(first) {
 async function preparePrint(plan) {
   const typed = (key) => $(key).value.trim();
   const named = (key) => `${questions[order(key)].name}:`;
-  const two = (n) => String(n).padStart(2, '0');
   // "понедельник, 14 декабря 2026" for the day `later` days after the start's, or null.
   const dayText = (later) => {
     if (plan.startDate === '') return engine.weekdayName(((Number(typed('weekday')) - 1 + later) % 7) + 1);
@@ -595,7 +594,6 @@ async function shareLink() {
 
 // "2026-12-28T08:00": a moment as a date-and-time field holds it, by the device's clock.
 function localMinute(now) {
-  const two = (n) => String(n).padStart(2, '0');
   return `${todayText()}T${two(now.getHours())}:${two(now.getMinutes())}`;
 }
 
