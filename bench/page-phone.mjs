@@ -7,6 +7,7 @@
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { pageFields } from '../web/tests/page_questions.mjs';
 
 const require = createRequire(new URL('../web/tests/browser/package.json', import.meta.url));
 const { default: puppeteer } = await import(require.resolve('puppeteer-core'));
@@ -19,6 +20,11 @@ const plans = {
   '60 days': ['2', '1', '8', '0', '0.25', '60'],
   '100 years': ['10', '1', '0', '0', '0', '36500'],
 };
+// The page's fields in the order asked; a plan here answers each.
+const fields = await pageFields(pagePath);
+for (const [name, answers] of Object.entries(plans)) {
+  if (answers.length !== fields.length) throw new Error(`${name}: an answer for each of ${fields}`);
+}
 
 // Marks, in the page's own clock (milliseconds from navigation), when the button is enabled
 // and when the first calendar row is shown.
@@ -72,7 +78,7 @@ for (let run = 0; run < runs; ++run) {
     await page.waitForFunction(() => window.taperMarks.enabled !== undefined, { timeout: 120_000 });
     if (name === '60 days') results.enabled.push(await page.evaluate(() => window.taperMarks.enabled));
     await page.click('#no-date');
-    for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+    for (const [index, id] of fields.entries()) {
       await page.$eval(`#${id}`, (field, value) => {
         field.value = value;
         field.dispatchEvent(new Event('input'));

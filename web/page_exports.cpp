@@ -33,34 +33,10 @@ constexpr std::size_t kLargestPlan = std::size_t{512} << 20;
 // The halves a calendar is kept for, at ten bytes each, beside the plan's bytes: a longer
 // plan is saved whole but shown without a calendar.
 constexpr std::size_t kLargestCalendar = std::size_t{8} << 20;
-constexpr std::size_t kQuestionCount = std::size(taper::kQuestions);
-
-// The names the page gives its fields and its address gives the answers: kept as they are,
-// for bookmarks carry them.
-constexpr std::string_view keyOf(Question question) {
-  switch (question) {
-    case Question::kDose:
-      return "dose";
-    case Question::kWeekday:
-      return "weekday";
-    case Question::kHour:
-      return "hour";
-    case Question::kMinute:
-      return "min";
-    case Question::kReduction:
-      return "cut";
-    case Question::kDays:
-      return "days";
-  }
-  return "";
-}
+constexpr std::size_t kQuestionCount = taper::kQuestionCount;
 
 // The place of `question` in the order asked.
-constexpr std::size_t orderOf(Question question) {
-  std::size_t order = 0;
-  while (taper::kQuestions[order] != question) ++order;
-  return order;
-}
+constexpr std::size_t orderOf(Question question) { return static_cast<std::size_t>(question); }
 
 // The answers as the page's fields hold them, and the plan made last with all that is told
 // of it. Every call of the page reads or changes this one object.
@@ -188,7 +164,7 @@ TAPER_EXPORT(taper_question) const char* taperQuestion(int index) {
 TAPER_EXPORT(taper_question_key) const char* taperQuestionKey(int index) {
   const auto question = questionAt(index);
   if (!question) return nullptr;
-  const std::string_view key = keyOf(*question);
+  const std::string_view key = taper::rowOf(*question).key;
   return handOut({reinterpret_cast<const char8_t*>(key.data()), key.size()});
 }
 
@@ -354,9 +330,8 @@ TAPER_EXPORT(taper_part_answer) const char* taperPartAnswer(int part, int index)
     return nullptr;
   }
   const taper::TaperInputs& inputs = session.parts[part].inputs;
-  if (*question == Question::kDose || *question == Question::kReduction) {
-    const double value = *question == Question::kDose ? inputs.startDose : inputs.weeklyReduction;
-    const auto text = taper::exactAnswerText(*question, value);
+  if (const auto real = taper::rowOf(*question).real) {
+    const auto text = taper::exactAnswerText(*question, inputs.*real);
     return text ? handOut({reinterpret_cast<const char8_t*>(text->data()), text->size()}) : nullptr;
   }
   const std::u8string answer = taper::answerText(*question, inputs);

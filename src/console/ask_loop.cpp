@@ -22,7 +22,9 @@ void warnOfTypo(Question question, const TaperInputs& inputs, Console& console) 
 
 bool askTaperInputs(AnswerReader& reader, Console& console, TaperInputs& inputs, bool warnAtOnce) {
   for (const Question question : kQuestions) {
-    if (question == Question::kWeekday) console.writeLine(startHeading());
+    if (const std::u8string_view heading = rowOf(question).heading; !heading.empty()) {
+      console.writeLine(heading);
+    }
     const std::u8string_view prompt = questionText(question);
     console.writeLine(prompt);
     for (;;) {

@@ -1,5 +1,6 @@
-// The six questions: their texts, and the rules each answer must pass with the reason it is
-// refused, as typed on a console (numbers in a stream of lines) and in a form's field.
+// The rules each answer must pass as a number, with the reason it is refused, as typed on a
+// console (numbers in a stream of lines) and in a form's field; each question's own limits
+// are its row's.
 #include "engine/dialogue.h"
 
 #include <bit>
@@ -18,14 +19,6 @@
 namespace taper {
 namespace {
 
-constexpr std::u8string_view kAskDose = u8"Введите начальную дозу(кол-во таблеток):";
-constexpr std::u8string_view kStartHeading = u8"Введите начальное время отсчёта:";
-constexpr std::u8string_view kAskWeekday = u8"день недели (1=понедельник ... 7=воскресенье):";
-constexpr std::u8string_view kAskHour = u8"часы:";
-constexpr std::u8string_view kAskMinute = u8"минуты:";
-constexpr std::u8string_view kAskReduction = u8"Какая часть таблетки убавляется за неделю:";
-constexpr std::u8string_view kAskDays = u8"На сколько дней считать:";
-
 constexpr std::u8string_view kWantReal = u8"Нужно число, например 2 или 0.25.";
 constexpr std::u8string_view kOneSeparator =
     u8"Число пишется с одной точкой или запятой между цифрами, например 1.5 или 1,5.";
@@ -33,17 +26,12 @@ constexpr std::u8string_view kWantWhole = u8"Нужно целое число, �
 constexpr std::u8string_view kWholeNoComma = u8"Здесь нужно целое число, без запятой, например 3.";
 constexpr std::u8string_view kNumberAlone =
     u8"В строке должны быть только числа, без слов и других знаков.";
-constexpr std::u8string_view kWantWeekday = u8"Нужно число от 1 до 7.";
-constexpr std::u8string_view kNegativeHour = u8"Часы не могут быть отрицательными.";
-constexpr std::u8string_view kNegativeMinute = u8"Минуты не могут быть отрицательными.";
 constexpr std::u8string_view kWantOne = u8"Нужно одно число.";
 // A field's words for the console's kNumberAlone: a field holds one number, not a line.
 constexpr std::u8string_view kRealAlone = u8"Только число, без слов, например 1.5.";
 constexpr std::u8string_view kWholeAlone =
     u8"Только целое число, без слов и других знаков, например 3.";
 
-// Why an answer is refused, or nullopt when it can be used.
-using Refusal = std::optional<std::u8string>;
 const Refusal kAccept = std::nullopt;
 
 Refusal tooLong() {
@@ -85,69 +73,24 @@ Refusal refusalOf(const Answer<double>& answer) {
 bool fits(const Answer<int>& answer) { return answer.status != ReadStatus::kOutOfRange; }
 bool fits(const Answer<double>& answer) { return std::isfinite(answer.value); }
 
-Refusal doseTooLarge() {
-  return u8"Доза не может быть больше " + decimalText(kMaxDailyDose) +
-         u8" таблеток в день: приёмы были бы чаще раза в минуту.";
-}
+bool isWhole(Question question) { return rowOf(question).whole != nullptr; }
 
-// The start lies at most kLastClockMinute minutes after midnight of the start day.
-Refusal tooLate(std::u8string_view what, long long most) {
-  return u8"Слишком позднее время начала: " + std::u8string(what) + u8" не могут быть больше " +
-         decimalText(most) + u8".";
+Refusal checkValue(Question question, double value, const TaperInputs& inputs) {
+  return rowOf(question).checkReal(value, inputs);
 }
-
-bool isWhole(Question question) {
-  return question != Question::kDose && question != Question::kReduction;
-}
-
-// The questions' own limits on a value the number's checks let through.
-Refusal checkValue(Question question, double value, const TaperInputs&) {
-  if (question == Question::kDose && value > kMaxDailyDose) return doseTooLarge();
-  return kAccept;
-}
-
 Refusal checkValue(Question question, int value, const TaperInputs& inputs) {
-  switch (question) {
-    case Question::kWeekday:
-      return value >= 1 && value <= kDaysPerWeek ? kAccept : Refusal(kWantWeekday);
-    case Question::kHour:
-      if (value < 0) return Refusal(kNegativeHour);
-      return value > kLastClockMinute / 60 ? tooLate(u8"часы", kLastClockMinute / 60) : kAccept;
-    case Question::kMinute: {
-      if (value < 0) return Refusal(kNegativeMinute);
-      const int most = kLastClockMinute - inputs.startHour * 60;
-      return value > most ? tooLate(u8"при этих часах минуты", most) : kAccept;
-    }
-    default:
-      return kAccept;
-  }
+  return rowOf(question).checkWhole(value, inputs);
 }
 
 // Where each answer is kept.
-double& realAnswer(Question question, TaperInputs& inputs) {
-  return question == Question::kDose ? inputs.startDose : inputs.weeklyReduction;
-}
-
-int& wholeAnswer(Question question, TaperInputs& inputs) {
-  switch (question) {
-    case Question::kWeekday:
-      return inputs.startWeekday;
-    case Question::kHour:
-      return inputs.startHour;
-    case Question::kMinute:
-      return inputs.startMinute;
-    default:
-      return inputs.dayBudget;
-  }
-}
+double& realAnswer(Question question, TaperInputs& inputs) { return inputs.*rowOf(question).real; }
+int& wholeAnswer(Question question, TaperInputs& inputs) { return inputs.*rowOf(question).whole; }
 
 void store(Question question, double value, TaperInputs& inputs) {
   realAnswer(question, inputs) = value;
 }
-
 void store(Question question, int value, TaperInputs& inputs) {
-  // The weekday is typed from 1 and kept as an index from 0.
-  wholeAnswer(question, inputs) = question == Question::kWeekday ? value - 1 : value;
+  wholeAnswer(question, inputs) = value - rowOf(question).typedFrom;
 }
 
 template <typename T>
@@ -222,51 +165,17 @@ Refusal acceptField(Question question, std::string_view typed, TaperInputs& inpu
 
 }  // namespace
 
-std::u8string_view questionText(Question question) {
-  switch (question) {
-    case Question::kDose:
-      return kAskDose;
-    case Question::kWeekday:
-      return kAskWeekday;
-    case Question::kHour:
-      return kAskHour;
-    case Question::kMinute:
-      return kAskMinute;
-    case Question::kReduction:
-      return kAskReduction;
-    case Question::kDays:
-      return kAskDays;
-  }
-  return {};
-}
+std::u8string_view questionText(Question question) { return rowOf(question).text; }
 
-std::u8string_view answerName(Question question) {
-  switch (question) {
-    case Question::kDose:
-      return u8"Начальная доза";
-    case Question::kWeekday:
-    case Question::kHour:
-    case Question::kMinute:
-      return u8"Начало";
-    case Question::kReduction:
-      return u8"Снижение";
-    case Question::kDays:
-      return u8"Дней в плане";
-  }
-  return {};
-}
+std::u8string_view answerName(Question question) { return rowOf(question).name; }
 
 std::u8string answerText(Question question, const TaperInputs& inputs) {
-  if (question == Question::kDose) return realText(inputs.startDose) + u8" табл. в сутки";
-  if (question == Question::kReduction) {
-    return realText(inputs.weeklyReduction) + u8" табл. в сутки за неделю";
-  }
-  TaperInputs copy = inputs;
-  const int value = wholeAnswer(question, copy);
-  return decimalText(question == Question::kWeekday ? value + 1 : value);
+  const QuestionRow& row = rowOf(question);
+  if (row.real) return realText(inputs.*row.real) + u8" " + std::u8string(row.unit);
+  return decimalText(inputs.*row.whole + row.typedFrom);
 }
 
-std::u8string_view startHeading() { return kStartHeading; }
+std::u8string_view startHeading() { return rowOf(Question::kWeekday).heading; }
 
 TypedAnswer readAnswer(Question question, AnswerReader& reader, TaperInputs& inputs) {
   return isWhole(question) ? readTyped<int>(question, reader, inputs)

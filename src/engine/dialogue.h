@@ -1,4 +1,4 @@
-// The six questions and their answers.
+// The questions asked and their answers read, as typed on a console and in a form's field.
 #pragma once
 
 #include <optional>
@@ -7,14 +7,9 @@
 
 #include "engine/answer_reader.h"
 #include "engine/inputs.h"
+#include "engine/questions.h"
 
 namespace taper {
-
-enum class Question { kDose, kWeekday, kHour, kMinute, kReduction, kDays };
-
-/// The questions in the order they are asked.
-inline constexpr Question kQuestions[] = {Question::kDose,   Question::kWeekday,   Question::kHour,
-                                          Question::kMinute, Question::kReduction, Question::kDays};
 
 /// A question as the console asks it, without its line end.
 std::u8string_view questionText(Question question);

@@ -19,6 +19,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openBrowser } from './drivers.mjs';
 import { checks } from './checks.mjs';
+import { pageFields } from '../page_questions.mjs';
 
 const [engine, ...paths] = process.argv.slice(2);
 const [pagePath, taper, goldenDir, workDir, python, remindersCheck] = paths.map((p) => resolve(p));
@@ -28,6 +29,8 @@ const kDesktop = { width: 1280, height: 900 };
 const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const { tally, check, checkSameBytes } = checks(`${engine}: `);
+// The answers' fields, in the order asked, as the page's engine names them.
+const kFields = await pageFields(pagePath);
 
 // What an engine's automation cannot do is said, not skipped silently.
 function cannot(what, why) {
@@ -192,7 +195,7 @@ try {
     const name = 'sunday-evening-example';
     const answers = (await readFile(join(goldenDir, name, 'answers.txt'), 'utf8')).split(/\s+/).filter(Boolean);
     await page.click('#no-date');
-    for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+    for (const [index, id] of kFields.entries()) {
       await page.clear(`#${id}`);
       await page.type(`#${id}`, answers[index]);
     }
@@ -243,7 +246,7 @@ try {
     // The day the page offers, by its own clock (the test may run across midnight).
     const start = await page.run(() => document.getElementById('start-date').value);
     const weekday = String(((new Date(`${start}T12:00`).getDay() + 6) % 7) + 1);
-    for (const [index, id] of ['dose', 'weekday', 'hour', 'min', 'cut', 'days'].entries()) {
+    for (const [index, id] of kFields.entries()) {
       if (answers[index] !== '') await page.type(`#${id}`, answers[index]);
     }
     await page.press('Enter');

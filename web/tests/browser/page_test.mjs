@@ -10,6 +10,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { checks } from './checks.mjs';
+import { pageFields } from '../page_questions.mjs';
 
 const [pagePath, taper, goldenDir, workDir] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -60,8 +61,8 @@ async function open(url, viewport = kDesktop, context = browser) {
   return { page, requests, errors };
 }
 
-// The answers' fields, in the order the console asks.
-const kFields = ['dose', 'weekday', 'hour', 'min', 'cut', 'days'];
+// The answers' fields, in the order the console asks, as the page's engine names them.
+const kFields = await pageFields(pagePath);
 
 // Types the six answers of the console with the keyboard, in their fields, and Enter makes
 // the plan. The weekday is typed, so the page's start date goes first ("Без даты").
@@ -80,7 +81,7 @@ async function typeAnswers(page, answers) {
 // The same with the start date the page offers (today), which answers the weekday.
 async function typeDatedAnswers(page, answers) {
   for (const [index, answer] of answers.entries()) {
-    if (index === 1) continue;
+    if (kFields[index] === 'weekday') continue;
     await page.focus(`#${kFields[index]}`);
     await page.keyboard.type(answer);
   }
@@ -126,11 +127,13 @@ async function save(page, name) {
 
 const allRequests = [];
 
-// 1. Every golden case of six answers, typed as a person types them.
+// 1. Every golden case of one answer to each question, typed as a person types them.
+let typedCases = 0;
 for (const name of (await readdir(goldenDir)).sort()) {
   const dir = join(goldenDir, name);
   const answers = words(await readFile(join(dir, 'answers.txt'), 'utf8'));
-  if (answers.length !== 6 || !existsSync(join(dir, 'table.txt'))) continue;
+  if (answers.length !== kFields.length || !existsSync(join(dir, 'table.txt'))) continue;
+  ++typedCases;
   const { page, requests, errors } = await open(pageUrl);
   await typeAnswers(page, answers);
   const result = await outcome(page);
@@ -155,6 +158,8 @@ for (const name of (await readdir(goldenDir)).sort()) {
   allRequests.push(...requests);
   await page.close();
 }
+// A change of the questions that no golden case answers any more would pass with none typed.
+check('golden cases typed', typedCases > 0, `none of ${goldenDir} has one answer a question`);
 
 // 2. A refused answer: its text at its field, tied to it, and no plan. The console's text, and
 // for a number with a word after it the console's meaning in a field's words.
@@ -334,7 +339,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     adviceBottom: document.getElementById('advice').getBoundingClientRect().bottom,
   }), kFields);
   const prompts = linesOf(await readFile(join(goldenDir, 'sunday-evening-example', 'console.txt'), 'utf8'))
-    .filter((_, i) => i !== 1).slice(0, 6);
+    .filter((_, i) => i !== 1).slice(0, kFields.length);
   check(`${width}: each field labelled with the console's question`,
     JSON.stringify(layout.labels) === JSON.stringify(prompts), `${layout.labels}`);
   // The fractions get the decimal keypad, whose comma or point the engine takes alike.
