@@ -464,14 +464,6 @@ try {
     await page.screenshot(join(workDir, `parts-${engine}.png`));
     await page.run(() => document.querySelector('#calendar .change').scrollIntoView({ block: 'center' }));
     await page.screenshot(join(workDir, `change-${engine}.png`));
-    // The same chain from its address, in a page of its own.
-    const again = await open(kPhone);
-    await again.run((hash) => { location.hash = hash; }, chained.hash);
-    await again.waitFor(() => !document.getElementById('parts').hidden);
-    const fromLink = await again.run(kParts);
-    check('the chain from its address: the same parts', JSON.stringify(fromLink) === JSON.stringify(chained.parts),
-      JSON.stringify(fromLink));
-    await again.close();
     // An answer of the plan under way edited: warned, with the dose now and the remade plan's.
     await page.clear('#cut');
     await page.type('#cut', '0.5');
@@ -491,6 +483,15 @@ try {
     check('"Вернуть прежний план": the chain back', back.hash === chained.hash && back.cut === '0.25', JSON.stringify(back));
     checkNoTrouble('a plan begun in the past', await page.run(kTrouble));
     await page.close();
+    // The same chain from its address, in a page of its own: after the page above is done
+    // with, for WebKit's tabs take turns in one window, and its clock is the page's own.
+    const again = await open(kPhone);
+    await again.run((hash) => { location.hash = hash; }, chained.hash);
+    await again.waitFor(() => !document.getElementById('parts').hidden);
+    const fromLink = await again.run(kParts);
+    check('the chain from its address: the same parts', JSON.stringify(fromLink) === JSON.stringify(chained.parts),
+      JSON.stringify(fromLink));
+    await again.close();
   }
 
   // 5. From the laptop to the phone: a chain's link, copied and opened in a tab of its own; the
