@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -548,6 +549,43 @@ TEST_F(WindowsConsole, HiddenTableStaysHidden) {
   EXPECT_EQ(attributesOf(dir, "table.txt").find('H'), std::string::npos) << "shown";
 }
 
+// The Unix mode Wine gives the plan's files: the unfinished plan, made for its writer alone,
+// comes out with nothing for others and no writing by the group (Wine gives the owner's
+// group the owner's rights, as far as the mask lets it); the plan in place keeps that mode
+// whatever the old file's, for a list set on it under Wine would widen it (0600 to 0770).
+TEST_F(WindowsConsole, PlanFilesKeptFromOthersInWinesModes) {
+  const fs::path dir = workDir("windows-modes");
+  const mode_t mask = umask(022);
+  const auto modeOf = [](const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+  };
+  // Read and write for the owner, read for the group at most: 0600 or 0640.
+  const auto keptFromOthers = [](mode_t mode) { return (mode & ~mode_t{0640}) == 0; };
+  for (const mode_t old : {mode_t{0}, mode_t{0600}, mode_t{0644}}) {
+    SCOPED_TRACE(old == 0 ? "no table.txt" : "an old table.txt of mode 0" + std::to_string(old));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (old != 0) {
+      std::ofstream(dir / "table.txt", std::ios::binary) << "an old plan\r\n";
+      fs::permissions(dir / "table.txt", static_cast<fs::perms>(old));
+    }
+    TerminalSession run(dir, "C.UTF-8", {wine, exe});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForNext(kDose.substr(0, kDose.size() - 1))) << run.screen();
+    const mode_t unfinished = modeOf(dir / ".table.txt.taper-unfinished");
+    EXPECT_TRUE(keptFromOthers(unfinished)) << std::oct << unfinished;
+    run.type("2 1 8 0 0.25 3", "\r");
+    ASSERT_TRUE(run.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << run.screen();
+    run.type("", "\r");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+    const mode_t plan = modeOf(dir / "table.txt");
+    EXPECT_TRUE(keptFromOthers(plan)) << std::oct << plan;
+  }
+  umask(mask);
+}
+
 // A table.txt another program holds open without sharing its removal cannot be replaced:
 // refused before the first question, the old plan kept.
 TEST_F(WindowsConsole, FileHeldOpenElsewhereRefusedBeforeTheQuestions) {
@@ -612,6 +650,11 @@ TEST_F(WindowsConsole, KilledWhileWritingLeavesTheOldPlanOrTheWholeNewOne) {
     }
     kill(pid, SIGKILL);
     statusOf(pid);
+    // What the killed run left is as private as it was while written.
+    struct stat leftover {};
+    if (stat(unfinished.c_str(), &leftover) == 0) {
+      EXPECT_EQ(leftover.st_mode & 0007, 0u) << std::oct << leftover.st_mode;
+    }
     const std::string left = slurp(dir / "table.txt");
     EXPECT_TRUE(left == oldPlan || left == newPlan) << left.size() << " bytes";
     std::cout << "killed with " << fs::file_size(unfinished, noSize) << " bytes unfinished, "

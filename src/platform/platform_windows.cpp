@@ -1,5 +1,5 @@
 // The platform of Windows: the console and its code pages, the unfinished plan held by its
-// share mode, Ctrl+C that removes it, the window that waits for Enter.
+// share mode and its own access list, Ctrl+C that removes it, the window that waits for Enter.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_files.h"
+#include "platform/windows_access.h"
 
 namespace taper::platform {
 namespace {
@@ -91,10 +92,7 @@ BOOL WINAPI removeAndEnd(DWORD) {
 
 bool isRegularFile(int fd) { return GetFileType(handleOf(fd)) == FILE_TYPE_DISK; }
 
-// A failure the system reported by its own code.
-SystemError windowsFailure(DWORD code) {
-  return {code == ERROR_ACCESS_DENIED ? EACCES : EIO, code};
-}
+using windows::failureOf;
 
 // The failure of the C runtime call just made: its errno, and the system's code behind it.
 SystemError lastFailure() { return {errno, static_cast<unsigned long>(_doserrno)}; }
@@ -184,7 +182,7 @@ PlanTarget findTarget(const char* name) {
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
       return {OpenStatus::kInUse, {}, false, {}};
     }
-    return {OpenStatus::kFailed, {}, false, windowsFailure(code)};
+    return {OpenStatus::kFailed, {}, false, failureOf(code)};
   }
   const DWORD type = GetFileType(file);
   CloseHandle(file);
@@ -193,12 +191,18 @@ PlanTarget findTarget(const char* name) {
 }
 
 HeldFile createHeld(const char* path) {
+  // Nobody else's while it is written, nor once a killed run leaves it: it is put in place
+  // with the list of the file it replaces.
+  windows::OwnerOnly security;
+  if (const SystemError made = security.make()) return {OpenStatus::kFailed, -1, made};
   // A run that starts alongside may take the file for one left behind: tried again then.
   for (int attempt = 0; attempt < 8; ++attempt) {
     // Readers may share it; nobody else may write, rename or remove it while it is held.
-    // DELETE lets this run put it in place, or remove it, through its own handle.
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // DELETE lets this run put it in place, or remove it, through its own handle; the
+    // access list is read and given through it too.
+    const HANDLE file =
+        CreateFileA(path, GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC, FILE_SHARE_READ,
+                    security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
       if (fd >= 0) return {OpenStatus::kOpened, fd, {}};
@@ -208,7 +212,7 @@ HeldFile createHeld(const char* path) {
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      return {OpenStatus::kFailed, -1, windowsFailure(code)};
+      return {OpenStatus::kFailed, -1, failureOf(code)};
     }
     // Held by a run at work, whose handle shares no removal, or left by one that was killed.
     const HANDLE other =
@@ -218,12 +222,12 @@ HeldFile createHeld(const char* path) {
       const DWORD otherCode = GetLastError();
       if (otherCode == ERROR_SHARING_VIOLATION) return {OpenStatus::kFolderInUse, -1, {}};
       if (otherCode == ERROR_FILE_NOT_FOUND) continue;
-      return {OpenStatus::kFailed, -1, windowsFailure(otherCode)};
+      return {OpenStatus::kFailed, -1, failureOf(otherCode)};
     }
     const bool marked = markForRemoval(other);
     const DWORD markCode = GetLastError();
     CloseHandle(other);
-    if (!marked) return {OpenStatus::kFailed, -1, windowsFailure(markCode)};
+    if (!marked) return {OpenStatus::kFailed, -1, failureOf(markCode)};
   }
   return {OpenStatus::kFolderInUse, -1, {}};
 }
@@ -258,17 +262,30 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
   return {};
 }
 
-// The old file's attributes (hidden, say): a read-only table.txt is refused before the first
-// question. Its access list is the new file's own, as yet.
+// The old file's attributes (hidden, say) and access list; a read-only table.txt is refused
+// before the first question. With no old file, the list any new file there gets.
 NotCarried keepAttributes(int fd, const char* target, bool trial) {
+  const HANDLE file = handleOf(fd);
   const DWORD attributes = GetFileAttributesA(target);
-  if (trial || attributes == INVALID_FILE_ATTRIBUTES) return {};
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  FILE_BASIC_INFO basic{};  // times of zero: left as they are
-  basic.FileAttributes = (attributes & kKept) != 0 ? attributes & kKept : FILE_ATTRIBUTE_NORMAL;
-  if (SetFileInformationByHandle(handleOf(fd), FileBasicInfo, &basic, sizeof basic) == 0) {
-    return {"атрибуты файла", windowsFailure(GetLastError())};
+  const bool lists = windows::keepsAccessLists(file);
+  if (trial) {
+    if (const SystemError unread = lists ? windows::readAccessList(target) : SystemError{}) {
+      return {"список доступа (ACL)", unread};
+    }
+    return {};
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};  // times of zero: left as they are
+    basic.FileAttributes = (attributes & kKept) != 0 ? attributes & kKept : FILE_ATTRIBUTE_NORMAL;
+    if (SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) == 0) {
+      return {"атрибуты файла", failureOf(GetLastError())};
+    }
+  }
+  if (const SystemError notGiven =
+          lists ? windows::giveAccessListOf(file, target) : SystemError{}) {
+    return {attributes != INVALID_FILE_ATTRIBUTES ? "список доступа (ACL)" : "", notGiven};
   }
   return {};
 }
@@ -276,12 +293,12 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
 // The new name made as durable as the bytes, through the handle that renamed the file.
 SystemError flushFolder(int fd, const char*) {
   if (FlushFileBuffers(handleOf(fd)) != 0) return {};
-  return windowsFailure(GetLastError());
+  return failureOf(GetLastError());
 }
 
 SystemError flushToDisk(int fd) {
   if (FlushFileBuffers(handleOf(fd)) != 0) return {};
-  return windowsFailure(GetLastError());
+  return failureOf(GetLastError());
 }
 
 SystemError replace(int fd, const char*, const char* target) {
@@ -289,13 +306,13 @@ SystemError replace(int fd, const char*, const char* target) {
   // its close and a rename by name. The system wants the full path, as its own.
   wchar_t wideTarget[MAX_PATH];
   if (MultiByteToWideChar(CP_ACP, 0, target, -1, wideTarget, MAX_PATH) <= 0) {
-    return windowsFailure(GetLastError());
+    return failureOf(GetLastError());
   }
   const DWORD size = GetFullPathNameW(wideTarget, 0, nullptr, nullptr);
   std::wstring full(L"\\??\\");
   full.resize(full.size() + size);
   const DWORD length = GetFullPathNameW(wideTarget, size, full.data() + 4, nullptr);
-  if (size == 0 || length == 0 || length >= size) return windowsFailure(GetLastError());
+  if (size == 0 || length == 0 || length >= size) return failureOf(GetLastError());
   full.resize(4 + length);
   const std::size_t nameBytes = full.size() * sizeof(wchar_t);
   std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
@@ -307,7 +324,7 @@ SystemError replace(int fd, const char*, const char* target) {
   const HANDLE file = handleOf(fd);
   if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) ==
       0) {
-    return windowsFailure(GetLastError());
+    return failureOf(GetLastError());
   }
   return {};
 }
