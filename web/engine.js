@@ -1,5 +1,6 @@
 // The plan engine compiled to WebAssembly, as the page and its worker call it: texts go in
-// and out as UTF-8, the plan comes out as the bytes of table.txt. No rule lives here.
+// as UTF-8 by address and length and come out as UTF-8, the plan comes out as the bytes of
+// table.txt. No rule lives here.
 
 const utf8 = new TextEncoder();
 const fromUtf8 = new TextDecoder();
@@ -61,18 +62,19 @@ export class Engine {
     return this.text(this.calls.taper_start_heading());
   }
 
-  // Hands the engine a text to check or use.
-  setField(typed) {
+  // `typed` as UTF-8 in the engine's memory: the address and length a call that reads a
+  // text takes, good until the next text passed.
+  pass(typed) {
     const bytes = utf8.encode(typed);
-    const field = this.calls.taper_field(bytes.length) >>> 0;
-    new Uint8Array(this.calls.memory.buffer, field, bytes.length).set(bytes);
+    const room = this.calls.taper_text_room(bytes.length) >>> 0;
+    new Uint8Array(this.calls.memory.buffer, room, bytes.length).set(bytes);
+    return [room, bytes.length];
   }
 
   // Checks `typed` as the answer to question `index`, the earlier ones accepted before it:
   // null when accepted, else why not.
   accept(index, typed) {
-    this.setField(typed);
-    return this.text(this.calls.taper_accept(index));
+    return this.text(this.calls.taper_accept(index, ...this.pass(typed)));
   }
 
   // What to say of question `index`'s accepted answer that looks mistyped (a dose of 15 for
@@ -84,16 +86,14 @@ export class Engine {
   // The weekday answer (1 = Monday ... 7) of a date field's value, with its name; null where
   // the value is not a start date, with why not.
   weekdayOfDate(value) {
-    this.setField(value);
-    const weekday = this.calls.taper_date_weekday();
-    if (weekday === 0) return { weekday: null, refusal: this.text(this.calls.taper_date_refusal()) };
+    const weekday = this.calls.taper_date_weekday(...this.pass(value));
+    if (weekday === 0) return { weekday: null, refusal: this.text(this.calls.taper_date_refusal(...this.pass(value))) };
     return { weekday, name: this.text(this.calls.taper_weekday_name(weekday)) };
   }
 
   // "14 декабря 2026" for a date field's value.
   dateText(value) {
-    this.setField(value);
-    return this.text(this.calls.taper_date_text());
+    return this.text(this.calls.taper_date_text(...this.pass(value)));
   }
 
   // "понедельник" ... "воскресенье" for the weekday answer 1 ... 7; null for any other.
@@ -105,9 +105,10 @@ export class Engine {
   // clock: that the plan began then, and its dose at the next half where every answer is
   // accepted; null for a date from today on.
   startNote(value, now) {
-    this.setField(value);
     const minute = now.getHours() * 60 + now.getMinutes();
-    return this.text(this.calls.taper_start_note(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+    return this.text(
+      this.calls.taper_start_note(...this.pass(value), now.getFullYear(), now.getMonth() + 1, now.getDate(), minute),
+    );
   }
 
   // The day count that runs the plan of the answers accepted until its dose is used up:
@@ -120,9 +121,10 @@ export class Engine {
   // The daily dose ("1.25") at the next half from `now` of the plan the accepted answers would
   // make from a date field's `value`; null where there is none.
   doseNow(value, now) {
-    this.setField(value);
     const minute = now.getHours() * 60 + now.getMinutes();
-    return this.text(this.calls.taper_dose_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
+    return this.text(
+      this.calls.taper_dose_now(...this.pass(value), now.getFullYear(), now.getMonth() + 1, now.getDate(), minute),
+    );
   }
 
   // The daily dose at the next half from `now` of the plan made last, and whether it has begun:
@@ -138,8 +140,7 @@ export class Engine {
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
   // answers are accepted: null when done, else why not.
   setStartDate(value) {
-    this.setField(value);
-    return this.text(this.calls.taper_set_start_date());
+    return this.text(this.calls.taper_set_start_date(...this.pass(value)));
   }
 
   // The calendar of the plan made last: its number of rows (-1: too long to keep one), and
@@ -173,8 +174,7 @@ export class Engine {
 
   // The calendar's row that holds a date field's value; -1 where the plan does not.
   calendarRowOfDate(value) {
-    this.setField(value);
-    return this.calls.taper_calendar_row_of_date();
+    return this.calls.taper_calendar_row_of_date(...this.pass(value));
   }
 
   // "На сколько недель (от 1 до 8)": what a reminders file's number of weeks is asked with.
@@ -193,12 +193,11 @@ export class Engine {
   // `from`, stamped with `now`, without the halves already past then: { refusal, aboutWeeks } or { file (iCalendar text), summary,
   // next ('' where the plan ends) }.
   reminders(from, weeks, now) {
-    this.setField(weeks);
-    const count = this.calls.taper_reminder_weeks();
-    this.setField(from);
+    const count = this.calls.taper_reminder_weeks(...this.pass(weeks));
     const refusal = this.text(
       this.calls.taper_reminders(
         count,
+        ...this.pass(from),
         now.getUTCFullYear(),
         now.getUTCMonth() + 1,
         now.getUTCDate(),
@@ -251,8 +250,7 @@ export class Engine {
   // `moment` ("2026-12-28T08:00", local), to the reduction and days typed: null when done,
   // else why not. makeChain then lays out the whole plan.
   addChange(moment, cut, days) {
-    this.setField(`${moment}\n${cut}\n${days}`);
-    return this.text(this.calls.taper_add_change());
+    return this.text(this.calls.taper_add_change(...this.pass(`${moment}\n${cut}\n${days}`)));
   }
 
   // Lays out the calendar of the plan made of its parts; the facts of the whole then.

@@ -1,5 +1,6 @@
 // The engine as the web page calls it: the typed answers in; the plan's bytes and what to
-// tell the person about them out. Texts cross as NUL-terminated UTF-8.
+// tell the person about them out. Texts come in as UTF-8 by pointer and length, in the room
+// taper_text_room gives, and go out NUL-terminated.
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
@@ -48,7 +49,7 @@ struct PageSession {
   // The questions whose last answer was accepted on its own, whatever the others.
   std::bitset<kQuestionCount> valid;
 
-  std::string field;   // the text of the field being checked
+  std::string room;    // where the page puts the text it passes next
   std::string handed;  // the last text handed out, kept until the next
   taper::MemorySink plan{kLargestPlan};
   std::string facts;  // what the person is told about `plan`
@@ -66,13 +67,13 @@ struct PageSession {
   bool allAccepted() const { return acceptedInOrder == kQuestionCount; }
   bool isValid(Question question) const { return valid[orderOf(question)]; }
 
-  // Checks the field's text as the answer to `question`: nullopt once accepted.
-  std::optional<std::u8string> accept(Question question) {
+  // Checks `typed` as the answer to `question`: nullopt once accepted.
+  std::optional<std::u8string> accept(Question question, std::string_view typed) {
     const std::size_t order = orderOf(question);
     // This answer and every later one are to be checked again.
     acceptedInOrder = std::min(acceptedInOrder, order);
     valid[order] = false;
-    if (auto refusal = taper::acceptAnswer(question, field, inputs)) {
+    if (auto refusal = taper::acceptAnswer(question, typed, inputs)) {
       taper::forgetAnswer(question, inputs);  // a later rule must not read what is refused
       return refusal;
     }
@@ -95,6 +96,11 @@ std::optional<Question> questionAt(int index) {
 }
 
 const char* handOut(std::u8string_view text) { return session.handOut(text); }
+
+// The text the page passed at `text`, `length` bytes long.
+std::string_view passed(const char* text, std::size_t length) {
+  return length == 0 ? std::string_view{} : std::string_view{text, length};
+}
 
 // The device's local day, as the page reads its clock; nothing where the parts name none.
 std::optional<taper::Date> deviceDay(int year, int month, int day, int minuteOfDay) {
@@ -148,10 +154,11 @@ constexpr std::int64_t kMostHalvesToZero = kLargestPlan / 28;
 
 }  // namespace
 
-/// Room for `length` bytes of a field's text, to be filled before a call that reads it.
-TAPER_EXPORT(taper_field) char* taperField(std::size_t length) {
-  session.field.assign(length, '\0');
-  return session.field.data();
+/// Room for `length` bytes of text, for the page to fill and pass, by its address and
+/// length, to the call that reads it; good until the next room asked for.
+TAPER_EXPORT(taper_text_room) char* taperTextRoom(std::size_t length) {
+  session.room.assign(length, '\0');
+  return session.room.data();
 }
 
 /// The text of question `index` (0 ... 5, in the order asked); nullptr past the last.
@@ -186,12 +193,13 @@ TAPER_EXPORT(taper_start_heading) const char* taperStartHeading() {
   return handOut(taper::startHeading());
 }
 
-/// Checks the field's text as the answer to question `index`, the earlier ones having been
-/// accepted; nullptr once it is accepted, else why it is refused.
-TAPER_EXPORT(taper_accept) const char* taperAccept(int index) {
+/// Checks the text passed, a field's, as the answer to question `index`, the earlier ones
+/// having been accepted; nullptr once it is accepted, else why it is refused.
+TAPER_EXPORT(taper_accept)
+const char* taperAccept(int index, const char* typed, std::size_t length) {
   const auto question = questionAt(index);
   if (!question) return handOut(u8"?");
-  const auto refusal = session.accept(*question);
+  const auto refusal = session.accept(*question, passed(typed, length));
   return refusal ? handOut(*refusal) : nullptr;
 }
 
@@ -242,10 +250,11 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 }
 
 /// Changes the pace of the plan made last, which must have a date, from the first half at or
-/// after the moment in the field ("2026-12-28T08:00\n0,125\n90": its local date and time,
-/// then the new reduction and days as typed): nullptr once done, else why not. The calendar
-/// is the whole plan's once taper_make_chain has run.
-TAPER_EXPORT(taper_add_change) const char* taperAddChange() {
+/// after the moment in the text passed ("2026-12-28T08:00\n0,125\n90": its local date and
+/// time, then the new reduction and days as typed): nullptr once done, else why not. The
+/// calendar is the whole plan's once taper_make_chain has run.
+TAPER_EXPORT(taper_add_change)
+const char* taperAddChange(const char* typed, std::size_t length) {
   const std::u8string change =
       u8"Изменение темпа " + taper::decimalText(static_cast<long long>(session.parts.size()));
   const std::u8string prefix = change + u8": ";
@@ -253,7 +262,7 @@ TAPER_EXPORT(taper_add_change) const char* taperAddChange() {
     return handOut(
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
-  const std::string_view text = session.field;
+  const std::string_view text = passed(typed, length);
   const std::size_t first = text.find('\n');
   const std::size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
   const std::string_view moment = text.substr(0, first);
@@ -367,22 +376,23 @@ TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t i
   return index < session.plan.blocks().size() ? session.plan.blocks()[index].size() : 0;
 }
 
-/// The weekday of the date in the field ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday
-/// question takes it; 0 where the field holds no start date.
-TAPER_EXPORT(taper_date_weekday) int taperDateWeekday() {
-  const auto date = taper::parseStartDate(session.field);
+/// The weekday of the date passed ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday question
+/// takes it; 0 where it is no start date.
+TAPER_EXPORT(taper_date_weekday) int taperDateWeekday(const char* value, std::size_t length) {
+  const auto date = taper::parseStartDate(passed(value, length));
   return date ? taper::weekdayOf(*date) + 1 : 0;
 }
 
-/// Why the field's text is not a start date; nullptr where it is.
-TAPER_EXPORT(taper_date_refusal) const char* taperDateRefusal() {
-  const auto refusal = taper::refuseStartDate(session.field);
+/// Why the text passed is not a start date; nullptr where it is.
+TAPER_EXPORT(taper_date_refusal)
+const char* taperDateRefusal(const char* value, std::size_t length) {
+  const auto refusal = taper::refuseStartDate(passed(value, length));
   return refusal ? handOut(*refusal) : nullptr;
 }
 
-/// "14 декабря 2026" for the field's date; nullptr where it holds no start date.
-TAPER_EXPORT(taper_date_text) const char* taperDateText() {
-  const auto date = taper::parseStartDate(session.field);
+/// "14 декабря 2026" for the date passed; nullptr where it is no start date.
+TAPER_EXPORT(taper_date_text) const char* taperDateText(const char* value, std::size_t length) {
+  const auto date = taper::parseStartDate(passed(value, length));
   return date ? handOut(taper::dateText(*date)) : nullptr;
 }
 
@@ -391,14 +401,16 @@ TAPER_EXPORT(taper_weekday_name) const char* taperWeekdayName(int weekday) {
   return taper::isWeekday(weekday - 1) ? handOut(taper::weekdayName(weekday - 1)) : nullptr;
 }
 
-/// Dates the next plans from the field's date, or takes their dates away where the field is
-/// empty; the date must fall on the weekday answered, which must be accepted first. nullptr
-/// once done, else why not.
-TAPER_EXPORT(taper_set_start_date) const char* taperSetStartDate() {
+/// Dates the next plans from the date passed, or takes their dates away where it is empty; the date
+/// must fall on the weekday answered, which must be accepted first. nullptr once done, else why
+/// not.
+TAPER_EXPORT(taper_set_start_date)
+const char* taperSetStartDate(const char* value, std::size_t length) {
+  const std::string_view text = passed(value, length);
   session.nextStartDate.reset();
-  if (session.field.empty()) return nullptr;
-  if (const auto refusal = taper::refuseStartDate(session.field)) return handOut(*refusal);
-  const taper::Date date = *taper::parseStartDate(session.field);
+  if (text.empty()) return nullptr;
+  if (const auto refusal = taper::refuseStartDate(text)) return handOut(*refusal);
+  const taper::Date date = *taper::parseStartDate(text);
   if (!session.accepted(Question::kWeekday) ||
       taper::weekdayOf(date) != session.inputs.startWeekday) {
     return handOut(u8"День недели не совпадает с датой.");
@@ -418,11 +430,12 @@ const char* taperCalendarDoseNow(int year, int month, int day, int minuteOfDay) 
 }
 
 /// The daily dose ("1.25") at the first half from the device's local day and minute given of
-/// the plan the accepted answers would make from the date in the field; nullptr where there is
-/// none (an answer not accepted, every half past, too far to work out).
+/// the plan the accepted answers would make from the start date passed; nullptr where there
+/// is none (an answer not accepted, every half past, too far to work out).
 TAPER_EXPORT(taper_dose_now)
-const char* taperDoseNow(int year, int month, int day, int minuteOfDay) {
-  const auto start = taper::parseStartDate(session.field);
+const char* taperDoseNow(const char* value, std::size_t length, int year, int month, int day,
+                         int minuteOfDay) {
+  const auto start = taper::parseStartDate(passed(value, length));
   const auto today = deviceDay(year, month, day, minuteOfDay);
   const taper::TaperInputs* inputs = start ? inputsFor(*start) : nullptr;
   if (!inputs || !today) return nullptr;
@@ -442,12 +455,13 @@ const char* taperNextHalfDate(int year, int month, int day, int minuteOfDay) {
                                                      session.calendar.dayOfHalf(*next))));
 }
 
-/// What to say at the start date's field of the date in the field, before the device's local
+/// What to say at the start date's field of the start date passed, before the device's local
 /// day and minute given: that the plan began then, and its dose now where every answer is
 /// accepted; nullptr for a date from today on, or none.
 TAPER_EXPORT(taper_start_note)
-const char* taperStartNote(int year, int month, int day, int minuteOfDay) {
-  const auto start = taper::parseStartDate(session.field);
+const char* taperStartNote(const char* value, std::size_t length, int year, int month, int day,
+                           int minuteOfDay) {
+  const auto start = taper::parseStartDate(passed(value, length));
   const auto today = deviceDay(year, month, day, minuteOfDay);
   if (!start || !today) return nullptr;
   const std::u8string note =
@@ -506,10 +520,11 @@ TAPER_EXPORT(taper_calendar_row) const char* taperCalendarRow(long index) {
   return session.handed.c_str();
 }
 
-/// The calendar's row that holds the field's date; -1 where the plan has no such day (or no
+/// The calendar's row that holds the date passed; -1 where the plan has no such day (or no
 /// date).
-TAPER_EXPORT(taper_calendar_row_of_date) long taperCalendarRowOfDate() {
-  const auto date = taper::parseDate(session.field);
+TAPER_EXPORT(taper_calendar_row_of_date)
+long taperCalendarRowOfDate(const char* value, std::size_t length) {
+  const auto date = taper::parseDate(passed(value, length));
   if (!session.startDate || !date || !session.calendar.complete()) return -1;
   const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.startDate);
   if (day < 0) return -1;
@@ -531,17 +546,20 @@ TAPER_EXPORT(taper_reminder_weeks_question) const char* taperReminderWeeksQuesti
   return handOut(taper::reminderWeeksQuestion());
 }
 
-/// The number of weeks typed in the field, as taper_reminders takes it (0: not a number).
-TAPER_EXPORT(taper_reminder_weeks) int taperReminderWeeks() {
-  return taper::reminderWeeks(session.field);
+/// The number of weeks typed in the text passed, as taper_reminders takes it (0: not a
+/// number).
+TAPER_EXPORT(taper_reminder_weeks) int taperReminderWeeks(const char* typed, std::size_t length) {
+  return taper::reminderWeeks(passed(typed, length));
 }
 
-/// Makes reminders for `weeks` weeks from the field's date, stamped with the UTC moment
-/// given, without the halves before the device's local day and minute given (`now...`):
-/// nullptr once made (taper_reminders_file, taper_reminders_next), else why not.
+/// Makes reminders for `weeks` weeks from the date passed, stamped with the UTC moment given,
+/// without the halves before the device's local day and minute given (`now...`): nullptr
+/// once made (taper_reminders_file, taper_reminders_next), else why not.
 TAPER_EXPORT(taper_reminders)
-const char* taperReminders(int weeks, int year, int month, int day, int hour, int minute,
-                           int second, int nowYear, int nowMonth, int nowDay, int nowMinute) {
+const char* taperReminders(int weeks, const char* value, std::size_t length, int year, int month,
+                           int day, int hour, int minute, int second, int nowYear, int nowMonth,
+                           int nowDay, int nowMinute) {
+  const std::string_view from = passed(value, length);
   session.reminders = {};
   session.reminderWeeksRefused = false;
   const auto today = deviceDay(nowYear, nowMonth, nowDay, nowMinute);
@@ -549,8 +567,8 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
     return handOut(u8"Нужна дата начала плана.");
   if (!today) return handOut(u8"Часы устройства показывают невозможное время.");
   const long long pastBefore = clockOf(*today, nowMinute);
-  if (const auto refusal = taper::refuseReminders(session.calendar, *session.startDate,
-                                                  session.field, weeks, pastBefore)) {
+  if (const auto refusal =
+          taper::refuseReminders(session.calendar, *session.startDate, from, weeks, pastBefore)) {
     session.reminderWeeksRefused = refusal->aboutWeeks;
     return handOut(refusal->text);
   }
@@ -559,13 +577,13 @@ const char* taperReminders(int weeks, int year, int month, int day, int hour, in
   // The events the changes of pace moved, on the file's days: cancelled in it.
   const taper::EventNames names = eventNames();
   std::vector<taper::MovedHalf> moved;
-  if (const auto from = taper::parseDate(session.field); from && session.parts.size() > 1) {
-    const long first = taper::daysFromCivil(*from) - taper::daysFromCivil(*session.startDate);
+  if (const auto day = taper::parseDate(from); day && session.parts.size() > 1) {
+    const long first = taper::daysFromCivil(*day) - taper::daysFromCivil(*session.startDate);
     moved = taper::movedHalves(session.parts, session.calendar, names, first,
                                first + long{weeks} * taper::kDaysPerWeek);
   }
-  session.reminders = taper::makeReminders(session.calendar, *session.startDate, session.field,
-                                           weeks, *stamp, names, pastBefore, moved);
+  session.reminders = taper::makeReminders(session.calendar, *session.startDate, from, weeks,
+                                           *stamp, names, pastBefore, moved);
   return nullptr;
 }
 
