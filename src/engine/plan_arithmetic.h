@@ -21,7 +21,6 @@
 #include <cstdint>
 
 #include "arithmetic/double_rounding.h"
-#include "arithmetic/extended_float.h"
 #include "engine/inputs.h"
 
 namespace taper {
@@ -31,31 +30,23 @@ inline constexpr double kPerMinuteOfWeek = 1.0 / 10080;
 
 namespace exact {
 
+// Out of line, in plan_arithmetic.cpp: the rare path, and what includes this header need not
+// compile it.
+
 /// The interval of the plan: 1440 / (dose · 2), rounded to 64 bits, then to double; for a
 /// finite dose other than zero.
-TAPER_COLD inline double intervalFor(double dose) {
-  // The same quotient as kIntervalAtOneTablet / dose, and no doubling that could overflow.
-  return toDouble(divide(toExtended(kIntervalAtOneTablet), toExtended(dose)));
-}
+TAPER_COLD double intervalFor(double dose);
 
 /// a + b, rounded to 64 bits, then to double.
-TAPER_COLD inline double roundedSum(double a, double b) {
-  return toDouble(add(toExtended(a), toExtended(b)));
-}
+TAPER_COLD double roundedSum(double a, double b);
 
 /// The next dose: dose - (interval · reduction) · kPerMinuteOfWeek, each step rounded to
 /// 64 bits, the difference then to double.
-TAPER_COLD inline double reducedDose(double dose, double interval, double reduction) {
-  const Extended perWeek = multiply(toExtended(interval), toExtended(reduction));
-  return toDouble(subtract(toExtended(dose), multiply(perWeek, toExtended(kPerMinuteOfWeek))));
-}
+TAPER_COLD double reducedDose(double dose, double interval, double reduction);
 
 /// (a + b) + 0.5, each sum rounded to 64 bits, truncated to an integer; for a and b from
 /// 0 to below 2^31.
-TAPER_COLD inline std::uint64_t truncatedHalfUpSum(double a, double b) {
-  assert(a >= 0 && a < 0x1p31 && b >= 0 && b < 0x1p31);
-  return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
-}
+TAPER_COLD std::uint64_t truncatedHalfUpSum(double a, double b);
 
 }  // namespace exact
 
