@@ -8,6 +8,7 @@ const fromUtf8 = new TextDecoder();
 // The engine asks the system for nothing; should the C library reach for a call anyway,
 // it gets "not supported" (ENOSYS) instead of a missing import.
 function systemStubs(module) {
+  /** @type {Record<string, () => number>} */
   const stubs = {};
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
     if (from === 'wasi_snapshot_preview1') stubs[name] = () => 52;
@@ -16,12 +17,16 @@ function systemStubs(module) {
 }
 
 export class Engine {
+  /** @param {WebAssembly.Module} module */
   static async start(module) {
     const instance = await WebAssembly.instantiate(module, systemStubs(module));
-    instance.exports._initialize();
-    return new Engine(instance.exports);
+    /** @type {any} the calls listed in exports.txt, which build-page.mjs holds to the engine's */
+    const calls = instance.exports;
+    calls._initialize();
+    return new Engine(calls);
   }
 
+  /** @param {any} calls */
   constructor(calls) {
     this.calls = calls;
   }
@@ -149,6 +154,7 @@ export class Engine {
     return this.calls.taper_calendar_rows();
   }
 
+  /** @returns {import('./types.js').Row} */
   calendarRow(index) {
     return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
   }

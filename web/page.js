@@ -12,6 +12,7 @@ const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from pa
 // link longer is refused: every link the page makes, it takes.
 const kLongestLink = 16384;
 
+/** @type {(id: string) => any} the page's own elements, of whatever kind each id names */
 const $ = (id) => document.getElementById(id);
 const two = (n) => String(n).padStart(2, '0'); // "08", as a clock and a date write it
 const startDate = $('start-date');
@@ -196,16 +197,41 @@ function stopWorker() {
   setBusy(false);
 }
 
+/** @typedef {import('./types.js').Reply} Reply */
+
 // Asks the worker about the plan shown; resolves with its reply, or never, once the plan is
-// gone.
-function ask(message) {
+// gone. A reply that failed has only `failed`: what the kinds below give may be missing.
+/**
+ * @param {import('./types.js').Question} question
+ * @returns {Promise<any>}
+ */
+function ask(question) {
   if (worker === null) return Promise.resolve({ failed: 'no worker' });
   return new Promise((resolve) => {
     const id = `${request}:${Math.random()}`;
     pending.set(id, resolve);
-    worker.postMessage({ ...message, request, reply: id });
+    /** @type {import('./types.js').Question & import('./types.js').Asked} */
+    const asked = { ...question, request, reply: id };
+    worker.postMessage(asked);
   });
 }
+
+/** @type {(first: number, count: number) => Promise<Partial<import('./types.js').RowsAnswer>>} */
+const askRows = (first, count) => ask({ kind: 'rows', first, count });
+/** @type {(now: Date, today: string) => Promise<Partial<import('./types.js').NowAnswer>>} */
+const askNow = (now, today) => ask({ kind: 'now', now, today });
+/**
+ * @type {(from: string, weeks: string, now: Date) =>
+ *   Promise<Partial<import('./types.js').RemindersRefused & import('./types.js').RemindersMade>>}
+ */
+const askReminders = (from, weeks, now) => ask({ kind: 'reminders', from, weeks, now });
+
+// A plan's reply has no reply's name; an answer to a question has one.
+/**
+ * @param {Reply} reply
+ * @returns {reply is import('./types.js').PlanReply}
+ */
+const isPlanReply = (reply) => reply.reply === undefined;
 
 function startWorker() {
   const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
@@ -217,9 +243,10 @@ function startWorker() {
     stopWorker();
     return false;
   }
+  /** @param {MessageEvent<Reply>} event */
   worker.onmessage = ({ data }) => {
     if (data.request !== request) return;
-    if (data.reply !== undefined) {
+    if (!isPlanReply(data)) {
       pending.get(data.reply)?.(data);
       pending.delete(data.reply);
       return;
@@ -264,6 +291,7 @@ function timesElement(day) {
 
 // One row of the calendar: a week of seven days, or weeks without a half. Its heading is an
 // h4 in the calendar on screen, an h2 on paper, under the plan's title.
+/** @param {import('./types.js').Row} row */
 function rowElement(row, today, headingTag = 'h4') {
   const week = element('section', row.empty ? 'week empty' : 'week');
   const heading = element(headingTag, 'week-heading', row.heading);
@@ -307,7 +335,7 @@ async function showNow() {
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
   const today = todayText();
-  const { text, todayRow, doseNow } = await ask({ kind: 'now', now, today });
+  const { text, todayRow, doseNow } = await askNow(now, today);
   if (calendar !== shown) return;
   shown.doseNow = doseNow;
   // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.
@@ -328,6 +356,7 @@ async function showNow() {
   for (const cell of document.querySelectorAll('#calendar .day')) {
     const today = cell.getAttribute('aria-current') === 'date';
     for (const time of cell.querySelectorAll('.time')) {
+      if (!(time instanceof HTMLElement)) continue;
       const past = today && time.dataset.time < clock;
       time.classList.toggle('past', past);
       time.querySelector('.past-mark')?.remove();
@@ -337,7 +366,7 @@ async function showNow() {
 }
 
 async function rowsFrom(first, count) {
-  const { rows } = await ask({ kind: 'rows', first, count });
+  const { rows } = await askRows(first, count);
   return rows ?? []; // none where the worker failed
 }
 
@@ -360,7 +389,7 @@ async function showRows(first) {
   const focused = document.activeElement;
   $('earlier').disabled = first === 0;
   $('later').disabled = first + kRowsPerPage >= calendar.rows;
-  if (focused?.disabled) (focused === $('earlier') ? $('later') : $('earlier')).focus();
+  if (focused instanceof HTMLButtonElement && focused.disabled) (focused === $('earlier') ? $('later') : $('earlier')).focus();
 }
 
 // What goes on paper: the answers, then the calendar from its start.
@@ -418,6 +447,7 @@ async function preparePrint(plan) {
   document.body.classList.add('printable-plan');
 }
 
+/** @param {import('./types.js').PlanReply} plan */
 function showPlan(plan) {
   if (!plan.made && changeAsked !== null && plan.changeRefused) {
     // The change asked for is refused: said at its form, and the plan goes on as it was.
@@ -658,7 +688,7 @@ async function saveReminders() {
   const from = $('remind-from').value;
   const weeks = $('remind-weeks').value.trim();
   const shown = calendar;
-  const made = await ask({ kind: 'reminders', from, weeks, now: new Date() });
+  const made = await askReminders(from, weeks, new Date());
   if (calendar !== shown) return;
   if (made.file === undefined && made.refusal === undefined) {
     $('remind-status').textContent = 'Напоминания не сохранены: расчёт в браузере прервался.';
@@ -698,7 +728,8 @@ function makePlan(event) {
   }
   setBusy(true);
   const answers = fields.map((field) => field.value);
-  worker.postMessage({
+  /** @type {import('./types.js').PlanRequest} */
+  const asked = {
     request,
     module,
     answers,
@@ -707,7 +738,8 @@ function makePlan(event) {
     today: todayText(),
     now: new Date(),
     shownLines: kShownLines,
-  });
+  };
+  worker.postMessage(asked);
 }
 
 // The plan in the page's address, after '#', so that a bookmark, a reload or a link sent to

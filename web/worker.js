@@ -2,7 +2,18 @@
 // Follows engine.js in the worker's script. The engine stays loaded between plans: its
 // memory, once grown, serves the next plan at once.
 
+/** @typedef {import('./types.js').Reply} Reply */
+/** @typedef {import('./types.js').PlanRequest} PlanRequest */
+/** @typedef {import('./types.js').Question & import('./types.js').Asked} AskedQuestion */
+
+/** @type {import('./engine.js').Engine | null} */
 let engine = null;
+
+// Every message to the page, of a kind types.js declares.
+/** @param {Reply} message */
+function send(message) {
+  postMessage(message);
+}
 
 // The bytes of the first `count` lines of the plan, and how many lines it has in all.
 function head(parts, count) {
@@ -50,22 +61,23 @@ function calendarOf(startDate, today, now) {
   };
 }
 
+/** @param {PlanRequest} asked */
 function makePlan({ request, answers, changes, startDate, today, now, shownLines }) {
   // The engine checks the answers again itself: the plan comes only from answers it accepts,
   // and the calendar's dates only from a date on the weekday answered.
   for (const [index, typed] of answers.entries()) {
     if (engine.accept(index, typed) !== null) {
-      postMessage({ request, made: false, refusal: null });
+      send({ request, made: false, refusal: null });
       return;
     }
   }
   if (engine.setStartDate(startDate) !== null) {
-    postMessage({ request, made: false, refusal: null });
+    send({ request, made: false, refusal: null });
     return;
   }
   const plan = engine.makePlan();
   if (!plan.made) {
-    postMessage({ request, ...plan });
+    send({ request, made: false, refusal: plan.refusal });
     return;
   }
   // The whole file as the browser keeps files; the page itself gets only its first lines.
@@ -77,20 +89,20 @@ function makePlan({ request, answers, changes, startDate, today, now, shownLines
   for (const { change, cut, days } of changes) {
     const refusal = engine.addChange(change, cut, days);
     if (refusal !== null) {
-      postMessage({ request, made: false, refusal: `План не составлен. ${refusal}`, changeRefused: true });
+      send({ request, made: false, refusal: `План не составлен. ${refusal}`, changeRefused: true });
       return;
     }
   }
   for (let part = 1; part <= changes.length; ++part) {
     const blocks = engine.partBlocks(part);
     if (blocks === null) {
-      postMessage({ request, made: false, refusal: engine.text(engine.calls.taper_plan_refusal()) });
+      send({ request, made: false, refusal: engine.text(engine.calls.taper_plan_refusal()) });
       return;
     }
     files.push(new Blob(blocks, { type: 'text/plain' }));
   }
   if (changes.length > 0) facts = [engine.makeChain()[0], ...facts.slice(1)];
-  postMessage({
+  send({
     request,
     made: true,
     facts,
@@ -104,43 +116,53 @@ function makePlan({ request, answers, changes, startDate, today, now, shownLines
 }
 
 // Questions about the plan made last, as the page pages through it or asks for reminders.
-function answer({ request, reply, kind, first, count, from, weeks, now, today }) {
-  if (kind === 'rows') {
-    const end = Math.min(first + count, engine.calendarRows());
+/** @param {AskedQuestion} question */
+function answer(question) {
+  const { request, reply } = question;
+  if (question.kind === 'rows') {
+    const end = Math.min(question.first + question.count, engine.calendarRows());
     const rows = [];
-    for (let row = Math.max(first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
-    postMessage({ request, reply, rows });
-  } else if (kind === 'now') {
-    postMessage({
+    for (let row = Math.max(question.first, 0); row < end; ++row) rows.push(engine.calendarRow(row));
+    send({ request, reply, rows });
+  } else if (question.kind === 'now') {
+    send({
       request,
       reply,
-      text: engine.calendarNow(now) ?? '',
-      todayRow: engine.calendarRowOfDate(today),
-      doseNow: engine.calendarDoseNow(now),
+      text: engine.calendarNow(question.now) ?? '',
+      todayRow: engine.calendarRowOfDate(question.today),
+      doseNow: engine.calendarDoseNow(question.now),
     });
-  } else if (kind === 'reminders') {
-    const made = engine.reminders(from, weeks, now);
+  } else if (question.kind === 'reminders') {
+    const made = engine.reminders(question.from, question.weeks, question.now);
     if (made.refusal) {
-      postMessage({ request, reply, refusal: made.refusal, aboutWeeks: made.aboutWeeks });
+      send({ request, reply, refusal: made.refusal, aboutWeeks: made.aboutWeeks });
       return;
     }
     const file = new Blob([made.file], { type: 'text/calendar' });
-    postMessage({ request, reply, file, summary: made.summary, next: made.next });
+    send({ request, reply, file, summary: made.summary, next: made.next });
   }
 }
 
+// A plan is asked for without a reply's name; a question about it with one.
+/**
+ * @param {PlanRequest | AskedQuestion} data
+ * @returns {data is PlanRequest}
+ */
+const asksForAPlan = (data) => data.reply === undefined;
+
+/** @param {MessageEvent<PlanRequest | AskedQuestion>} event */
 onmessage = async ({ data }) => {
   try {
-    if (data.reply === undefined) {
+    if (asksForAPlan(data)) {
       engine ??= await Engine.start(data.module);
       makePlan(data);
     } else if (engine === null) {
-      postMessage({ request: data.request, reply: data.reply, failed: 'no plan' });
+      send({ request: data.request, reply: data.reply, failed: 'no plan' });
     } else {
       answer(data);
     }
   } catch (error) {
     engine = null; // a trapped instance is not used again
-    postMessage({ request: data.request, reply: data.reply, made: false, failed: String(error) });
+    send({ request: data.request, reply: data.reply, made: false, failed: String(error) });
   }
 };
