@@ -5,16 +5,66 @@
 // Usage: node build-page.mjs WEB_DIR ENGINE.wasm OUTPUT.html
 import { readFile, writeFile } from 'node:fs/promises';
 import { createHash } from 'node:crypto';
-import { join } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 
 const [webDir, enginePath, output] = process.argv.slice(2);
 const read = (name) => readFile(join(webDir, name), 'utf8');
 
-const engine = await read('engine.js');
+// The page's script and the worker's are ES modules. A page opened from disk can load no
+// module from a file, nor start a module worker from a blob, so each goes in as one script:
+// every module once, after those it imports, in a scope of its own that gives back what it
+// exports. Only `import { a, b as c } from './x.js';` and `export` before a function, class
+// or const are taken (an exported let could not be read live); anything else fails the build.
+async function bundle(entry) {
+  const modules = []; // { path, name, body }, each after those it imports
+  const done = new Map(); // path → the name its exports go by, once bundled
+  const open = new Set(); // being bundled: an import back to one is a cycle
+  async function add(path) {
+    if (done.has(path)) return done.get(path);
+    const shown = relative(webDir, path);
+    if (open.has(path)) throw new Error(`${shown}: imported in a cycle`);
+    open.add(path);
+    const lines = (await readFile(path, 'utf8')).split('\n');
+    const exported = [];
+    for (const [at, line] of lines.entries()) {
+      const imported = /^import \{([^}]*)\} from '(\.{1,2}\/[\w./-]+\.js)';$/.exec(line);
+      if (imported !== null) {
+        const from = await add(resolve(dirname(path), imported[2]));
+        const names = imported[1].split(',').map((name) => name.trim()).filter((name) => name !== '');
+        const bindings = names.map((name) => {
+          const [own, as] = name.split(/\s+as\s+/);
+          if (!/^[\w$]+$/.test(own) || (as !== undefined && !/^[\w$]+$/.test(as))) throw new Error(`${shown}:${at + 1}: ${line}`);
+          return as === undefined ? own : `${own}: ${as}`;
+        });
+        lines[at] = `const { ${bindings.join(', ')} } = ${from};`;
+        continue;
+      }
+      const exporting = /^export ((?:async )?function\*? |class |const )([\w$]+)/.exec(line);
+      if (exporting !== null) {
+        exported.push(exporting[2]);
+        lines[at] = line.slice('export '.length);
+      } else if (/^\s*(import|export)\b/.test(line)) {
+        throw new Error(`${shown}:${at + 1}: an import or export the page's build does not take: ${line}`);
+      }
+    }
+    const name = `module${done.size}`;
+    modules.push({ path: shown, name, body: lines.join('\n'), exported });
+    open.delete(path);
+    done.set(path, name);
+    return name;
+  }
+  await add(resolve(webDir, entry));
+  return modules
+    .map(({ path, name, body, exported }) =>
+      `// ${path}\nconst ${name} = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`)
+    .join('\n');
+}
+
 const style = await read('page.css');
-const script = engine + '\n' + (await read('page.js'));
-// A page opened from disk may start a worker from a blob only as a classic script.
-const worker = engine.replace(/^export /gm, '') + '\n' + (await read('worker.js'));
+const script = await bundle('page/main.js');
+// Classic, as a page opened from disk may start a worker from a blob only so; strict as the
+// module it was.
+const worker = `'use strict';\n${await bundle('worker.js')}`;
 const template = await read('page.html');
 for (const [name, text] of Object.entries({ style, script, worker, template })) {
   // The parser would change a carriage return, and the page could not write itself again.
@@ -31,7 +81,7 @@ const listed = new Set((await read('exports.txt')).split('\n').map((line) => lin
   .filter((line) => line !== '' && !line.startsWith('#')));
 const exported = new Set(WebAssembly.Module.exports(new WebAssembly.Module(engineBytes))
   .map(({ name }) => name).filter((name) => name.startsWith('taper_')));
-const called = new Set([engine, await read('page.js'), await read('worker.js')]
+const called = new Set([script, worker]
   .flatMap((text) => [...text.matchAll(/\bcalls\.(taper_\w+)/g)].map((match) => match[1])));
 const differences = [
   ...[...listed].filter((name) => !exported.has(name)).map((name) => `${name}: listed, not exported by the engine`),
@@ -51,7 +101,7 @@ const policy = [
   "form-action 'none'",
 ].join('; ');
 
-// Each marker once, filled in one pass, as page.js fills them again.
+// Each marker once, filled in one pass, as the page fills them again (page/plan_view.js).
 const parts = {
   CSP: policy,
   STYLE: style,

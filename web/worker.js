@@ -1,6 +1,7 @@
 // Makes the plan away from the page, so that a plan of years leaves the page responsive.
-// Follows engine.js in the worker's script. The engine stays loaded between plans: its
-// memory, once grown, serves the next plan at once.
+// The engine stays loaded between plans: its memory, once grown, serves the next plan at
+// once.
+import { Engine } from './engine.js';
 
 /** @typedef {import('./types.js').Reply} Reply */
 /** @typedef {import('./types.js').PlanRequest} PlanRequest */

@@ -1,0 +1,311 @@
+// The page's face: the form, the worker that makes the plan, and the plan shown as a
+// calendar, printed, saved and turned into reminders. Here: the plan asked for, from the form,
+// a change of pace or the page's address, and the page started. The questions, every rule of
+// an answer, and every text of the plan, its calendar and its reminders are the engine's; the
+// page lays them out. build-page.mjs puts these modules into the page as one script.
+import { Engine } from '../engine.js';
+import { $, grouped, say, showError, startDate, todayText } from './dom.js';
+import { kRowsPerPage, showNow, showRows } from './calendar_view.js';
+import { applyStartDate, checkFields, order, planFragment, setFragment } from './form.js';
+import { copyLink, dropPlan, kShownLines, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
+import { saveReminders } from './reminders_view.js';
+import { state } from './state.js';
+import { askPlan, currentPlan, startWorker, workerRunning } from './worker_calls.js';
+
+// The longest address fragment taken: the answers (400 characters each at most) and some
+// three hundred changes of pace as the page writes them. A change that would make a plan's
+// link longer is refused: every link the page makes, it takes.
+const kLongestLink = 16384;
+
+function engineBytes() {
+  const text = atob($('engine').textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+function makePlan(event) {
+  event.preventDefault();
+  state.fields.forEach((field) => state.touched.add(field.id));
+  dropPlan();
+  const refused = checkFields();
+  if (refused !== null) {
+    say('План не составлен: исправьте отмеченные ответы.');
+    refused.focus();
+    return;
+  }
+  if (!workerRunning() && !startWorker(onPlan, workerFailed)) {
+    say('План не составлен: браузер не дал запустить расчёт.');
+    return;
+  }
+  setBusy(true);
+  const answers = state.fields.map((field) => field.value);
+  askPlan({
+    module: state.module,
+    answers,
+    changes: state.changes,
+    startDate: startDate.value,
+    today: todayText(),
+    now: new Date(),
+    shownLines: kShownLines,
+  });
+}
+
+// The browser stopped the worker: the plan asked for is not coming.
+function workerFailed() {
+  stopWorker();
+  say('План не составлен: браузер прервал расчёт.');
+}
+
+// The worker's plan: shown, unless it refused the change of pace just asked for, which is
+// then said at its form while the plan goes on as it was.
+/** @param {import('../types.js').PlanReply} plan */
+function onPlan(plan) {
+  setBusy(false);
+  if (!plan.made && state.changeAsked !== null && plan.changeRefused) {
+    state.changes = state.changes.slice(0, -1);
+    state.paceRefusal = plan.refusal.replace(/^План не составлен\. /, '');
+    state.changeAsked = null;
+    makePlan(new Event('submit'));
+    return;
+  }
+  showPlan(plan);
+}
+
+// "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
+function changePace() {
+  if (state.calendar === null || state.busy) return;
+  const [day, time] = [$('pace-from').value, $('pace-at').value];
+  state.changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
+  if (day === '' || time === '') {
+    showError('pace', 'Нужны и дата, и время, когда меняется темп.', [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
+    state.changeAsked = null;
+    return;
+  }
+  state.changes = [...state.changes, state.changeAsked];
+  if (planFragment().length > kLongestLink) {
+    state.changes = state.changes.slice(0, -1);
+    state.changeAsked = null;
+    showError('pace', `Больше изменений темпа в этом плане сделать нельзя: ссылка на план стала бы длиннее ${grouped(kLongestLink)} знаков.`, [$('pace-from')]);
+    return;
+  }
+  makePlan(new Event('submit'));
+}
+
+// Fills the form from the address's fragment and makes its plan. A fragment that does not
+// read, or whose answers are refused, leaves the form with its refusals and no plan, never
+// another plan. False where the address has none.
+function answersFromFragment() {
+  const text = location.hash.slice(1);
+  if (text === '') return false;
+  if (state.busy) stopWorker(); // a plan being made is for other answers
+  // Longer than the page writes for any plan: refused before it is read, which would keep the
+  // page from answering for seconds.
+  if (text.length > kLongestLink) {
+    state.changes = [];
+    dropPlan();
+    say(`План не составлен: ссылка слишком длинная (знаков после #: ${grouped(text.length)}, а в ссылке на план их не бывает больше ${grouped(kLongestLink)}); проверьте ссылку.`);
+    setFragment('');
+    return true;
+  }
+  const given = new URLSearchParams(text);
+  const keys = [...given.keys()];
+  // The changes of pace: change1, cut1, days1, then change2 ..., each whole, none skipped.
+  const linked = [];
+  for (let n = 1; given.has(`change${n}`) || given.has(`cut${n}`) || given.has(`days${n}`); ++n) {
+    linked.push({ change: given.get(`change${n}`) ?? '', cut: given.get(`cut${n}`) ?? '', days: given.get(`days${n}`) ?? '' });
+  }
+  const known = new Set([...state.fields.map((field) => field.id), 'date',
+    ...linked.flatMap((_, i) => [`change${i + 1}`, `cut${i + 1}`, `days${i + 1}`])]);
+  const date = given.get('date') ?? '';
+  // What is wrong with the link itself: said at the field of its key where it has one
+  // (`atField`), else on the status line, naming the key.
+  const wrong = new Map(); // field id, or '' for the status line → what to say
+  const fieldOf = (key) => (key === 'date' ? 'start-date' : state.fields.some((field) => field.id === key) ? key : '');
+  const note = (key, atField, elsewhere) => {
+    const id = fieldOf(key);
+    if (!wrong.has(id)) wrong.set(id, id === '' ? elsewhere : atField);
+  };
+  for (const key of keys) {
+    if (!known.has(key)) note(key, '', `в ссылке неизвестная часть «${key}»`);
+    else if (given.getAll(key).length > 1) {
+      note(key, 'В ссылке этот ответ указан дважды.', `в ссылке «${key}» указано дважды`);
+    }
+  }
+  let whole = wrong.size === 0 &&
+    state.fields.every((field) => given.has(field.id) || (field.id === 'weekday' && date !== ''));
+  startDate.value = date;
+  if (startDate.value !== date) {
+    whole = false; // not a date the field takes
+    note('date', `В ссылке дата начала записана неверно: «${date}».`, '');
+  }
+  for (const field of state.fields) {
+    field.value = given.get(field.id) ?? '';
+    // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
+    if (field.value !== (given.get(field.id) ?? '')) {
+      whole = false;
+      note(field.id, 'В этом ответе в ссылке есть перевод строки.', '');
+    }
+  }
+  // A weekday beside the date must be an answer, and the date's: the engine says whether. The
+  // answers before it are checked first, as a later rule may read them.
+  let dateRefusal = null;
+  if (date !== '' && given.has('weekday')) {
+    const weekday = state.fields.slice(0, order('weekday') + 1).every((field, index) => state.engine.accept(index, field.value) === null);
+    if (weekday) dateRefusal = state.engine.setStartDate(date);
+    whole &&= weekday;
+    state.engine.setStartDate('');
+  }
+  state.weekdayFromDate = date !== '' && !given.has('weekday');
+  state.changes = linked;
+  state.changeAsked = null;
+  whole &&= linked.every((pace) => pace.change !== '' && pace.cut !== '' && pace.days !== '');
+  if (whole && dateRefusal === null) {
+    makePlan(new Event('submit'));
+    return true;
+  }
+  state.changes = [];
+  dropPlan();
+  state.fields.forEach((field) => state.touched.add(field.id));
+  checkFields();
+  if (dateRefusal !== null) showError('start-date', dateRefusal);
+  for (const [id, what] of wrong) {
+    if (id !== '') showError(id, what);
+  }
+  say(wrong.has('')
+    ? `План не составлен: ${wrong.get('')}; проверьте ссылку.`
+    : 'План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
+  setFragment('');
+  return true;
+}
+
+// "До нуля": the days the plan needs for its dose to run out, in the days' field.
+function fillDaysToZero() {
+  checkFields();
+  const { days, refusal } = state.engine.daysToZero();
+  if (days === null) {
+    $('days-note').textContent = refusal;
+    return;
+  }
+  // The same days leave the plan made from them as it is.
+  if ($('days').value.trim() !== String(days)) {
+    $('days').value = String(days);
+    state.touched.add('days');
+    answersChanged();
+  }
+  $('days-note').textContent = `Подставлено дней: ${days} — столько нужно, чтобы доза дошла до нуля.`;
+}
+
+// Any change of an answer: a plan being made or shown is for answers no longer there. A plan
+// under way is to be made again from its first day, and the person is told so first.
+function answersChanged() {
+  $('days-note').textContent = '';
+  const begun = state.calendar !== null && state.calendar.startDate !== '' && (state.calendar.doseNow?.begun ?? true);
+  if (state.remade === null && begun) {
+    state.remade = { address: location.hash, doseNow: state.calendar.doseNow?.dose ?? null, changed: state.changes.length > 0 };
+  }
+  state.changes = [];
+  state.changeAsked = null; // a change asked for is for answers no longer there
+  setFragment('');
+  if (state.busy) stopWorker();
+  if ($('status').textContent.startsWith('План не составлен')) say('');
+  dropPlan();
+  checkFields();
+}
+
+async function start() {
+  try {
+    state.module = await WebAssembly.compile(engineBytes());
+    state.engine = await Engine.start(state.module);
+  } catch {
+    $('unsupported').hidden = false;
+    $('answers').hidden = true;
+    return;
+  }
+  state.questions = state.engine.questions();
+  state.fields = state.questions.map(({ key }) => $(key));
+  for (const { key, text } of state.questions) {
+    document.querySelector(`label[data-question=${key}]`).textContent = text;
+  }
+  $('start-heading').textContent = state.engine.startHeading();
+  document.querySelector('label[for=remind-weeks]').textContent = state.engine.reminderWeeksQuestion();
+  // A page saved with a plan opens it; a plan in the address is the one asked for.
+  const carried = $('carried-plan').textContent;
+  if (location.hash === '' && carried !== '') history.replaceState(null, '', `#${carried}`);
+  if (location.hash === '' && startDate.value === '') startDate.value = todayText();
+  applyStartDate();
+  // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
+  // and the browser says nothing: the keys and leaving the field are watched too.
+  const dateEdited = () => {
+    if (`${startDate.value} ${startDate.validity.badInput}` !== state.dateApplied) answersChanged();
+  };
+  for (const event of ['input', 'change', 'keyup', 'blur']) startDate.addEventListener(event, dateEdited);
+  $('no-date').addEventListener('click', () => {
+    startDate.value = '';
+    $('weekday').value = '';
+    answersChanged();
+    $('weekday').focus();
+  });
+  state.fields.forEach((field, index) => {
+    field.addEventListener('input', () => {
+      if (field.value.trim() !== '') state.touched.add(field.id);
+      answersChanged();
+    });
+    // Enter goes on to the next empty field in sight, as a phone's "next" key promises; once
+    // every field holds an answer, it makes the plan.
+    field.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      const open = (other) => other.value.trim() === '' && other.offsetParent !== null;
+      const empty = state.fields.findIndex((other, at) => at > index && open(other));
+      const next = empty >= 0 ? empty : state.fields.findIndex(open);
+      if (next < 0 || next === index) return;
+      event.preventDefault();
+      state.fields[next].focus();
+    });
+    field.addEventListener('blur', () => {
+      if (field.value !== '') state.touched.add(field.id);
+      checkFields();
+    });
+  });
+  $('answers').addEventListener('submit', makePlan);
+  $('to-zero').addEventListener('click', fillDaysToZero);
+  $('pace-apply').addEventListener('click', changePace);
+  $('remake-back').addEventListener('click', () => {
+    if (state.remade === null) return;
+    const address = state.remade.address;
+    state.remade = null;
+    $('remake-warning').hidden = true;
+    location.hash = address; // the plan made again from its address, as a bookmark would
+    $('pace').open = true;
+  });
+  $('cancel').addEventListener('click', () => {
+    stopWorker();
+    $('make').focus();
+    say('Расчёт остановлен.');
+  });
+  $('save').addEventListener('click', savePlan);
+  $('save-page').addEventListener('click', savePage);
+  $('link-copy').addEventListener('click', copyLink);
+  $('link-share').addEventListener('click', shareLink);
+  $('print').addEventListener('click', async () => {
+    const shown = state.calendar;
+    await shown?.printReady;
+    if (shown === null || shown.token === currentPlan()) window.print();
+  });
+  $('earlier').addEventListener('click', () => showRows(state.calendar.firstRow - kRowsPerPage));
+  $('later').addEventListener('click', () => showRows(state.calendar.firstRow + kRowsPerPage));
+  $('to-today').addEventListener('click', () =>
+    showRows(state.calendar.todayRow - (state.calendar.todayRow % kRowsPerPage)),
+  );
+  $('remind-save').addEventListener('click', saveReminders);
+  setInterval(showNow, 20_000); // the next half moves on as minutes pass
+  // A phone brings a tab back hours later: where the plan stands is worked out at once.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') showNow();
+  });
+  window.addEventListener('hashchange', answersFromFragment);
+  $('make').disabled = false;
+  answersFromFragment();
+}
+
+start();

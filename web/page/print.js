@@ -1,0 +1,74 @@
+// The plan on paper: its answers, named, each change of pace, then the calendar from its start.
+import { $, element, two } from './dom.js';
+import { kRowsPerPage, rowElement, rowsFrom } from './calendar_view.js';
+import { order } from './form.js';
+import { state } from './state.js';
+
+const kPrintedRows = 53; // a year of weeks on paper
+const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
+
+// "с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в сутки за неделю, в течение 60 дней"
+// ("без снижения дозы, в течение 20 дней" for a hold): a part after a change, on paper.
+function paceText(part) {
+  const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
+  const [cut, days] = [part.answers[order('cut')], part.answers[order('days')]];
+  // "в течение 1 дня", "21 дня", "2 дней", "11 дней".
+  const [units, tens] = [Math.abs(Number(days)) % 10, Math.abs(Number(days)) % 100];
+  const noun = units === 1 && tens !== 11 ? 'дня' : 'дней';
+  const pace = Number(cut) === 0 ? 'без снижения дозы' : `снижение на ${cut} табл. в сутки за неделю`;
+  return `с ${state.engine.dateText(part.date)}, ${hour}:${minute} — ${pace}, в течение ${days} ${noun}`;
+}
+
+// What goes on paper: the answers, then the calendar from its start.
+export async function preparePrint(plan) {
+  const typed = (key) => $(key).value.trim();
+  const named = (key) => `${state.questions[order(key)].name}:`;
+  // "понедельник, 14 декабря 2026" for the day `later` days after the start's, or null.
+  const dayText = (later) => {
+    if (plan.startDate === '') return state.engine.weekdayName(((Number(typed('weekday')) - 1 + later) % 7) + 1);
+    const [year, month, date] = plan.startDate.split('-').map(Number);
+    const moved = new Date(Date.UTC(year, month - 1, date + later));
+    const iso = `${String(moved.getUTCFullYear()).padStart(4, '0')}-${two(moved.getUTCMonth() + 1)}-${two(moved.getUTCDate())}`;
+    const { name } = state.engine.weekdayOfDate(iso);
+    const text = state.engine.dateText(iso);
+    return name === undefined || text === null ? null : `${name}, ${text}`;
+  };
+  // "08:00"; a start moved past midnight as answered, and when that is: "25:00 (то есть
+  // вторник, 15 декабря 2026, 01:00)".
+  const [hour, minute] = [Number(typed('hour')), Number(typed('min'))];
+  const later = Math.floor((hour * 60 + minute) / 1440);
+  const clock = (minutes) => `${two(Math.floor(minutes / 60))}:${two(minutes % 60)}`;
+  let start = `${dayText(0)}, ${minute < 60 ? `${hour < 24 ? two(hour) : hour}:${two(minute)}` : `${hour} ч ${minute} мин`}`;
+  const moved = hour < 24 && minute < 60 ? null : dayText(later);
+  if (moved !== null) start += ` (то есть ${moved}, ${clock((hour * 60 + minute) % 1440)})`;
+  // A dose on paper carries its unit, and a point as in the plan.
+  const dose = (key) => state.engine.answerText(order(key)) ?? typed(key);
+  const pairs = [
+    [named('dose'), dose('dose')],
+    [named('hour'), start],
+    [named('cut'), dose('cut')],
+    [named('days'), typed('days')],
+    // Each change of pace, from the half it takes over at.
+    ...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, paceText(part)]),
+  ];
+  $('print-answers').replaceChildren(
+    ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
+  );
+  const rows = [];
+  let halves = 0;
+  for (let first = 0; first < Math.min(plan.rows, kPrintedRows) && halves <= kPrintedHalves; first += kRowsPerPage) {
+    const some = await rowsFrom(plan.token, first, Math.min(kRowsPerPage, kPrintedRows - first));
+    if (some.length === 0) return;
+    for (const row of some) {
+      if (halves > kPrintedHalves) break;
+      rows.push(row);
+      halves += row.halves ?? 0;
+    }
+  }
+  $('print-note').textContent =
+    rows.length < plan.rows
+      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
+      : '';
+  $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '', 'h2')));
+  document.body.classList.add('printable-plan');
+}

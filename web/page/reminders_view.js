@@ -1,0 +1,36 @@
+// The plan's reminders: a calendar file of the halves from the day chosen, for the weeks asked.
+import { $, download, showError } from './dom.js';
+import { state } from './state.js';
+import { askReminders } from './worker_calls.js';
+
+// The reminders' refusal, at the field it is about.
+export function showRemindError(text, field = null) {
+  showError('remind', text, [$('remind-from'), $('remind-weeks')].filter((f) => text === '' || f === field));
+}
+
+export async function saveReminders() {
+  if (state.calendar === null) return;
+  const from = $('remind-from').value;
+  const weeks = $('remind-weeks').value.trim();
+  const made = await askReminders(state.calendar.token, from, weeks, new Date());
+  if (made.file === undefined && made.refusal === undefined) {
+    $('remind-status').textContent = 'Напоминания не сохранены: расчёт в браузере прервался.';
+    return;
+  }
+  if (made.refusal !== undefined) {
+    const field = made.aboutWeeks ? $('remind-weeks') : $('remind-from');
+    showRemindError(made.refusal, field);
+    $('remind-status').textContent = '';
+    field.focus();
+    return;
+  }
+  showRemindError('');
+  download(made.file, `taper-reminders-${from}.ics`);
+  // The next file starts where this one ended.
+  if (made.next !== '') $('remind-from').value = made.next;
+  $('remind-status').textContent =
+    made.next !== ''
+      ? `Сохранено: ${made.summary} Следующий файл начнётся со дня, который теперь в поле «С какого дня».`
+      : `Сохранено: ${made.summary} ${state.calendar.end}`;
+  $('remind-status').scrollIntoView({ block: 'nearest' });
+}

@@ -1,0 +1,33 @@
+// The page's one state: what the form holds beyond its fields, and the plan shown. Every part
+// reads and changes this object; the document is rendered from it and the engine's answers.
+
+export const state = {
+  /** @type {any} the engine (engine.js), once started */
+  engine: null,
+  /** @type {WebAssembly.Module | null} the engine compiled, for the worker to start */
+  module: null,
+  // The questions in the order asked, as the engine names them ("dose"), and their fields,
+  // each with the id of its name.
+  /** @type {{ key: string, text: string, name: string }[]} */
+  questions: [],
+  /** @type {any[]} */
+  fields: [],
+  /** @type {Set<string>} fields whose refusal is shown: typed in, left, or submitted */
+  touched: new Set(),
+  busy: false, // a plan is being made
+  /** @type {Blob[] | null} the table.txt of each part of the plan shown */
+  planFiles: null,
+  // The changes of pace of the plan in the form: { change: '2026-12-28T08:00', cut, days } each,
+  // as typed; the plan is made of its answers and these, in order.
+  /** @type {import('../types.js').PaceChange[]} */
+  changes: [],
+  /** @type {import('../types.js').PaceChange | null} a change asked for, until its plan is made */
+  changeAsked: null,
+  /** @type {{ address: string, doseNow: string | null, changed: boolean } | null} a plan under way whose answers are being edited */
+  remade: null,
+  paceRefusal: '', // why the change asked for last was refused, to say at its form
+  /** @type {any} the calendar of the plan shown: its rows, where it stands, its plan's token */
+  calendar: null,
+  weekdayFromDate: false, // the weekday field holds what the start date answered
+  dateApplied: '', // the start date's value and completeness when last applied
+};

@@ -1,0 +1,118 @@
+// The page's calls to its worker, which makes a plan away from the page and then answers
+// questions about it. Each plan asked for has a token: a reply for any plan but the last one
+// asked for is dropped, and a question about another never goes, so that what comes back is
+// always about the plan the page asked for last.
+import { $ } from './dom.js';
+
+/** @typedef {import('../types.js').Reply} Reply */
+/** @typedef {import('../types.js').Question} Question */
+
+/** @type {Worker | null} */
+let worker = null;
+/** @type {string | null} */
+let workerUrl = null;
+let token = 0; // the plan asked for last
+/** @type {Map<string, (reply: any) => void>} the replies awaited about it, by question */
+const pending = new Map();
+
+/** The token of the plan asked for last: the one whose replies are taken. */
+export function currentPlan() {
+  return token;
+}
+
+/** Lets the plan asked for last go: nothing more of it is taken, nor asked. */
+export function letPlanGo() {
+  ++token;
+  pending.clear();
+}
+
+export function workerRunning() {
+  return worker !== null;
+}
+
+export function stopWorker() {
+  worker?.terminate();
+  worker = null;
+  if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
+  workerUrl = null;
+  pending.clear();
+}
+
+// A plan's reply has no reply's name; an answer to a question has one.
+/**
+ * @param {Reply} reply
+ * @returns {reply is import('../types.js').PlanReply}
+ */
+const isPlanReply = (reply) => reply.reply === undefined;
+
+/**
+ * Starts the worker from its script in the page: false where the browser does not let it.
+ * @param {(plan: import('../types.js').PlanReply) => void} onPlan   each plan's reply
+ * @param {() => void} onFailure   the browser stopped the worker
+ */
+export function startWorker(onPlan, onFailure) {
+  const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
+  workerUrl = URL.createObjectURL(source);
+  // Classic: a page opened from disk cannot start a module worker from a blob.
+  try {
+    worker = new Worker(workerUrl);
+  } catch {
+    stopWorker();
+    return false;
+  }
+  /** @param {MessageEvent<Reply>} event */
+  worker.onmessage = ({ data }) => {
+    if (data.request !== token) return;
+    if (!isPlanReply(data)) {
+      pending.get(data.reply)?.(data);
+      pending.delete(data.reply);
+      return;
+    }
+    onPlan(data);
+  };
+  worker.onerror = () => {
+    stopWorker();
+    onFailure();
+  };
+  return true;
+}
+
+/**
+ * Asks for a plan, under the token of the plan asked for last.
+ * @param {Omit<import('../types.js').PlanRequest, 'request'>} asked
+ */
+export function askPlan(asked) {
+  /** @type {import('../types.js').PlanRequest} */
+  const message = { ...asked, request: token };
+  worker?.postMessage(message);
+}
+
+// Asks the worker about plan `plan`; resolves with its reply, or never, once that plan is gone.
+// A reply that failed has only `failed`: what the kinds below give may be missing.
+/**
+ * @param {number} plan
+ * @param {Question} question
+ * @returns {Promise<any>}
+ */
+function ask(plan, question) {
+  if (plan !== token) return new Promise(() => {});
+  if (worker === null) return Promise.resolve({ failed: 'no worker' });
+  const running = worker;
+  return new Promise((resolve) => {
+    const id = `${token}:${Math.random()}`;
+    pending.set(id, resolve);
+    /** @type {Question & import('../types.js').Asked} */
+    const asked = { ...question, request: token, reply: id };
+    running.postMessage(asked);
+  });
+}
+
+/** @type {(plan: number, first: number, count: number) => Promise<Partial<import('../types.js').RowsAnswer>>} */
+export const askRows = (plan, first, count) => ask(plan, { kind: 'rows', first, count });
+/** @type {(plan: number, now: Date, today: string) => Promise<Partial<import('../types.js').NowAnswer>>} */
+export const askNow = (plan, now, today) => ask(plan, { kind: 'now', now, today });
+/**
+ * @type {(plan: number, from: string, weeks: string, now: Date) =>
+ *   Promise<Partial<import('../types.js').RemindersRefused & import('../types.js').RemindersMade>>}
+ */
+export const askReminders = (plan, from, weeks, now) => ask(plan, { kind: 'reminders', from, weeks, now });
