@@ -555,7 +555,11 @@ TEST_F(WindowsConsole, HiddenTableStaysHidden) {
 // whatever the old file's, for a list set on it under Wine would widen it (0600 to 0770).
 TEST_F(WindowsConsole, PlanFilesKeptFromOthersInWinesModes) {
   const fs::path dir = workDir("windows-modes");
-  const mode_t mask = umask(022);
+  // The modes below are for this mask, put back however the test ends.
+  struct Mask {
+    mode_t was = umask(022);
+    ~Mask() { umask(was); }
+  } mask;
   const auto modeOf = [](const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
@@ -583,7 +587,6 @@ TEST_F(WindowsConsole, PlanFilesKeptFromOthersInWinesModes) {
     const mode_t plan = modeOf(dir / "table.txt");
     EXPECT_TRUE(keptFromOthers(plan)) << std::oct << plan;
   }
-  umask(mask);
 }
 
 // A table.txt another program holds open without sharing its removal cannot be replaced:

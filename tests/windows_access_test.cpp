@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/plan_file.h"
 #include "platform/platform_files.h"
@@ -41,13 +42,17 @@ std::string accessListOf(const std::string& path) {
 // This process's user, in the system's notation.
 std::string userSid() {
   HANDLE token = nullptr;
-  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-  char buffer[256];
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return "no token";
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  const BOOL got = GetTokenInformation(token, TokenUser, user.data(), size, &size);
   CloseHandle(token);
   LPSTR text = nullptr;
-  ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+  if (got == 0 ||
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text) == 0) {
+    return "no user";
+  }
   const std::string out = text;
   LocalFree(text);
   return out;
@@ -118,6 +123,7 @@ TEST_F(WindowsAccess, PlanGetsTheOldFilesListOrANewFilesOne) {
   } cases[] = {
       {"the writer's alone", "D:P(A;;FA;;;USER)"},
       {"everyone may read", "D:P(A;;FA;;;USER)(A;;FR;;;WD)"},
+      {"the folder's too", "D:(A;;FA;;;USER)(A;;FR;;;WD)"},
       {"no old file", nullptr},
   };
   for (const auto& c : cases) {
@@ -139,11 +145,13 @@ TEST_F(WindowsAccess, PlanGetsTheOldFilesListOrANewFilesOne) {
       BOOL present = FALSE, defaulted = FALSE;
       PACL acl = nullptr;
       GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted);
-      ASSERT_EQ(
-          SetNamedSecurityInfoA(const_cast<char*>(old.c_str()), SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, acl, nullptr),
-          static_cast<DWORD>(ERROR_SUCCESS));
+      ASSERT_EQ(SetNamedSecurityInfoA(
+                    const_cast<char*>(old.c_str()), SE_FILE_OBJECT,
+                    DACL_SECURITY_INFORMATION |
+                        (list.starts_with("D:P") ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                    nullptr, nullptr, acl, nullptr),
+                static_cast<DWORD>(ERROR_SUCCESS));
       LocalFree(descriptor);
     }
     const std::string made = path("made.txt");
@@ -151,8 +159,11 @@ TEST_F(WindowsAccess, PlanGetsTheOldFilesListOrANewFilesOne) {
     ASSERT_EQ(held.status, platform::OpenStatus::kOpened);
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(held.fd));
     EXPECT_FALSE(platform::windows::giveAccessListOf(handle, old.c_str()));
-    platform::closeFile(held.fd);
     EXPECT_EQ(accessListOf(made), accessListOf(c.list != nullptr ? old : plain));
+    // The trial before the questions takes it back: the file its writer's alone again.
+    EXPECT_FALSE(platform::windows::takeAccessListBack(handle));
+    EXPECT_EQ(othersLetIn(made), "") << accessListOf(made);
+    platform::closeFile(held.fd);
     fs::remove(made);
   }
 }

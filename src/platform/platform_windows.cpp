@@ -263,16 +263,24 @@ SystemError writeAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // The old file's attributes (hidden, say) and access list; a read-only table.txt is refused
-// before the first question. With no old file, the list any new file there gets.
+// before the first question. With no old file, the list any new file there gets. The trial
+// gives the old list and takes it back, the file its writer's alone again.
 NotCarried keepAttributes(int fd, const char* target, bool trial) {
   const HANDLE file = handleOf(fd);
   const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) return {"атрибуты файла", failureOf(code)};
+  }
+  const char* const list = attributes != INVALID_FILE_ATTRIBUTES ? "список доступа (ACL)" : "";
   const bool lists = windows::keepsAccessLists(file);
   if (trial) {
-    if (const SystemError unread = lists ? windows::readAccessList(target) : SystemError{}) {
-      return {"список доступа (ACL)", unread};
-    }
-    return {};
+    // A new file's list is the folder's: nothing of an old one to try.
+    if (!lists || attributes == INVALID_FILE_ATTRIBUTES) return {};
+    SystemError failed = windows::giveAccessListOf(file, target);
+    const SystemError notTaken = windows::takeAccessListBack(file);
+    if (!failed) failed = notTaken;
+    return failed ? NotCarried{list, failed} : NotCarried{};
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -285,7 +293,7 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
   }
   if (const SystemError notGiven =
           lists ? windows::giveAccessListOf(file, target) : SystemError{}) {
-    return {attributes != INVALID_FILE_ATTRIBUTES ? "список доступа (ACL)" : "", notGiven};
+    return {list, notGiven};
   }
   return {};
 }

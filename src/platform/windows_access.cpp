@@ -37,7 +37,7 @@ SystemError setList(HANDLE file, PACL list, bool isProtected) {
 // What a file made in the folder gets: the entries the folder passes on, or, where it passes
 // on none, the default list of this process's token.
 SystemError giveNewFilesList(HANDLE file) {
-  ACL empty;
+  alignas(DWORD) ACL empty;
   if (InitializeAcl(&empty, sizeof empty, ACL_REVISION) == 0) return failureOf(GetLastError());
   if (const SystemError set = setList(file, &empty, false)) return set;
   PACL list = nullptr;
@@ -74,19 +74,29 @@ SystemError OwnerOnly::make() {
 }
 
 bool keepsAccessLists(HANDLE file) {
+  if (underWine()) return false;
   DWORD flags = 0;
-  return !underWine() &&
-         GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) !=
-             0 &&
+  // A volume that will not say is taken to keep them: giving the list then fails, or works,
+  // rather than the old file's readers being shut out unsaid.
+  return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ==
+             0 ||
          (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 SystemError giveAccessListOf(HANDLE file, const char* target) {
+  // The list of what the rename replaces: a symbolic link's own, not its target's.
+  const HANDLE old = CreateFileA(
+      target, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? giveNewFilesList(file) : failureOf(code);
+  }
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD code = GetNamedSecurityInfoA(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, &list, nullptr, &descriptor);
-  if (code == ERROR_FILE_NOT_FOUND) return giveNewFilesList(file);
+  const DWORD code = GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                     nullptr, &list, nullptr, &descriptor);
+  CloseHandle(old);
   if (code != ERROR_SUCCESS) return failureOf(code);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
@@ -101,13 +111,15 @@ SystemError giveAccessListOf(HANDLE file, const char* target) {
   return given;
 }
 
-SystemError readAccessList(const char* target) {
-  PACL list = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD code = GetNamedSecurityInfoA(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                           nullptr, nullptr, &list, nullptr, &descriptor);
-  if (code == ERROR_SUCCESS) LocalFree(descriptor);
-  return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND ? SystemError{} : failureOf(code);
+SystemError takeAccessListBack(HANDLE file) {
+  OwnerOnly own;
+  if (const SystemError made = own.make()) return made;
+  // As it stands, protected: nothing of the folder's to merge in.
+  if (SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              own.attributes()->lpSecurityDescriptor) == 0) {
+    return failureOf(GetLastError());
+  }
+  return {};
 }
 
 }  // namespace taper::platform::windows

@@ -18,7 +18,9 @@ inline SystemError failureOf(DWORD code) {
 
 /// Security attributes whose access list lets the user this process runs as, and nobody
 /// else, read, write and remove a file made with them, and change its list; nobody runs it.
-/// Not inherited from the folder. Stays where it was made: it points into itself.
+/// Not inherited from the folder. (Under Wine the file's Unix mode is what keeps others out,
+/// and Wine gives the owner's group read too, as far as the umask lets it.) Stays where it
+/// was made: it points into itself.
 class OwnerOnly {
  public:
   OwnerOnly() = default;
@@ -37,19 +39,18 @@ class OwnerOnly {
 };
 
 /// Whether access lists set on the files of `file`'s volume are kept as set: not on a volume
-/// without them (FAT), nor under Wine, which keeps a file's access as its Unix mode and
-/// writes a list set on a file there with the owner's group given the owner's rights and
-/// reading taken for running (a list from a 0600 file comes back 0770).
+/// that says it keeps none (FAT), nor under Wine, which keeps a file's access as its Unix
+/// mode and writes a list set on a file there with the owner's group given the owner's
+/// rights and reading taken for running (a list from a 0600 file comes back 0770).
 bool keepsAccessLists(HANDLE file);
 
-/// Gives `file` (open with WRITE_DAC) the access list of the file `target`, its inherited
-/// entries taken from the folder anew, as a file renamed within it keeps them, and protected
-/// from the folder's where that one was; with no file `target`, the list a new file made
-/// there gets.
+/// Gives `file` (open with WRITE_DAC) the access list of the file `target` (of a symbolic
+/// link itself, as the rename replaces the link), its inherited entries taken from the
+/// folder anew, as a file renamed within it keeps them, and protected from the folder's
+/// where that one was; with no file `target`, the list a new file made there gets.
 SystemError giveAccessListOf(HANDLE file, const char* target);
 
-/// Why the access list of the file `target` cannot be read, as giving it needs; nothing
-/// where it can, or there is no such file.
-SystemError readAccessList(const char* target);
+/// Gives `file` back the list of OwnerOnly, after a trial of giveAccessListOf.
+SystemError takeAccessListBack(HANDLE file);
 
 }  // namespace taper::platform::windows
