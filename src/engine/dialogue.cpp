@@ -4,6 +4,7 @@
 #include "engine/dialogue.h"
 
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -189,6 +190,7 @@ std::optional<std::u8string> acceptAnswer(Question question, std::string_view ty
 }
 
 std::optional<std::string> exactAnswerText(Question question, double value) {
+  assert(!isWhole(question));
   // The fewest digits first: correctly rounded, they read back as `value`, but the console's
   // reader scales them in 64 bits and now and then lands a unit off; then more digits.
   const auto readsBack = [&](std::string_view text) {

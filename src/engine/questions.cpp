@@ -1,6 +1,7 @@
 // The table of questions: the console's texts and each answer's own limits.
 #include "engine/questions.h"
 
+#include <cassert>
 #include <iterator>
 
 #include "text/decimal_text.h"
@@ -135,6 +136,9 @@ static_assert(wellFormed(), "a row for each question, in order, each of one kind
 
 }  // namespace
 
-const QuestionRow& rowOf(Question question) { return kTable[static_cast<std::size_t>(question)]; }
+const QuestionRow& rowOf(Question question) {
+  assert(question != Question::kCount);
+  return kTable[static_cast<std::size_t>(question)];
+}
 
 }  // namespace taper

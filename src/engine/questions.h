@@ -57,7 +57,7 @@ struct QuestionRow {
   Refusal (*checkWhole)(int value, const TaperInputs& inputs);
 };
 
-/// The row of `question`.
+/// The row of `question`, one of the questions (not kCount).
 const QuestionRow& rowOf(Question question);
 
 }  // namespace taper

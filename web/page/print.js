@@ -22,7 +22,6 @@ function paceText(part) {
 // What goes on paper: the answers, then the calendar from its start.
 export async function preparePrint(plan) {
   const typed = (key) => $(key).value.trim();
-  const named = (key) => `${state.questions[order(key)].name}:`;
   // "понедельник, 14 декабря 2026" for the day `later` days after the start's, or null.
   const dayText = (later) => {
     if (plan.startDate === '') return state.engine.weekdayName(((Number(typed('weekday')) - 1 + later) % 7) + 1);
@@ -41,16 +40,16 @@ export async function preparePrint(plan) {
   let start = `${dayText(0)}, ${minute < 60 ? `${hour < 24 ? two(hour) : hour}:${two(minute)}` : `${hour} ч ${minute} мин`}`;
   const moved = hour < 24 && minute < 60 ? null : dayText(later);
   if (moved !== null) start += ` (то есть ${moved}, ${clock((hour * 60 + minute) % 1440)})`;
-  // A dose on paper carries its unit, and a point as in the plan.
-  const dose = (key) => state.engine.answerText(order(key)) ?? typed(key);
-  const pairs = [
-    [named('dose'), dose('dose')],
-    [named('hour'), start],
-    [named('cut'), dose('cut')],
-    [named('days'), typed('days')],
-    // Each change of pace, from the half it takes over at.
-    ...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, paceText(part)]),
-  ];
+  // Each answer under its name, as the engine writes it on paper (a dose with its unit, and a
+  // point as in the plan); the three of the start share theirs and read as its moment.
+  const ofTheStart = new Set(['weekday', 'hour', 'min']);
+  const pairs = [];
+  state.questions.forEach(({ key, name }, index) => {
+    if (pairs.length > 0 && pairs[pairs.length - 1][0] === `${name}:`) return;
+    pairs.push([`${name}:`, ofTheStart.has(key) ? start : state.engine.answerText(index) ?? typed(key)]);
+  });
+  // Each change of pace, from the half it takes over at.
+  pairs.push(...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, paceText(part)]));
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
   );
