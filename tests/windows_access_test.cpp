@@ -22,20 +22,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The security descriptor of the file `path` as the system reads it, with its access list.
+struct Security {
+  explicit Security(const std::string& path) {
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+      descriptor = nullptr;
+    }
+  }
+  ~Security() { LocalFree(descriptor); }
+  Security(const Security&) = delete;
+  Security& operator=(const Security&) = delete;
+
+  PSECURITY_DESCRIPTOR descriptor = nullptr;  // nullptr: unreadable
+  PACL list = nullptr;
+};
+
 // The access list of the file `path`, in the system's notation ("D:P(A;;FA;;;S-1-5-…)").
 std::string accessListOf(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL list = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
-    return "unreadable";
-  }
+  const Security security(path);
+  if (security.descriptor == nullptr) return "unreadable";
   LPSTR text = nullptr;
-  ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+  ConvertSecurityDescriptorToStringSecurityDescriptorA(security.descriptor, SDDL_REVISION_1,
                                                        DACL_SECURITY_INFORMATION, &text, nullptr);
   const std::string out = text != nullptr ? text : "none";
   LocalFree(text);
-  LocalFree(descriptor);
   return out;
 }
 
@@ -60,12 +71,9 @@ std::string userSid() {
 
 // Whom the list of `path` lets in, besides this user and the system itself: "" for nobody.
 std::string othersLetIn(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL list = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
-    return "unreadable";
-  }
+  const Security security(path);
+  if (security.descriptor == nullptr) return "unreadable";
+  const PACL list = security.list;
   std::string others = list == nullptr ? "everyone (no list)" : "";
   for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
     ACCESS_ALLOWED_ACE* entry = nullptr;
@@ -74,11 +82,11 @@ std::string othersLetIn(const std::string& path) {
     const PSID sid = &entry->SidStart;
     LPSTR text = nullptr;
     ConvertSidToStringSidA(sid, &text);
-    if (text != userSid() && !IsWellKnownSid(sid, WinLocalSystemSid))
+    if (text != userSid() && !IsWellKnownSid(sid, WinLocalSystemSid)) {
       others += std::string(text) + ' ';
+    }
     LocalFree(text);
   }
-  LocalFree(descriptor);
   return others;
 }
 
