@@ -111,6 +111,47 @@ function compareCalendar(name, bytes, rows) {
   same('weeks with a first dose', [calendar.firstDoses.length], [file.firstDoses.length]);
 }
 
+// The calendar's rows as web/types.js declares them, read from its JSDoc: every field the
+// engine writes is declared there, of its kind, and every one not marked optional is there.
+const declared = {};
+{
+  const types = await readFile(new URL('../types.js', import.meta.url), 'utf8');
+  for (const name of ['Row', 'Day']) {
+    const block = new RegExp(`@typedef \\{object\\} ${name}\\n((?: \\* @property .*\\n)+)`).exec(types);
+    if (block === null) throw new Error(`types.js declares no ${name}`);
+    declared[name] = [...block[1].matchAll(/@property \{([^}]+)\} (\[?)(\w+)/g)]
+      .map(([, type, optional, field]) => ({ type, field, optional: optional === '[' }));
+  }
+}
+const kinds = { string: 'string', number: 'number', boolean: 'boolean', true: 'boolean', false: 'boolean' };
+function shapeFaults(value, typeName, at) {
+  const faults = [];
+  const fields = declared[typeName];
+  for (const key of Object.keys(value)) {
+    if (!fields.some(({ field }) => field === key)) faults.push(`${at}.${key}: not declared in types.js`);
+  }
+  for (const { type, field, optional } of fields) {
+    const got = value[field];
+    if (got === undefined) {
+      if (!optional) faults.push(`${at}.${field}: missing`);
+      continue;
+    }
+    const element = type.endsWith('[]') ? type.slice(0, -2) : null;
+    if (element !== null) {
+      if (!Array.isArray(got)) faults.push(`${at}.${field}: not a list`);
+      else if (declared[element]) got.forEach((item, i) => faults.push(...shapeFaults(item, element, `${at}.${field}[${i}]`)));
+      else if (got.some((item) => typeof item !== kinds[element])) faults.push(`${at}.${field}: not ${type}`);
+    } else if (kinds[type] !== undefined && typeof got !== kinds[type]) {
+      faults.push(`${at}.${field}: ${typeof got}, declared ${type}`);
+    }
+  }
+  return faults;
+}
+const checkRows = (name, rows) => {
+  const faults = rows.flatMap((row, i) => shapeFaults(row, 'Row', `row ${i}`));
+  if (faults.length > 0) fail(name, `calendar rows not as types.js declares them:\n  ${faults.slice(0, 5).join('\n  ')}`);
+};
+
 const linesOf = (text) => text.split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line);
 let failures = 0;
 const fail = (name, what) => {
@@ -145,6 +186,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
   const rows = Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i));
   compareCalendar(name, want, rows);
+  checkRows(name, rows);
   const nightNote = engine.calendarNotes().nights;
   const nights = file => file.nights.filter(Boolean).length;
   const wantNote = fileEvents(want).times.length === 0 ? '' : nights(fileEvents(want)) === 0
@@ -283,6 +325,8 @@ for (const name of (await readdir(goldenDir)).sort()) {
     }
     const files = engine.parts().map((_, part) => joinedBytes(engine.partBlocks(part)));
     const facts = engine.makeChain();
+    // Dated, with its changes on their days: the rows the golden cases (with no date) lack.
+    checkRows(`chain from ${date}`, Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i)));
     return { refusal: null, parts: engine.parts(), files, facts };
   };
   // 1.5 tablets from Monday 14 December 2026, 08:00, a quarter less a week, for 60 days.
