@@ -15,6 +15,7 @@ const read = (name) => readFile(join(webDir, name), 'utf8');
 // every module once, after those it imports, in a scope of its own that gives back what it
 // exports. Only `import { a, b as c } from './x.js';` and `export` before a function, class
 // or const are taken (an exported let could not be read live); anything else fails the build.
+// Read a line at a time: no line of a module's text (a template's, say) may begin with either.
 async function bundle(entry) {
   const modules = []; // { path, name, body }, each after those it imports
   const done = new Map(); // path → the name its exports go by, once bundled

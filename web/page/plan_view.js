@@ -6,7 +6,7 @@ import { order, planFragment, setFragment } from './form.js';
 import { preparePrint } from './print.js';
 import { showRemindError } from './reminders_view.js';
 import { state } from './state.js';
-import { currentPlan, letPlanGo, stopWorker as stopCalls } from './worker_calls.js';
+import { currentPlan, endWorker, letPlanGo } from './worker_calls.js';
 
 export const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
 
@@ -45,7 +45,7 @@ export function dropPlan() {
 
 // Stops the plan being made, and the worker with it: the next plan starts another.
 export function stopWorker() {
-  stopCalls();
+  endWorker();
   setBusy(false);
 }
 

@@ -30,7 +30,8 @@ export function workerRunning() {
   return worker !== null;
 }
 
-export function stopWorker() {
+// Ends the worker, and every question awaited of it; the page's busy state is plan_view's.
+export function endWorker() {
   worker?.terminate();
   worker = null;
   if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
@@ -57,7 +58,7 @@ export function startWorker(onPlan, onFailure) {
   try {
     worker = new Worker(workerUrl);
   } catch {
-    stopWorker();
+    endWorker();
     return false;
   }
   /** @param {MessageEvent<Reply>} event */
@@ -71,7 +72,7 @@ export function startWorker(onPlan, onFailure) {
     onPlan(data);
   };
   worker.onerror = () => {
-    stopWorker();
+    endWorker();
     onFailure();
   };
   return true;
