@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -248,14 +249,27 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
     const char8_t* first;
     const char8_t* end;
     const char8_t* nights = nullptr;
+    long long now = LLONG_MIN;  // the plan's clock, for the tense of its end
   };
   const Case cases[] = {
-      // The dose runs out on the first day.
+      // The dose runs out on the first day: said as to come, up to its last half's minute.
       {{1, 0, 8, 0, 14, 3},
        Date{2026, 12, 14},
        u8"Первая половинка — 14 декабря 2026 в 08:00.",
-       u8"Доза дошла до нуля: последняя половинка — 14 декабря 2026 в 20:00.",
+       u8"Доза дойдёт до нуля: последняя половинка — 14 декабря 2026 в 20:00.",
        u8"Ночью, с 23:00 до 07:00, половинок нет."},
+      {{1, 0, 8, 0, 14, 3},
+       Date{2026, 12, 14},
+       nullptr,
+       u8"Доза дойдёт до нуля: последняя половинка — 14 декабря 2026 в 20:00.",
+       nullptr,
+       20 * 60},
+      {{1, 0, 8, 0, 14, 3},
+       Date{2026, 12, 14},
+       nullptr,
+       u8"Доза дошла до нуля: последняя половинка была 14 декабря 2026 в 20:00.",
+       nullptr,
+       20 * 60 + 1},
       // Three days asked for, the dose far from zero: the plan is to be made longer.
       {{2, 0, 8, 0, 0.25, 3},
        Date{2026, 12, 14},
@@ -291,7 +305,7 @@ TEST(CalendarTexts, FirstHalfAndHowThePlanEnds) {
       EXPECT_EQ(testing::plain(calendarFirstText(r.calendar, c.start)), testing::plain(c.first));
     }
     if (c.end) {
-      EXPECT_EQ(testing::plain(calendarEndText(r.calendar, summary, c.start)),
+      EXPECT_EQ(testing::plain(calendarEndText(r.calendar, summary, c.start, c.now)),
                 testing::plain(c.end));
     }
     if (c.nights) {

@@ -132,14 +132,20 @@ export class Engine {
     );
   }
 
-  // The daily dose at the next half from `now` of the plan made last, and whether it has begun:
-  // { dose: '1.25', begun } or null where every half is past or it has no date.
-  calendarDoseNow(now) {
+  // Where the plan made last stands at `now` by the device's clock: the part in force, the dose
+  // at the next half, the pace and since when, the next half, how it ends, what its start
+  // date's field says.
+  /** @returns {import('./types.js').PlanNow} */
+  planNow(now) {
     const minute = now.getHours() * 60 + now.getMinutes();
-    const text = this.text(this.calls.taper_calendar_dose_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute));
-    if (text === null) return null;
-    const [dose, begun] = text.split(' ');
-    return { dose, begun: begun === '1' };
+    return JSON.parse(this.text(this.calls.taper_plan_now(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute)));
+  }
+
+  // What is said of the plan made last as a whole: its parts, when its pace last changed, its
+  // days, and what its files are named for (by `now`'s day where it has no date).
+  /** @returns {import('./types.js').PlanWhole} */
+  planWhole(now) {
+    return JSON.parse(this.text(this.calls.taper_plan_whole(now.getFullYear(), now.getMonth() + 1, now.getDate())));
   }
 
   // Dates the calendar of the next plans from a date field's value ('' for none), once the
@@ -159,10 +165,12 @@ export class Engine {
     return JSON.parse(this.text(this.calls.taper_calendar_row(index)));
   }
 
-  // Where the calendar of the plan made last begins, how it ends and how many of its halves
-  // fall at night: { first, end, nights }, each a sentence or ''.
-  calendarNotes() {
-    const [first, end, nights] = this.text(this.calls.taper_calendar_notes()).split('\n');
+  // Where the calendar of the plan made last begins, how it ends (as to come, until `now`) and
+  // how many of its halves fall at night: { first, end, nights }, each a sentence or ''.
+  calendarNotes(now) {
+    const minute = now.getHours() * 60 + now.getMinutes();
+    const notes = this.calls.taper_calendar_notes(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute);
+    const [first, end, nights] = this.text(notes).split('\n');
     return { first, end, nights };
   }
 
@@ -259,23 +267,17 @@ export class Engine {
     return this.text(this.calls.taper_add_change(...this.pass(`${moment}\n${cut}\n${days}`)));
   }
 
-  // Lays out the calendar of the plan made of its parts; the facts of the whole then.
-  makeChain() {
-    this.calls.taper_make_chain();
+  // Lays out the calendar of the plan made of its parts; the facts of the whole then, the end
+  // said as to come until `now`.
+  makeChain(now) {
+    const minute = now.getHours() * 60 + now.getMinutes();
+    this.calls.taper_make_chain(now.getFullYear(), now.getMonth() + 1, now.getDate(), minute);
     return this.text(this.calls.taper_plan_facts()).split('\n');
   }
 
-  // The parts of the plan made last: { date, answers (as the console takes them) } each.
-  parts() {
-    const parts = [];
-    for (let part = 0, count = this.calls.taper_parts(); part < count; ++part) {
-      const answers = [];
-      for (let index = 0; this.calls.taper_question(index) !== 0; ++index) {
-        answers.push(this.text(this.calls.taper_part_answer(part, index)));
-      }
-      parts.push({ date: this.text(this.calls.taper_part_date(part)), answers });
-    }
-    return parts;
+  // How many parts the plan made last has: 1, and one more for each change of pace.
+  partCount() {
+    return this.calls.taper_parts();
   }
 
   // The bytes of part `part`'s table.txt, as the console writes it from that part's answers;

@@ -3,6 +3,7 @@
 // taper_text_room gives, and go out NUL-terminated.
 #include <algorithm>
 #include <bitset>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "calendar/calendar.h"
 #include "calendar/calendar_text.h"
 #include "calendar/chain.h"
+#include "calendar/plan.h"
+#include "calendar/plan_text.h"
 #include "calendar/reminders.h"
 #include "calendar/start_note.h"
 #include "engine/dialogue.h"
@@ -49,16 +52,13 @@ struct PageSession {
   // The questions whose last answer was accepted on its own, whatever the others.
   std::bitset<kQuestionCount> valid;
 
-  std::string room;    // where the page puts the text it passes next
-  std::string handed;  // the last text handed out, kept until the next
-  taper::MemorySink plan{kLargestPlan};
-  std::string facts;  // what the person is told about `plan`
-  taper::PlanCalendar calendar{kLargestCalendar};
+  std::string room;                          // where the page puts the text it passes next
+  std::string handed;                        // the last text handed out, kept until the next
+  taper::MemorySink bytes{kLargestPlan};     // the table.txt written last
+  std::string facts;                         // what the person is told about `plan`
   std::optional<taper::Date> nextStartDate;  // the date the next plan starts on, if any
-  std::optional<taper::Date> startDate;      // the date the plan made last starts on, if any
-  taper::PlanSummary summary;                // how the plan made last went
-  // Its parts: the first from the answers, one more for each change of pace.
-  std::vector<taper::PlanPart> parts;
+  // The plan made last: every fact of it is asked of this.
+  taper::Plan plan{kLargestCalendar};
   taper::Reminders reminders;
   bool reminderWeeksRefused = false;  // the last refusal of reminders was about their weeks
   std::u8string daysToZeroRefusal;    // why the last count of days to zero found none
@@ -113,7 +113,7 @@ std::optional<taper::Date> deviceDay(int year, int month, int day, int minuteOfD
 // Minute `minute` of `day` on the clock of the plan made last, which counts from midnight of
 // its start date; for a plan with one.
 long long clockOf(taper::Date day, int minute) {
-  return (taper::daysFromCivil(day) - taper::daysFromCivil(*session.startDate)) * 1440LL + minute;
+  return session.plan.clockOf(day, static_cast<unsigned>(minute));
 }
 
 // The answers accepted, where they make a plan that starts on `start` (every one accepted, the
@@ -128,9 +128,10 @@ const taper::TaperInputs* inputsFor(taper::Date start) {
 // nothing where every half is past, or the plan has no date or no calendar.
 std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOfDay) {
   const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!session.startDate || !session.calendar.complete() || !today) return std::nullopt;
-  const std::uint32_t next = session.calendar.halfFrom(clockOf(*today, minuteOfDay));
-  if (next == session.calendar.minutes().size()) return std::nullopt;
+  const taper::PlanCalendar& calendar = session.plan.calendar();
+  if (!session.plan.startDate() || !calendar.complete() || !today) return std::nullopt;
+  const std::uint32_t next = calendar.halfFrom(clockOf(*today, minuteOfDay));
+  if (next == calendar.minutes().size()) return std::nullopt;
   return next;
 }
 
@@ -138,14 +139,17 @@ std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOf
 // up to it, so that a half moved by a change of pace is never taken for the old one's event
 // (which a phone might keep, unchanged, under the same name).
 taper::EventNames eventNames() {
-  if (session.parts.empty()) return {taper::planKey(session.inputs, *session.startDate)};
+  const taper::Plan& plan = session.plan;
   std::vector<std::string> keys;
-  for (const taper::PlanPart& part : session.parts) {
-    keys.push_back(taper::planKey(
-        part.inputs,
-        taper::civilFromDays(taper::daysFromCivil(*session.startDate) + part.startDay)));
+  for (const taper::PlanPart& part : plan.parts()) {
+    keys.push_back(taper::planKey(part.inputs, plan.dateOf(part.startDay)));
   }
-  return taper::chainEventNames(session.parts, session.calendar, keys);
+  taper::EventNames names = taper::chainEventNames(plan.parts(), plan.calendar(), keys);
+  for (std::size_t part = 0; plan.changed() && part < plan.parts().size(); ++part) {
+    const std::u8string note = taper::planPartNote(plan, part);
+    names.partNotes.emplace_back(note.begin(), note.end());
+  }
+  return names;
 }
 
 // The halves the days to zero are counted through: a plan longer than that is one the page
@@ -218,31 +222,21 @@ TAPER_EXPORT(taper_answer_warning) const char* taperAnswerWarning(int index) {
 /// -1 when the plan would be larger than kLargestPlan (nothing of it kept; taper_plan_refusal
 /// says so).
 TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
-  session.plan.clear();
+  session.bytes.clear();
   session.facts.clear();
-  session.calendar.start(0);
-  session.startDate.reset();
-  session.summary = {};
-  session.parts.clear();
+  session.plan.clear();
   if (!session.allAccepted()) return 0;
-  // Only a date on the weekday answered dates this plan.
-  if (session.nextStartDate &&
-      taper::weekdayOf(*session.nextStartDate) == session.inputs.startWeekday) {
-    session.startDate = session.nextStartDate;
-  }
-  taper::Report report(session.plan);
-  session.summary = taper::recordPlan(session.inputs, report, session.calendar);
+  taper::Report report(session.bytes);
+  const bool made = session.plan.make(session.inputs, session.nextStartDate, report);
   report.flush();
-  if (report.failed()) {
+  if (!made || report.failed()) {
+    session.bytes.clear();
     session.plan.clear();
-    session.calendar.start(0);
-    session.startDate.reset();
     return -1;
   }
-  session.parts.assign(1, {session.inputs});
   std::u8string text =
-      u8"План составлен " + taper::planFacts(session.inputs, session.summary) + u8".";
-  for (const std::u8string& warning : taper::planWarnings(session.inputs, session.summary)) {
+      u8"План составлен " + taper::planFacts(session.inputs, session.plan.summary()) + u8".";
+  for (const std::u8string& warning : taper::planWarnings(session.inputs, session.plan.summary())) {
     text += u8"\n" + warning;
   }
   session.facts.assign(text.begin(), text.end());
@@ -256,9 +250,10 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 TAPER_EXPORT(taper_add_change)
 const char* taperAddChange(const char* typed, std::size_t length) {
   const std::u8string change =
-      u8"Изменение темпа " + taper::decimalText(static_cast<long long>(session.parts.size()));
+      u8"Изменение темпа " +
+      taper::decimalText(static_cast<long long>(session.plan.parts().size()));
   const std::u8string prefix = change + u8": ";
-  if (session.parts.empty() || !session.startDate) {
+  if (!session.plan.made() || !session.plan.startDate()) {
     return handOut(
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
@@ -278,10 +273,9 @@ const char* taperAddChange(const char* typed, std::size_t length) {
   if (!date || hour > 23 || minute > 59) {
     return handOut(prefix + u8"такой даты или времени не существует, проверьте их.");
   }
-  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.startDate);
-  const auto refusal =
-      taper::addChange(session.parts, day, hour * 60 + minute,
-                       text.substr(first + 1, second - first - 1), text.substr(second + 1));
+  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
+  const auto refusal = session.plan.addChange(
+      day, hour * 60 + minute, text.substr(first + 1, second - first - 1), text.substr(second + 1));
   if (!refusal) return nullptr;
   // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.
   if (refusal->answer.empty()) return handOut(prefix + refusal->text);
@@ -290,70 +284,62 @@ const char* taperAddChange(const char* typed, std::size_t length) {
 }
 
 /// Lays out the calendar of the whole plan made of its parts, once its changes are added, and
-/// says what it holds.
-TAPER_EXPORT(taper_make_chain) void taperMakeChain() {
-  if (session.parts.size() < 2) return;
-  session.summary = taper::recordChain(session.parts, session.calendar);
-  const taper::PlanPart& last = session.parts.back();
-  std::u8string text = u8"План составлен (частей: " +
-                       taper::decimalText(static_cast<long long>(session.parts.size())) +
-                       u8", половинок: " + taper::decimalText(session.summary.halves) +
-                       u8", дней с приёмом: " + taper::decimalText(session.summary.daysWithAHalf) +
-                       u8"); ";
-  if (session.summary.end == taper::ScheduleEnd::kDaysUsedUp) {
-    text += u8"в последней части рассчитаны все заданные дни (" +
-            taper::decimalText(std::max(last.inputs.dayBudget, 1)) + u8").";
-  } else if (session.summary.end == taper::ScheduleEnd::kDoseUsedUp) {
-    text += u8"доза дошла до нуля, последняя половинка — на " +
-            taper::decimalText(session.summary.lastDayNumber) + u8"-й день.";
-  } else {
-    text += u8"план рассчитан не до конца из-за технического ограничения.";
-  }
+/// says what it holds, the last half's tense by the device's local day and minute given.
+TAPER_EXPORT(taper_make_chain) void taperMakeChain(int year, int month, int day, int minuteOfDay) {
+  if (!session.plan.changed()) return;
+  session.plan.layOut();
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  const std::u8string text =
+      taper::chainFacts(session.plan, today ? clockOf(*today, minuteOfDay) : LLONG_MIN);
   session.facts.assign(text.begin(), text.end());
 }
 
 /// How many parts the plan made last has: 1, and one more for each change of pace.
-TAPER_EXPORT(taper_parts) int taperParts() { return static_cast<int>(session.parts.size()); }
+TAPER_EXPORT(taper_parts) int taperParts() { return static_cast<int>(session.plan.parts().size()); }
 
 /// Writes part `part` (0, 1, ...) of the plan made last as the console writes it from that
 /// part's answers: 1 when done (taper_plan_block and the rest give its bytes), -1 when too
 /// large to keep.
 TAPER_EXPORT(taper_make_part) int taperMakePart(int part) {
-  session.plan.clear();
-  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size()) return 0;
-  taper::Report report(session.plan);
-  taper::runSchedule(session.parts[part].inputs, report);
+  session.bytes.clear();
+  if (part < 0 || static_cast<std::size_t>(part) >= session.plan.parts().size()) return 0;
+  taper::Report report(session.bytes);
+  taper::runSchedule(session.plan.parts()[part].inputs, report);
   report.flush();
   if (report.failed()) {
-    session.plan.clear();
+    session.bytes.clear();
     return -1;
   }
   return 1;
 }
 
-/// The answer to question `index` of part `part` as the console takes it, to be typed there
-/// for that part's table.txt ("1.0000000000000002"; the weekday from 1); nullptr past the last.
-TAPER_EXPORT(taper_part_answer) const char* taperPartAnswer(int part, int index) {
-  const auto question = questionAt(index);
-  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size() || !question) {
-    return nullptr;
-  }
-  const taper::TaperInputs& inputs = session.parts[part].inputs;
-  if (const auto real = taper::rowOf(*question).real) {
-    const auto text = taper::exactAnswerText(*question, inputs.*real);
-    return text ? handOut({reinterpret_cast<const char8_t*>(text->data()), text->size()}) : nullptr;
-  }
-  const std::u8string answer = taper::answerText(*question, inputs);
-  return handOut(answer);
+/// What is said of the plan made last as a whole, as JSON: its parts (see planPartsJson),
+/// when its pace last changed, its days where it changed, and the stem of its files' names,
+/// by the device's local day given for a plan without a date.
+TAPER_EXPORT(taper_plan_whole) const char* taperPlanWhole(int year, int month, int day) {
+  const taper::Plan& plan = session.plan;
+  const auto today = deviceDay(year, month, day, 0);
+  std::string out = "{\"parts\":" + taper::planPartsJson(plan) + ",";
+  taper::appendField(out, "changed", taper::planChangedText(plan));
+  out += ',';
+  taper::appendField(out, "days", taper::planDaysText(plan));
+  out += ',';
+  taper::appendField(out, "stem", taper::planFileStem(plan, today.value_or(taper::Date{})));
+  out += ',';
+  taper::appendField(out, "since", taper::planChangeStem(plan));
+  out += '}';
+  session.handed = out;
+  return session.handed.c_str();
 }
 
-/// The start date of part `part` ("YYYY-MM-DD"), for a plan with a date.
-TAPER_EXPORT(taper_part_date) const char* taperPartDate(int part) {
-  if (part < 0 || static_cast<std::size_t>(part) >= session.parts.size() || !session.startDate) {
-    return nullptr;
-  }
-  return handOut(taper::isoDate(taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
-                                                     session.parts[part].startDay)));
+/// Where the plan made last stands at the device's local day and minute given, as JSON (see
+/// planNowJson); nullptr for an impossible moment.
+TAPER_EXPORT(taper_plan_now)
+const char* taperPlanNow(int year, int month, int day, int minuteOfDay) {
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!today) return nullptr;
+  session.handed = taper::planNowJson(session.plan, *today, static_cast<unsigned>(minuteOfDay));
+  return session.handed.c_str();
 }
 
 /// What to tell the person of a plan too large to keep (taper_make_plan's -1).
@@ -367,13 +353,13 @@ TAPER_EXPORT(taper_plan_facts) const char* taperPlanFacts() { return session.fac
 /// The plan's bytes in blocks (taper_plan_blocks of them), each at taper_plan_block,
 /// taper_plan_block_size long.
 TAPER_EXPORT(taper_plan_blocks) std::size_t taperPlanBlocks() {
-  return session.plan.blocks().size();
+  return session.bytes.blocks().size();
 }
 TAPER_EXPORT(taper_plan_block) const char* taperPlanBlock(std::size_t index) {
-  return index < session.plan.blocks().size() ? session.plan.blocks()[index].data() : nullptr;
+  return index < session.bytes.blocks().size() ? session.bytes.blocks()[index].data() : nullptr;
 }
 TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t index) {
-  return index < session.plan.blocks().size() ? session.plan.blocks()[index].size() : 0;
+  return index < session.bytes.blocks().size() ? session.bytes.blocks()[index].size() : 0;
 }
 
 /// The weekday of the date passed ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday question
@@ -419,16 +405,6 @@ const char* taperSetStartDate(const char* value, std::size_t length) {
   return nullptr;
 }
 
-/// The daily dose ("1.25") at the first half of the plan made last at the device's local day
-/// and minute given or later, and whether a half is past by then ("1.25 1"); nullptr where
-/// every half is past, or the plan has no date.
-TAPER_EXPORT(taper_calendar_dose_now)
-const char* taperCalendarDoseNow(int year, int month, int day, int minuteOfDay) {
-  const auto next = nextHalf(year, month, day, minuteOfDay);
-  if (!next) return nullptr;
-  return handOut(taper::doseText(session.calendar.doses()[*next]) + (*next > 0 ? u8" 1" : u8" 0"));
-}
-
 /// The daily dose ("1.25") at the first half from the device's local day and minute given of
 /// the plan the accepted answers would make from the start date passed; nullptr where there
 /// is none (an answer not accepted, every half past, too far to work out).
@@ -451,8 +427,7 @@ TAPER_EXPORT(taper_next_half_date)
 const char* taperNextHalfDate(int year, int month, int day, int minuteOfDay) {
   const auto next = nextHalf(year, month, day, minuteOfDay);
   if (!next) return nullptr;
-  return handOut(taper::isoDate(taper::civilFromDays(taper::daysFromCivil(*session.startDate) +
-                                                     session.calendar.dayOfHalf(*next))));
+  return handOut(taper::isoDate(session.plan.dateOf(session.plan.calendar().dayOfHalf(*next))));
 }
 
 /// What to say at the start date's field of the start date passed, before the device's local
@@ -499,24 +474,32 @@ TAPER_EXPORT(taper_days_to_zero_refusal) const char* taperDaysToZeroRefusal() {
 
 /// The calendar's rows for the plan made last; -1 where the plan was too long to keep one.
 TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
-  return session.calendar.complete() ? static_cast<long>(session.calendar.rows().size()) : -1;
+  return session.plan.calendar().complete()
+             ? static_cast<long>(session.plan.calendar().rows().size())
+             : -1;
 }
 
-/// Where the calendar of the plan made last begins, how it ends and how many of its halves
-/// fall at night, a line each (any may be empty).
-TAPER_EXPORT(taper_calendar_notes) const char* taperCalendarNotes() {
-  return handOut(taper::calendarFirstText(session.calendar, session.startDate) + u8"\n" +
-                 taper::calendarEndText(session.calendar, session.summary, session.startDate) +
-                 u8"\n" + taper::calendarNightText(session.calendar, session.startDate));
+/// Where the calendar of the plan made last begins, how it ends (by the device's local day and
+/// minute given) and how many of its halves fall at night, a line each (any may be empty).
+TAPER_EXPORT(taper_calendar_notes)
+const char* taperCalendarNotes(int year, int month, int day, int minuteOfDay) {
+  const taper::Plan& plan = session.plan;
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  // The end said as to come until it has, by the device's clock.
+  const long long now = plan.startDate() && today ? clockOf(*today, minuteOfDay) : LLONG_MIN;
+  return handOut(taper::calendarFirstText(plan.calendar(), plan.startDate()) + u8"\n" +
+                 taper::calendarEndText(plan.calendar(), plan.summary(), plan.startDate(), now) +
+                 u8"\n" + taper::calendarNightText(plan.calendar(), plan.startDate()));
 }
 
 /// Row `index` of the calendar as JSON.
 TAPER_EXPORT(taper_calendar_row) const char* taperCalendarRow(long index) {
-  if (!session.calendar.complete() || index < 0 ||
-      std::size_t(index) >= session.calendar.rows().size()) {
+  if (!session.plan.calendar().complete() || index < 0 ||
+      std::size_t(index) >= session.plan.calendar().rows().size()) {
     return nullptr;
   }
-  session.handed = taper::calendarRowJson(session.calendar, std::size_t(index), session.startDate);
+  session.handed =
+      taper::calendarRowJson(session.plan.calendar(), std::size_t(index), session.plan.startDate());
   return session.handed.c_str();
 }
 
@@ -525,10 +508,10 @@ TAPER_EXPORT(taper_calendar_row) const char* taperCalendarRow(long index) {
 TAPER_EXPORT(taper_calendar_row_of_date)
 long taperCalendarRowOfDate(const char* value, std::size_t length) {
   const auto date = taper::parseDate(passed(value, length));
-  if (!session.startDate || !date || !session.calendar.complete()) return -1;
-  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.startDate);
+  if (!session.plan.startDate() || !date || !session.plan.calendar().complete()) return -1;
+  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
   if (day < 0) return -1;
-  const auto row = session.calendar.rowOf(static_cast<unsigned>(day));
+  const auto row = session.plan.calendar().rowOf(static_cast<unsigned>(day));
   return row ? static_cast<long>(*row) : -1;
 }
 
@@ -536,9 +519,10 @@ long taperCalendarRowOfDate(const char* value, std::size_t length) {
 TAPER_EXPORT(taper_calendar_now)
 const char* taperCalendarNow(int year, int month, int day, int minuteOfDay) {
   const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!session.startDate || !session.calendar.complete() || !today) return nullptr;
-  return handOut(taper::calendarNowText(session.calendar, session.summary, *session.startDate,
-                                        *today, static_cast<unsigned>(minuteOfDay)));
+  if (!session.plan.startDate() || !session.plan.calendar().complete() || !today) return nullptr;
+  return handOut(taper::calendarNowText(session.plan.calendar(), session.plan.summary(),
+                                        *session.plan.startDate(), *today,
+                                        static_cast<unsigned>(minuteOfDay)));
 }
 
 /// "На сколько недель (от 1 до 8)": what the number of weeks of a file is asked with.
@@ -563,12 +547,12 @@ const char* taperReminders(int weeks, const char* value, std::size_t length, int
   session.reminders = {};
   session.reminderWeeksRefused = false;
   const auto today = deviceDay(nowYear, nowMonth, nowDay, nowMinute);
-  if (!session.startDate || !session.calendar.complete())
+  if (!session.plan.startDate() || !session.plan.calendar().complete())
     return handOut(u8"Нужна дата начала плана.");
   if (!today) return handOut(u8"Часы устройства показывают невозможное время.");
   const long long pastBefore = clockOf(*today, nowMinute);
-  if (const auto refusal =
-          taper::refuseReminders(session.calendar, *session.startDate, from, weeks, pastBefore)) {
+  if (const auto refusal = taper::refuseReminders(
+          session.plan.calendar(), *session.plan.startDate(), from, weeks, pastBefore)) {
     session.reminderWeeksRefused = refusal->aboutWeeks;
     return handOut(refusal->text);
   }
@@ -577,20 +561,20 @@ const char* taperReminders(int weeks, const char* value, std::size_t length, int
   // The events the changes of pace moved, on the file's days: cancelled in it.
   const taper::EventNames names = eventNames();
   std::vector<taper::MovedHalf> moved;
-  if (const auto day = taper::parseDate(from); day && session.parts.size() > 1) {
-    const long first = taper::daysFromCivil(*day) - taper::daysFromCivil(*session.startDate);
-    moved = taper::movedHalves(session.parts, session.calendar, names, first,
+  if (const auto day = taper::parseDate(from); day && session.plan.parts().size() > 1) {
+    const long first = taper::daysFromCivil(*day) - taper::daysFromCivil(*session.plan.startDate());
+    moved = taper::movedHalves(session.plan.parts(), session.plan.calendar(), names, first,
                                first + long{weeks} * taper::kDaysPerWeek);
   }
-  session.reminders = taper::makeReminders(session.calendar, *session.startDate, from, weeks,
-                                           *stamp, names, pastBefore, moved);
+  session.reminders = taper::makeReminders(session.plan.calendar(), *session.plan.startDate(), from,
+                                           weeks, *stamp, names, pastBefore, moved);
   return nullptr;
 }
 
 /// Why the plan made last is offered no reminders at all; nullptr where some can be made.
 TAPER_EXPORT(taper_reminders_refused) const char* taperRemindersRefused() {
-  if (!session.startDate || !session.calendar.complete()) return nullptr;
-  const auto refusal = taper::refuseAllReminders(session.calendar);
+  if (!session.plan.startDate() || !session.plan.calendar().complete()) return nullptr;
+  const auto refusal = taper::refuseAllReminders(session.plan.calendar());
   return refusal ? handOut(*refusal) : nullptr;
 }
 

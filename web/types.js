@@ -31,8 +31,44 @@
  */
 
 /**
- * The daily dose at the next half, and whether the plan has begun.
- * @typedef {{ dose: string, begun: boolean }} DoseNow
+ * Where a plan stands at a moment (planNowJson in plan_text.h); a plan without a date, or
+ * without a calendar, has only `part` (0) and `parts`.
+ * @typedef {object} PlanNow
+ * @property {number} part         the part in force, from 1
+ * @property {number} parts
+ * @property {string} [dose]       "Суточная доза на момент следующей половинки — 0.92 табл."; '' once all are past
+ * @property {string} [doseValue]  "0.92"; '' once all are past
+ * @property {string} [pace]       the pace in force and since when; '' once all are past
+ * @property {string} [next]       the next half, or how the plan ended
+ * @property {string} [end]        how the plan ends; '' once all are past
+ * @property {boolean} [begun]
+ * @property {boolean} [over]
+ * @property {string} [startNote]  what the start date's field says; '' from its day on
+ */
+
+/**
+ * A part of a plan (planPartsJson): its heading, first and last half, the daily dose at them,
+ * its pace, its start date and its answers as the console takes them.
+ * @typedef {object} PlanPart
+ * @property {string} heading    "Часть 2 — с 18 января 2027, 17:34 по 31 января 2027, 22:04"
+ * @property {string} span       "с 18 января 2027, 17:34 по 31 января 2027, 22:04"
+ * @property {string} from
+ * @property {string} to          '' where the calendar was too long to keep
+ * @property {string} startDose
+ * @property {string} endDose
+ * @property {string} pace
+ * @property {string} date        "YYYY-MM-DD"
+ * @property {string[]} answers
+ */
+
+/**
+ * What is said of a plan as a whole (taper_plan_whole).
+ * @typedef {object} PlanWhole
+ * @property {PlanPart[]} parts    none for a plan without a date
+ * @property {string} changed      "Темп изменён 1 февраля 2027 (частей: 3)."; '' for one part
+ * @property {string} days         "78 (с 4 января по 22 марта 2027)"; '' for one part
+ * @property {string} stem         what its files are named for: "2027-01-04-изм-2027-02-01"
+ * @property {string} since        what its reminders' files add for its last change: "-изм-2027-02-01", or 
  */
 
 /**
@@ -46,7 +82,6 @@
  * @property {string} nights
  * @property {string | null} remindersRefused
  * @property {string | null} remindFrom  the day the next reminders begin
- * @property {DoseNow | null} [doseNow]
  */
 
 /**
@@ -54,10 +89,6 @@
  * @typedef {{ change: string, cut: string, days: string }} PaceChange
  */
 
-/**
- * A part of a plan: its start date and its answers as the console takes them.
- * @typedef {{ date: string | null, answers: (string | null)[] }} PlanPart
- */
 
 /**
  * The page asks for a plan.
@@ -93,9 +124,11 @@
  * @property {string} [failed]          with no plan: the engine failed
  * @property {string[]} [facts]
  * @property {Blob[]} [files]           each part's table.txt
- * @property {PlanPart[]} [parts]
- * @property {Uint8Array} [head]        the bytes of the first lines
- * @property {number} [lines]           of the whole plan
+ * @property {PlanWhole} [whole]
+ * @property {PlanNow | null} [now]     where it stands as it is made; null without a date
+ * @property {number} [shownPart]       the part whose lines are shown (from 0): the one in force
+ * @property {Uint8Array} [head]        the bytes of that part's first lines
+ * @property {number} [lines]           of that part's whole file
  * @property {string} [startDate]
  * @property {string} [startDateText]
  * @property {CalendarSummary} [calendar]
@@ -105,7 +138,7 @@
 /**
  * The answers to the questions, by kind, and a question that failed.
  * @typedef {{ request: number, reply: string, rows: Row[] }} RowsAnswer
- * @typedef {{ request: number, reply: string, text: string, todayRow: number, doseNow: DoseNow | null }} NowAnswer
+ * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow }} NowAnswer
  * @typedef {{ request: number, reply: string, refusal: string, aboutWeeks: boolean }} RemindersRefused
  * @typedef {{ request: number, reply: string, file: Blob, summary: string, next: string }} RemindersMade
  * @typedef {{ request: number, reply: string, failed: string }} Failed

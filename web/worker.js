@@ -52,13 +52,12 @@ function calendarOf(startDate, today, now) {
   }
   const last = engine.calendarRow(rows - 1);
   return {
-    ...engine.calendarNotes(),
+    ...engine.calendarNotes(now),
     rows,
     weeks: last.week + (last.empty ? last.weeks - 1 : 0),
     todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
     remindersRefused: startDate === '' ? null : engine.remindersRefused(),
     remindFrom: startDate === '' ? null : engine.nextHalfDate(now),
-    doseNow: startDate === '' ? null : engine.calendarDoseNow(now),
   };
 }
 
@@ -83,7 +82,7 @@ function makePlan({ request, answers, changes, startDate, today, now, shownLines
   }
   // The whole file as the browser keeps files; the page itself gets only its first lines.
   const files = [new Blob(plan.parts, { type: 'text/plain' })];
-  const shown = head(plan.parts, shownLines);
+  const heads = [head(plan.parts, shownLines)];
   let facts = plan.facts;
   // Each change of pace: a part of its own, whose file is the console's for its answers; the
   // calendar then the whole plan's. A change refused makes no plan.
@@ -101,15 +100,21 @@ function makePlan({ request, answers, changes, startDate, today, now, shownLines
       return;
     }
     files.push(new Blob(blocks, { type: 'text/plain' }));
+    heads.push(head(blocks, shownLines));
   }
-  if (changes.length > 0) facts = [engine.makeChain()[0], ...facts.slice(1)];
+  if (changes.length > 0) facts = [engine.makeChain(now)[0], ...facts.slice(1)];
+  const standing = startDate === '' ? null : engine.planNow(now);
+  // The lines shown are those of the part in force: the one she follows now.
+  const shownPart = Math.max(0, (standing?.part ?? 1) - 1);
   send({
     request,
     made: true,
     facts,
     files,
-    parts: engine.parts(),
-    ...shown,
+    whole: engine.planWhole(now),
+    now: standing,
+    shownPart,
+    ...heads[shownPart],
     startDate,
     startDateText: startDate === '' ? '' : engine.dateText(startDate),
     calendar: calendarOf(startDate, today, now),
@@ -131,7 +136,7 @@ function answer(question) {
       reply,
       text: engine.calendarNow(question.now) ?? '',
       todayRow: engine.calendarRowOfDate(question.today),
-      doseNow: engine.calendarDoseNow(question.now),
+      plan: engine.planNow(question.now),
     });
   } else if (question.kind === 'reminders') {
     const made = engine.reminders(question.from, question.weeks, question.now);

@@ -17,31 +17,6 @@ namespace {
 constexpr std::array<std::u8string_view, kDaysPerWeek> kWeekdayShortNames = {
     u8"пн", u8"вт", u8"ср", u8"чт", u8"пт", u8"сб", u8"вс"};
 
-// "08:05" for a minute of the day.
-std::u8string clockText(unsigned minute) {
-  char time[] = "00:00";
-  writeTwoDigits(time, static_cast<int>(minute / 60));
-  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
-  return std::u8string(time, time + 5);
-}
-
-// Appends `text` as a JSON string.
-void appendJson(std::string& out, std::u8string_view text) {
-  out += '"';
-  for (const char8_t c : text) {
-    if (c == u8'"' || c == u8'\\') out += '\\';
-    out += static_cast<char>(c);
-  }
-  out += '"';
-}
-
-void appendField(std::string& out, std::string_view name, std::u8string_view text) {
-  out += '"';
-  out += name;
-  out += "\":";
-  appendJson(out, text);
-}
-
 // The start date's day number plus `day`: the date of calendar day `day` of the plan.
 Date dateOf(const std::optional<Date>& start, long day) {
   return civilFromDays(daysFromCivil(*start) + day);
@@ -148,14 +123,6 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
   return out;
 }
 
-// "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when a half is
-// taken.
-std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
-  const std::u8string clock = clockText(minute);
-  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
-  return dateText(dateOf(startDate, day)) + u8" в " + clock;
-}
-
 // "На сколько дней считать": a question named in a sentence, without its colon.
 std::u8string_view questionName(Question question) {
   std::u8string_view text = questionText(question);
@@ -163,10 +130,37 @@ std::u8string_view questionName(Question question) {
   return text;
 }
 
-// When the next half is, `days` days from today: "сегодня в 16:23", "завтра в 08:00", its
-// date. A night one says so, for a person asleep would miss it, and past midnight in words
-// that cannot be taken for the night after that day: "этой ночью в 02:05", "в ночь на
-// завтра, в 01:53", "в ночь на 16 января 2027, в 03:48"; before it, "завтра в 23:15 (ночью)".
+}  // namespace
+
+std::u8string clockText(unsigned minute) {
+  char time[] = "00:00";
+  writeTwoDigits(time, static_cast<int>(minute / 60));
+  writeTwoDigits(time + 3, static_cast<int>(minute % 60));
+  return std::u8string(time, time + 5);
+}
+
+void appendJson(std::string& out, std::u8string_view text) {
+  out += '"';
+  for (const char8_t c : text) {
+    if (c == u8'"' || c == u8'\\') out += '\\';
+    out += static_cast<char>(c);
+  }
+  out += '"';
+}
+
+void appendField(std::string& out, std::string_view name, std::u8string_view text) {
+  out += '"';
+  out += name;
+  out += "\":";
+  appendJson(out, text);
+}
+
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
+  const std::u8string clock = clockText(minute);
+  if (!startDate) return u8"на " + decimalText(day + 1) + u8"-й день в " + clock;
+  return dateText(dateOf(startDate, day)) + u8" в " + clock;
+}
+
 std::u8string nextHalfWhen(Date date, long days, unsigned minute) {
   const std::u8string clock = clockText(minute);
   if (isNight(minute) && minute < 12 * 60) {
@@ -179,8 +173,6 @@ std::u8string nextHalfWhen(Date date, long days, unsigned minute) {
   if (days == 1) return u8"завтра в " + clock + night;
   return dateText(date) + u8" в " + clock + night;
 }
-
-}  // namespace
 
 std::u8string doseText(double dose) {
   char digits[kMaxNumberLength + 1];
@@ -196,13 +188,18 @@ std::u8string calendarFirstText(const PlanCalendar& calendar,
 }
 
 std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
-                              const std::optional<Date>& startDate) {
+                              const std::optional<Date>& startDate, long long nowClock) {
   if (calendar.minutes().empty()) return {};
   const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
   const std::u8string lastHalf =
       momentText(startDate, calendar.dayOfHalf(last), calendar.minutes().back());
   if (summary.end == ScheduleEnd::kDoseUsedUp) {
-    return u8"Доза дошла до нуля: последняя половинка — " + lastHalf + u8".";
+    // Said as what is to come until it has come: a past tense would read as done already.
+    const long long lastClock = calendar.dayOfHalf(last) * 1440LL + calendar.minutes().back();
+    if (lastClock < nowClock) {
+      return u8"Доза дошла до нуля: последняя половинка была " + lastHalf + u8".";
+    }
+    return u8"Доза дойдёт до нуля: последняя половинка — " + lastHalf + u8".";
   }
   if (summary.end == ScheduleEnd::kDaysUsedUp) {
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "

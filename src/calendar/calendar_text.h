@@ -1,9 +1,11 @@
 // The calendar's texts for the page: its rows as JSON, and the lines around it.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "calendar/calendar.h"
 #include "calendar/dates.h"
@@ -11,17 +13,33 @@
 
 namespace taper {
 
+/// "08:05" for a minute of the day.
+std::u8string clockText(unsigned minute);
+/// "14 декабря 2026 в 08:00", or "на 3-й день в 08:00" without a start date: when the half at
+/// minute `minute` of calendar day `day` is taken.
+std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute);
+/// When the next half is, `days` days from today, on `date`: "сегодня в 16:23", "завтра в
+/// 08:00", its date. A night one says so, for a person asleep would miss it, and past midnight
+/// in words that cannot be taken for the night after that day: "этой ночью в 02:05", "в ночь на
+/// завтра, в 01:53", "в ночь на 16 января 2027, в 03:48"; before it, "завтра в 23:15 (ночью)".
+std::u8string nextHalfWhen(Date date, long days, unsigned minute);
+
+/// Appends `text` as a JSON string; and as a field `"name":"text"`.
+void appendJson(std::string& out, std::u8string_view text);
+void appendField(std::string& out, std::string_view name, std::u8string_view text);
+
 /// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
 /// where the doses of a taper's last weeks would all be 0.0x.
 std::u8string doseText(double dose);
 /// "Первая половинка — 14 декабря 2026 в 08:00." (without a start date, "на 1-й день"); empty
 /// for a plan without a half.
 std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
-/// How the plan of `summary` ends, after its last row: where the dose ran out, or that the days
-/// asked for ran out with the dose still above zero and the plan is to be made longer;
-/// empty for a plan without a half.
+/// How the plan of `summary` ends, after its last row: where the dose runs out (as past once
+/// minute `nowClock` of the plan's clock is after it), or that the days asked for ran out with
+/// the dose still above zero and the plan is to be made longer; empty for a plan without a
+/// half.
 std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& summary,
-                              const std::optional<Date>& startDate);
+                              const std::optional<Date>& startDate, long long nowClock = LLONG_MIN);
 
 /// How many of the plan's halves fall at night, from 23:00 to 07:00, and when the first of
 /// them is; empty for a plan without a half.

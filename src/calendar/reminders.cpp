@@ -153,6 +153,13 @@ std::string EventNames::uid(std::uint32_t half) const {
   return std::to_string(half + 1) + "-" + partKeys[static_cast<std::size_t>(part)] + "@taper";
 }
 
+const std::string& EventNames::note(std::uint32_t half) const {
+  static const std::string none;
+  const auto part = static_cast<std::size_t>(
+      std::upper_bound(partStarts.begin(), partStarts.end(), half) - partStarts.begin());
+  return part < partNotes.size() ? partNotes[part] : none;
+}
+
 namespace {
 
 // What to take first; the number beside it named, lest it read as what to take. No comma or
@@ -165,7 +172,7 @@ std::string eventTitle(unsigned minute, double dose) {
 
 // One event: a half at its minute, with an alarm then; or, cancelled, one a change moved.
 void appendEvent(std::string& out, const std::string& uid, std::string_view stamp, Date date,
-                 unsigned minute, double dose, bool cancelled) {
+                 unsigned minute, double dose, bool cancelled, std::string_view note = {}) {
   const std::string title = eventTitle(minute, dose);
   appendContentLine(out, "BEGIN:VEVENT");
   appendContentLine(out, "UID:" + uid);
@@ -175,6 +182,8 @@ void appendEvent(std::string& out, const std::string& uid, std::string_view stam
   appendContentLine(out, start);
   appendContentLine(out, "DURATION:PT1M");
   appendContentLine(out, "SUMMARY:" + title);
+  // Which part of a changed plan it is of, so that an old plan's events can be told apart.
+  if (!note.empty()) appendContentLine(out, "DESCRIPTION:" + std::string(note));
   if (cancelled) {
     // Above the SEQUENCE of 0 it had, so that a calendar takes this as the newer.
     appendContentLine(out, "STATUS:CANCELLED");
@@ -223,7 +232,7 @@ Reminders makeReminders(const PlanCalendar& calendar, Date startDate, std::strin
     for (std::uint32_t half = std::max(first, span->firstHalf); half < end; ++half) {
       // The half's number in the plan: the same half keeps its event in a later file.
       appendEvent(out, names.uid(half), stamp, date, calendar.minutes()[half],
-                  calendar.doses()[half], false);
+                  calendar.doses()[half], false, names.note(half));
       ++made.halves;
     }
   }
@@ -265,7 +274,8 @@ std::u8string remindersSummary(const Reminders& reminders) {
       fromToText(reminders.first, reminders.last) + u8".";
   if (reminders.cancelled > 0) {
     text += u8" В файле отменены события прежнего плана (" + decimalText(reminders.cancelled) +
-            u8"). Если телефон их не убрал, удалите их вручную.";
+            u8"): если вы уже добавляли напоминания на эти дни, а телефон их не убрал, удалите их "
+            u8"вручную.";
   }
   return text;
 }

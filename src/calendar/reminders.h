@@ -62,8 +62,13 @@ struct EventNames {
   EventNames(const char* key) : partKeys{key} {}
   std::vector<std::uint32_t> partStarts;  ///< the first half of each part after the first
   std::vector<std::string> partKeys;      ///< each part's name, one more than partStarts
+  /// What each part's events say of it, for a changed plan ("Часть 2 плана: с 18 января 2027 в
+  /// 17:34", UTF-8, with no comma or semicolon); none for a plan of one part.
+  std::vector<std::string> partNotes;
   /// "12-<part's name>@taper" for half 11.
   std::string uid(std::uint32_t half) const;
+  /// What half `half`'s event says of its part; empty where nothing.
+  const std::string& note(std::uint32_t half) const;
 };
 
 /// An event of the plan as it stood before a change of pace, which the change moved: a file

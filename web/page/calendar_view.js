@@ -3,6 +3,7 @@
 import { $, clockNow, element, todayText } from './dom.js';
 import { checkFields } from './form.js';
 import { state } from './state.js';
+import { showSavePart, showStanding } from './now_view.js';
 import { askNow, askRows } from './worker_calls.js';
 
 export const kRowsPerPage = 8; // calendar rows on screen at once: two months of weeks
@@ -49,7 +50,8 @@ export function rowElement(row, today, headingTag = 'h4') {
     if (day.in) {
       if (day.times.length > 0) cell.append(timesElement(day));
       cell.append(element('p', 'count', day.count));
-      for (const change of day.changes ?? []) cell.append(element('p', 'change', change));
+      // On paper a day's cell is too narrow for a change's words: they go under the week.
+      if (headingTag === 'h4') for (const change of day.changes ?? []) cell.append(element('p', 'change', change));
     }
     if (day.date !== undefined && day.date === today) {
       cell.classList.add('today');
@@ -59,6 +61,9 @@ export function rowElement(row, today, headingTag = 'h4') {
     days.append(cell);
   }
   week.append(days, element('p', 'week-total', `${row.total} · ${row.dose}`));
+  if (headingTag !== 'h4') {
+    for (const change of row.days.flatMap((day) => (day.in ? day.changes ?? [] : []))) week.append(element('p', 'change', change));
+  }
   return week;
 }
 
@@ -69,8 +74,12 @@ export async function showNow() {
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
   const today = todayText();
-  const { text, todayRow, doseNow } = await askNow(shown.token, now, today);
-  shown.doseNow = doseNow;
+  const { text, todayRow, plan } = await askNow(shown.token, now, today);
+  if (plan !== undefined) {
+    shown.now = plan;
+    showStanding(plan);
+    showSavePart();
+  }
   // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.
   if (todayRow !== undefined && todayRow !== shown.todayRow) {
     shown.todayRow = todayRow;

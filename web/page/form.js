@@ -44,7 +44,9 @@ export function applyStartDate() {
 // way, and its dose by now. The answers must have been checked just before.
 function showStartNote() {
   const dated = startDate.value !== '' && !startDate.validity.badInput;
-  const note = dated ? state.engine.startNote(startDate.value, new Date()) : null;
+  // The plan shown, while it is the form's, says it of its whole chain: the dose she takes.
+  const shown = state.calendar !== null && state.remade === null && !state.kept ? state.calendar.now : null;
+  const note = shown?.startNote !== undefined ? shown.startNote || null : dated ? state.engine.startNote(startDate.value, new Date()) : null;
   if ($('start-date-warning').textContent !== (note ?? '')) $('start-date-warning').textContent = note ?? '';
 }
 
@@ -55,6 +57,9 @@ function showRemakeWarning() {
   if (state.remade === null) return;
   const dated = startDate.value !== '' && !startDate.validity.badInput;
   const doseAgain = dated ? state.engine.doseNow(startDate.value, new Date()) : null;
+  // Beside the field edited, where her eyes are.
+  const edited = $(state.remade.field)?.closest('.field');
+  if (edited && edited.nextElementSibling !== $('remake-warning')) edited.after($('remake-warning'));
   const parts = [
     `План уже идёт: после изменения ответа он будет составлен заново с первого дня${state.remade.changed ? ', а изменения темпа будут отменены' : ''}.`,
   ];
@@ -101,7 +106,11 @@ export function planFragment() {
   return '#' + [...answers, ...paces].join('&');
 }
 
-export function setFragment(fragment) {
+// Puts `fragment` in the address: in place of the one there, or, with `push`, as a new step of
+// the browser's history, so that Back brings the one before again.
+export function setFragment(fragment, { push = false } = {}) {
   const address = location.href.split('#')[0] + fragment;
-  if (address !== location.href) history.replaceState(null, '', address);
+  if (address === location.href) return;
+  if (push && location.hash !== '') history.pushState(null, '', address);
+  else history.replaceState(null, '', address);
 }

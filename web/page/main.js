@@ -4,10 +4,12 @@
 // an answer, and every text of the plan, its calendar and its reminders are the engine's; the
 // page lays them out. build-page.mjs puts these modules into the page as one script.
 import { Engine } from '../engine.js';
-import { $, grouped, say, showError, startDate, todayText } from './dom.js';
+import { $, element, grouped, say, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showNow, showRows } from './calendar_view.js';
 import { applyStartDate, checkFields, order, planFragment, setFragment } from './form.js';
+import { markStale } from './now_view.js';
 import { copyLink, dropPlan, kShownLines, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
+import { preparePrint } from './print.js';
 import { saveReminders } from './reminders_view.js';
 import { state } from './state.js';
 import { askPlan, currentPlan, startWorker, workerRunning } from './worker_calls.js';
@@ -27,6 +29,13 @@ function engineBytes() {
 function makePlan(event) {
   event.preventDefault();
   state.fields.forEach((field) => state.touched.add(field.id));
+  // A plan under way whose pace changed is made again from day 1 only once she says so, told
+  // which changes it drops.
+  if (state.kept) {
+    askToRemake();
+    return;
+  }
+  if (event.isTrusted) state.pushPlan = true; // her own "Составить план": a step of the history
   dropPlan();
   const refused = checkFields();
   if (refused !== null) {
@@ -72,9 +81,35 @@ function onPlan(plan) {
   showPlan(plan);
 }
 
+// "Составить план" over a changed plan under way: what it drops, and the two ways on.
+function askToRemake() {
+  const dropped = (state.calendar?.parts ?? []).slice(1);
+  $('remake-confirm-text').textContent = `Составить план заново с первого дня? Изменения темпа (${dropped.length}) будут отменены:`;
+  $('remake-dropped').replaceChildren(...dropped.map((part) => element('li', '', `${part.span} — ${part.pace}`)));
+  $('remake-confirm').hidden = false;
+  $('remake-yes').focus();
+}
+
+// The plan kept while its answers were edited, made again from its address.
+function bringBack() {
+  if (state.remade === null) return;
+  const address = state.remade.address;
+  state.remade = null;
+  state.kept = false;
+  $('remake-warning').hidden = true;
+  $('remake-confirm').hidden = true;
+  if (location.hash === address) answersFromFragment();
+  else location.hash = address; // the plan made again from its address, as a bookmark would
+  $('pace').open = true;
+}
+
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
 function changePace() {
   if (state.calendar === null || state.busy) return;
+  if (state.kept) {
+    showError('pace', 'Ответы в форме изменены: сначала верните прежний план или составьте новый.', []);
+    return;
+  }
   const [day, time] = [$('pace-from').value, $('pace-at').value];
   state.changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
   if (day === '' || time === '') {
@@ -83,6 +118,7 @@ function changePace() {
     return;
   }
   state.changes = [...state.changes, state.changeAsked];
+  state.pushPlan = true;
   if (planFragment().length > kLongestLink) {
     state.changes = state.changes.slice(0, -1);
     state.changeAsked = null;
@@ -99,6 +135,10 @@ function answersFromFragment() {
   const text = location.hash.slice(1);
   if (text === '') return false;
   if (state.busy) stopWorker(); // a plan being made is for other answers
+  // The address's plan is the one shown now, whatever was kept while the form was edited.
+  state.kept = false;
+  markStale(false);
+  $('remake-confirm').hidden = true;
   // Longer than the page writes for any plan: refused before it is read, which would keep the
   // page from answering for seconds.
   if (text.length > kLongestLink) {
@@ -161,6 +201,7 @@ function answersFromFragment() {
   state.changeAsked = null;
   whole &&= linked.every((pace) => pace.change !== '' && pace.cut !== '' && pace.days !== '');
   if (whole && dateRefusal === null) {
+    state.fromAddress = true;
     makePlan(new Event('submit'));
     return true;
   }
@@ -198,12 +239,26 @@ function fillDaysToZero() {
 
 // Any change of an answer: a plan being made or shown is for answers no longer there. A plan
 // under way is to be made again from its first day, and the person is told so first.
-function answersChanged() {
+function answersChanged(edited = '') {
   $('days-note').textContent = '';
-  const begun = state.calendar !== null && state.calendar.startDate !== '' && (state.calendar.doseNow?.begun ?? true);
+  const shown = state.calendar;
+  const begun = shown !== null && shown.startDate !== '' && (shown.now?.begun ?? true);
   if (state.remade === null && begun) {
-    state.remade = { address: location.hash, doseNow: state.calendar.doseNow?.dose ?? null, changed: state.changes.length > 0 };
+    state.remade = { address: location.hash, doseNow: shown.now?.doseValue || null, changed: state.changes.length > 0, field: edited };
   }
+  // A changed plan under way stays shown and in the address, marked as the one still in
+  // force, until a new one is made: one stray key must not lose it. The answers typed back
+  // as they were make it current again.
+  if (state.remade !== null && state.remade.changed && !state.busy) {
+    if (edited !== '') state.remade.field = edited;
+    state.kept = planFragment() !== state.remade.address;
+    markStale(state.kept);
+    $('remake-confirm').hidden = true;
+    if (!state.kept) state.remade = null;
+    checkFields();
+    return;
+  }
+  state.kept = false;
   state.changes = [];
   state.changeAsked = null; // a change asked for is for answers no longer there
   setFragment('');
@@ -237,9 +292,9 @@ async function start() {
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
   // and the browser says nothing: the keys and leaving the field are watched too.
   const dateEdited = () => {
-    if (`${startDate.value} ${startDate.validity.badInput}` !== state.dateApplied) answersChanged();
+    if (`${startDate.value} ${startDate.validity.badInput}` !== state.dateApplied) answersChanged('start-date');
   };
-  for (const event of ['input', 'change', 'keyup', 'blur']) startDate.addEventListener(event, dateEdited);
+  for (const event of ['input', 'change', 'keyup', 'blur']) startDate.addEventListener(event, () => dateEdited());
   $('no-date').addEventListener('click', () => {
     startDate.value = '';
     $('weekday').value = '';
@@ -249,7 +304,7 @@ async function start() {
   state.fields.forEach((field, index) => {
     field.addEventListener('input', () => {
       if (field.value.trim() !== '') state.touched.add(field.id);
-      answersChanged();
+      answersChanged(field.id);
     });
     // Enter goes on to the next empty field in sight, as a phone's "next" key promises; once
     // every field holds an answer, it makes the plan.
@@ -270,13 +325,16 @@ async function start() {
   $('answers').addEventListener('submit', makePlan);
   $('to-zero').addEventListener('click', fillDaysToZero);
   $('pace-apply').addEventListener('click', changePace);
-  $('remake-back').addEventListener('click', () => {
-    if (state.remade === null) return;
-    const address = state.remade.address;
+  $('remake-back').addEventListener('click', bringBack);
+  $('remake-no').addEventListener('click', bringBack);
+  $('remake-yes').addEventListener('click', () => {
+    // Made from the answers alone, as a new step of the history: Back brings the chain again.
+    state.kept = false;
+    state.changes = [];
     state.remade = null;
-    $('remake-warning').hidden = true;
-    location.hash = address; // the plan made again from its address, as a bookmark would
-    $('pace').open = true;
+    $('remake-confirm').hidden = true;
+    state.pushPlan = true;
+    makePlan(new Event('submit'));
   });
   $('cancel').addEventListener('click', () => {
     stopWorker();
@@ -298,6 +356,10 @@ async function start() {
     showRows(state.calendar.todayRow - (state.calendar.todayRow % kRowsPerPage)),
   );
   $('remind-save').addEventListener('click', saveReminders);
+  $('print-whole').addEventListener('change', () => {
+    const shown = state.calendar;
+    if (shown !== null) shown.printReady = Promise.resolve(shown.printReady).then(() => preparePrint(shown));
+  });
   setInterval(showNow, 20_000); // the next half moves on as minutes pass
   // A phone brings a tab back hours later: where the plan stands is worked out at once.
   document.addEventListener('visibilitychange', () => {

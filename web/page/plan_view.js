@@ -2,7 +2,8 @@
 // reminders and a change of pace; its file, its link and the page with it saved.
 import { $, download, element, localMinute, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';
-import { order, planFragment, setFragment } from './form.js';
+import { planFragment, setFragment } from './form.js';
+import { markStale, partFileName, partInForce, showSavePart, showStanding } from './now_view.js';
 import { preparePrint } from './print.js';
 import { showRemindError } from './reminders_view.js';
 import { state } from './state.js';
@@ -24,8 +25,12 @@ export function setBusy(now) {
 // A plan no longer matching the answers is not offered: saved, it would mislead.
 export function dropPlan() {
   letPlanGo();
+  showStanding(null);
+  markStale(false);
+  $('save').textContent = 'Сохранить table.txt';
   $('calendar-now').textContent = '';
   state.planFiles = null;
+  state.whole = null;
   state.calendar = null;
   if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
   $('result').hidden = true;
@@ -38,6 +43,8 @@ export function dropPlan() {
   $('print-note').textContent = '';
   $('parts').hidden = true;
   $('parts-list').replaceChildren();
+  $('parts-rows').replaceChildren();
+  $('print-changed').textContent = '';
   for (const id of ['calendar-first', 'calendar-nights', 'calendar-end', 'print-first', 'print-nights', 'print-end']) {
     $(id).textContent = '';
   }
@@ -64,9 +71,12 @@ export function showPlan(plan) {
     return;
   }
   state.planFiles = plan.files;
-  setFragment(planFragment());
+  state.whole = plan.whole;
+  // Each plan made is a step of the browser's history: Back brings the one before again.
+  setFragment(planFragment(), { push: state.pushPlan });
+  state.pushPlan = false;
   showLink();
-  showParts(plan.parts);
+  showParts(plan.whole.parts);
   $('remake-warning').hidden = true;
   state.remade = null;
   const [facts, ...warnings] = plan.facts;
@@ -78,10 +88,12 @@ export function showPlan(plan) {
   // Only the first lines go into the page: a plan of years has millions.
   $('preview').textContent = new TextDecoder('windows-1251').decode(plan.head);
   const shown = Math.min(kShownLines, plan.lines);
+  const ofPart = plan.whole.parts.length > 1 ? `Часть ${plan.shownPart + 1} плана, по которой вы идёте сейчас. ` : '';
   $('shown').textContent =
-    shown < plan.lines
-      ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
-      : 'План целиком, как в файле table.txt:';
+    ofPart +
+    (shown < plan.lines
+      ? `Показаны первые ${shown} строк из ${plan.lines}; весь файл даёт кнопка «Сохранить table.txt».`
+      : 'Целиком, как в файле table.txt:');
 
   const hasCalendar = plan.calendar.rows > 0;
   $('calendar-box').hidden = !hasCalendar;
@@ -97,6 +109,7 @@ export function showPlan(plan) {
     ? ''
     : 'Календарь для такого длинного плана не показан; весь план — в файле table.txt.';
   $('print').hidden = !hasCalendar;
+  $('print-choice').hidden = !hasCalendar || plan.calendar.todayRow <= 0;
   const dated = hasCalendar && plan.startDate !== '';
   $('reminders').hidden = !hasCalendar; // the calendar's note says why
   // A plan too dense for any week's file is told so at once, not at the first file.
@@ -124,8 +137,12 @@ export function showPlan(plan) {
   showError('pace', state.paceRefusal, state.paceRefusal === '' ? [...when, $('pace-cut'), $('pace-days')] : when);
   state.paceRefusal = '';
   $('result').hidden = false;
-  $('result-heading').focus();
-  if (!hasCalendar) return;
+  const fromAddress = state.fromAddress;
+  state.fromAddress = false;
+  if (!hasCalendar) {
+    $('result-heading').focus();
+    return;
+  }
   state.calendar = {
     token: currentPlan(),
     printReady: null,
@@ -135,26 +152,49 @@ export function showPlan(plan) {
     startDate: plan.startDate,
     startDateText: plan.startDateText,
     end: plan.calendar.end,
-    doseNow: plan.calendar.doseNow,
-    parts: plan.parts,
+    now: plan.now,
+    whole: plan.whole,
+    parts: plan.whole.parts,
     firstRow: 0,
   };
+  showStanding(plan.now);
+  showSavePart();
+  // A link or a saved page opens on where she stands; a plan just made, on the plan itself.
+  if (fromAddress && !$('now-box').hidden) {
+    $('now-box').focus({ preventScroll: true });
+    window.scrollTo(0, 0);
+  } else {
+    $('result-heading').focus();
+  }
+  $('print-changed').textContent = plan.whole.changed;
   // The page of today's week, where the plan has one: what a person looks up most.
   const first = state.calendar.todayRow >= 0 ? state.calendar.todayRow - (state.calendar.todayRow % kRowsPerPage) : 0;
   const current = state.calendar;
   current.printReady = showRows(first).then(() => preparePrint(current));
 }
 
-// The parts of a plan whose pace changed: each with its answers as the console takes them,
-// and its table.txt.
+// The parts of a plan whose pace changed, at a glance: a row each, from, to, the dose at its
+// start and end, its pace. Then each with its answers as the console takes them and its
+// table.txt, closed until asked for.
+/** @param {import('../types.js').PlanPart[]} parts */
 function showParts(parts) {
   $('parts').hidden = parts.length < 2;
   if (parts.length < 2) return;
+  // Each cell carries its column's name, which a narrow screen shows beside it.
+  const columns = [...document.querySelectorAll('#parts-table thead th')].map((th) => th.textContent);
+  $('parts-rows').replaceChildren(...parts.map((part, index) => {
+    const row = element('tr');
+    [String(index + 1), part.from, part.to, part.startDose, part.endDose, part.pace].forEach((text, column) => {
+      const cell = element(column === 0 ? 'th' : 'td', '', text);
+      if (column === 0) cell.setAttribute('scope', 'row');
+      cell.dataset.label = columns[column];
+      row.append(cell);
+    });
+    return row;
+  }));
   $('parts-list').replaceChildren(...parts.map((part, index) => {
-    const box = element('section', 'part');
-    const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
-    const when = part.date === null ? '' : ` — с ${state.engine.dateText(part.date)}, ${hour}:${minute}`;
-    box.append(element('h4', '', `Часть ${index + 1}${when}`));
+    const box = element('details', 'part');
+    box.append(element('summary', '', part.heading));
     const answers = element('dl');
     part.answers.forEach((answer, question) => {
       answers.append(element('dt', '', state.questions[question].text), element('dd', '', answer));
@@ -162,7 +202,7 @@ function showParts(parts) {
     const save = element('button', 'secondary', `Сохранить table.txt части ${index + 1}`);
     save.type = 'button';
     save.addEventListener('click', () => {
-      if (state.planFiles !== null) download(state.planFiles[index], index === 0 ? 'table.txt' : `table-${index + 1}.txt`);
+      if (state.planFiles !== null) download(state.planFiles[index], partFileName(index));
     });
     box.append(answers, save);
     return box;
@@ -170,7 +210,8 @@ function showParts(parts) {
 }
 
 export function savePlan() {
-  if (state.planFiles !== null) download(state.planFiles[0], 'table.txt');
+  const index = partInForce();
+  if (state.planFiles !== null) download(state.planFiles[index], partFileName(index));
 }
 
 // The page as it was built, again, with `fragment` (the answers, as after '#') inside: the
@@ -195,9 +236,9 @@ export function savePage() {
   const fragment = location.hash.slice(1);
   // The address's fragment as the page writes it: nothing that could end the element it goes in.
   if (state.planFiles === null || !/^[\w%&=,.:~!*'()+-]+$/.test(fragment)) return;
-  const day = startDate.value !== '' ? startDate.value : todayText();
-  download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), `план-снижения-${day}.html`);
-  $('link-status').textContent = `Страница с планом сохранена в файл «план-снижения-${day}.html» (обычно он в папке «Загрузки»).`;
+  const name = `план-снижения-${state.whole?.stem ?? (startDate.value !== '' ? startDate.value : todayText())}.html`;
+  download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), name);
+  $('link-status').textContent = `Страница с планом сохранена в файл «${name}» (обычно он в папке «Загрузки»).`;
 }
 
 // The plan's link, in its field and ready to copy or share.

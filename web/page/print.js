@@ -7,18 +7,6 @@ import { state } from './state.js';
 const kPrintedRows = 53; // a year of weeks on paper
 const kPrintedHalves = 6000; // beyond this, pages of times nobody reads from paper
 
-// "с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в сутки за неделю, в течение 60 дней"
-// ("без снижения дозы, в течение 20 дней" for a hold): a part after a change, on paper.
-function paceText(part) {
-  const [hour, minute] = [part.answers[order('hour')], part.answers[order('min')]].map((n) => n.padStart(2, '0'));
-  const [cut, days] = [part.answers[order('cut')], part.answers[order('days')]];
-  // "в течение 1 дня", "21 дня", "2 дней", "11 дней".
-  const [units, tens] = [Math.abs(Number(days)) % 10, Math.abs(Number(days)) % 100];
-  const noun = units === 1 && tens !== 11 ? 'дня' : 'дней';
-  const pace = Number(cut) === 0 ? 'без снижения дозы' : `снижение на ${cut} табл. в сутки за неделю`;
-  return `с ${state.engine.dateText(part.date)}, ${hour}:${minute} — ${pace}, в течение ${days} ${noun}`;
-}
-
 // What goes on paper: the answers, then the calendar from its start.
 export async function preparePrint(plan) {
   const typed = (key) => $(key).value.trim();
@@ -48,15 +36,20 @@ export async function preparePrint(plan) {
     if (pairs.length > 0 && pairs[pairs.length - 1][0] === `${name}:`) return;
     pairs.push([`${name}:`, ofTheStart.has(key) ? start : state.engine.answerText(index) ?? typed(key)]);
   });
-  // Each change of pace, from the half it takes over at.
-  pairs.push(...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, paceText(part)]));
+  // A changed plan's days are the whole chain's, not its first part's answer.
+  if (plan.whole.days !== '') pairs.find(([question]) => question === `${state.questions[order('days')].name}:`)[1] = plan.whole.days;
+  // Each change of pace, from the half it takes over at to its last.
+  pairs.push(...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, `${part.span} — ${part.pace}`]));
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
   );
+  // From this week on, what she will tick off; the whole plan where asked for.
+  const from = $('print-whole').checked || plan.todayRow < 0 ? 0 : plan.todayRow;
+  const end = Math.min(plan.rows, from + kPrintedRows);
   const rows = [];
   let halves = 0;
-  for (let first = 0; first < Math.min(plan.rows, kPrintedRows) && halves <= kPrintedHalves; first += kRowsPerPage) {
-    const some = await rowsFrom(plan.token, first, Math.min(kRowsPerPage, kPrintedRows - first));
+  for (let first = from; first < end && halves <= kPrintedHalves; first += kRowsPerPage) {
+    const some = await rowsFrom(plan.token, first, Math.min(kRowsPerPage, end - first));
     if (some.length === 0) return;
     for (const row of some) {
       if (halves > kPrintedHalves) break;
@@ -65,9 +58,11 @@ export async function preparePrint(plan) {
     }
   }
   $('print-note').textContent =
-    rows.length < plan.rows
-      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
-      : '';
+    from > 0
+      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}, с текущей недели; весь план — в файле table.txt.`
+      : rows.length < plan.rows
+        ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
+        : '';
   $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '', 'h2')));
   document.body.classList.add('printable-plan');
 }

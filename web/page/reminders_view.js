@@ -25,7 +25,8 @@ export async function saveReminders() {
     return;
   }
   showRemindError('');
-  download(made.file, `taper-reminders-${from}.ics`);
+  // Named for the plan's last change too: a file of the plan before it is told apart.
+  download(made.file, `taper-reminders-${from}${state.whole?.since ?? ''}.ics`);
   // The next file starts where this one ended.
   if (made.next !== '') $('remind-from').value = made.next;
   $('remind-status').textContent =

@@ -23,11 +23,18 @@ export const state = {
   changes: [],
   /** @type {import('../types.js').PaceChange | null} a change asked for, until its plan is made */
   changeAsked: null,
-  /** @type {{ address: string, doseNow: string | null, changed: boolean } | null} a plan under way whose answers are being edited */
+  /** @type {{ address: string, doseNow: string | null, changed: boolean, field: string } | null} a plan under way whose answers are being edited, and the field edited */
   remade: null,
   paceRefusal: '', // why the change asked for last was refused, to say at its form
   /** @type {any} the calendar of the plan shown: its rows, where it stands, its plan's token */
   calendar: null,
+  /** @type {import('../types.js').PlanWhole | null} what is said of the plan shown as a whole */
+  whole: null,
+  fromAddress: false, // the plan asked for is the address's: a link, a saved page, Back
+  pushPlan: false, // the plan asked for is a new step of the browser's history
+  // The plan shown is kept, marked, while the answers are edited: a plan under way is not lost
+  // by a keystroke.
+  kept: false,
   weekdayFromDate: false, // the weekday field holds what the start date answered
   dateApplied: '', // the start date's value and completeness when last applied
 };

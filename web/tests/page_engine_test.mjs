@@ -187,7 +187,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   const rows = Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i));
   compareCalendar(name, want, rows);
   checkRows(name, rows);
-  const nightNote = engine.calendarNotes().nights;
+  const nightNote = engine.calendarNotes(new Date()).nights;
   const nights = file => file.nights.filter(Boolean).length;
   const wantNote = fileEvents(want).times.length === 0 ? '' : nights(fileEvents(want)) === 0
     ? 'Ночью, с 23:00 до 07:00, половинок нет.'
@@ -256,7 +256,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
     [...answers, String(days)].forEach((typed, index) => engine.accept(index, typed));
     engine.setStartDate('');
     engine.makePlan();
-    return engine.calendarNotes().end.startsWith('Доза дошла до нуля');
+    return engine.calendarNotes(new Date(2000, 0, 1)).end.startsWith('Доза дойдёт до нуля');
   };
   const cases = [
     [['2', '1', '8', '0', '0.25'], null],
@@ -323,11 +323,78 @@ for (const name of (await readdir(goldenDir)).sort()) {
       const refusal = engine.addChange(change, cut, days);
       if (refusal !== null) return { refusal };
     }
-    const files = engine.parts().map((_, part) => joinedBytes(engine.partBlocks(part)));
-    const facts = engine.makeChain();
+    const files = Array.from({ length: engine.partCount() }, (_, part) => joinedBytes(engine.partBlocks(part)));
+    const facts = engine.makeChain(new Date(2000, 0, 1));
     // Dated, with its changes on their days: the rows the golden cases (with no date) lack.
     checkRows(`chain from ${date}`, Array.from({ length: engine.calendarRows() }, (_, i) => engine.calendarRow(i)));
-    return { refusal: null, parts: engine.parts(), files, facts };
+    return { refusal: null, parts: engine.planWhole(new Date()).parts, files, facts };
+  };
+  // The halves of a part's table.txt on the chain's clock (minutes from midnight of its start
+  // date), from the half it takes over at to the next part's: each day's weekday read from its
+  // close and each week from its rate line.
+  const dayMs = 24 * 3600 * 1000;
+  const chainHalves = (parts, files, date) => {
+    const [year, month, day] = date.split('-').map(Number);
+    const chainStart = Date.UTC(year, month - 1, day);
+    const starts = parts.map((part) => {
+      const [y, m, d] = part.date.split('-').map(Number);
+      return ((Date.UTC(y, m - 1, d) - chainStart) / dayMs) * 1440 + Number(part.answers[2]) * 60 + Number(part.answers[3]);
+    });
+    const halves = [];
+    parts.forEach((part, index) => {
+      const [y, m, d] = part.date.split('-').map(Number);
+      const startDay = (Date.UTC(y, m - 1, d) - chainStart) / dayMs;
+      const weekday = Number(part.answers[1]) - 1;
+      let week = -1;
+      let pending = [];
+      for (const line of new TextDecoder('windows-1251').decode(files[index]).split('\r\n')) {
+        let match;
+        if (line.startsWith('Темп снижения')) ++week;
+        else if ((match = /^(\d\d) : (\d\d) {2}\(V доза = ([\d.]+)\)$/.exec(line))) pending.push([Number(match[1]) * 60 + Number(match[2]), Number(match[3])]);
+        else if ((match = /^\^ На (\S+) \^ надо/.exec(line))) {
+          const inPart = week * 7 + kWeekdays.indexOf(match[1]) - weekday;
+          for (const [minute, dose] of pending) {
+            const clock = (startDay + inPart) * 1440 + minute;
+            if (clock >= (index === 0 ? -Infinity : starts[index]) && (index + 1 === parts.length || clock < starts[index + 1])) {
+              halves.push({ clock, dose, part: index + 1 });
+            }
+          }
+          pending = [];
+        }
+      }
+    });
+    return { halves, chainStart };
+  };
+  // Where a chain stands at twenty moments from before its start to after its end, and at each
+  // change's minute and the one after: the dose at the next half and the part in force are the
+  // chain's own, read from its parts' files, never the first part's where a later one runs.
+  const standing = (name, made, date) => {
+    const { halves, chainStart } = chainHalves(made.parts, made.files, date);
+    const last = halves[halves.length - 1].clock;
+    const moments = Array.from({ length: 20 }, (_, i) => -720 + Math.round((i * (last + 2880)) / 19));
+    for (const part of made.parts.slice(1)) {
+      const start = halves.find((half) => half.part === made.parts.indexOf(part) + 1).clock;
+      moments.push(start, start + 1);
+    }
+    for (const moment of moments) {
+      const utc = new Date(chainStart + moment * 60_000);
+      const now = new Date(utc.getUTCFullYear(), utc.getUTCMonth(), utc.getUTCDate(), utc.getUTCHours(), utc.getUTCMinutes());
+      const got = engine.planNow(now);
+      const next = halves.find((half) => half.clock >= moment);
+      const where = `chain ${name} now at minute ${moment}`;
+      if (next === undefined) {
+        if (!got.over || got.doseValue !== '' || got.part !== made.parts.length) fail(where, `not over: ${JSON.stringify(got)}`);
+        continue;
+      }
+      // The file's dose has six decimals, the page's two or three, each rounded from the same.
+      const shown = Number(got.doseValue);
+      if (got.over || got.part !== next.part || !(Math.abs(shown - next.dose) <= (next.dose < 0.1 ? 0.0005 : 0.005) + 1e-6)) {
+        fail(where, `${JSON.stringify(got)}, but the next half is part ${next.part}'s at ${next.clock}, ${next.dose}`);
+      }
+      if (got.dose !== `Суточная доза на момент следующей половинки — ${got.doseValue} табл.`) fail(where, got.dose);
+      if (!got.pace.startsWith('Темп: ') || !got.next.startsWith('Следующая половинка — ')) fail(where, `${got.pace} / ${got.next}`);
+      if (got.begun !== next.clock > halves[0].clock) fail(where, `begun: ${got.begun}`);
+    }
   };
   // 1.5 tablets from Monday 14 December 2026, 08:00, a quarter less a week, for 60 days.
   const first = ['1.5', '1', '8', '0', '0.25', '60'];
@@ -346,6 +413,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
       continue;
     }
     if (made.parts.length !== changes.length + 1) fail(`chain ${name}`, `${made.parts.length} parts`);
+    standing(name, made, '2026-12-14');
     if (!made.facts[0].startsWith(`План составлен (частей: ${changes.length + 1}, `)) fail(`chain ${name}`, made.facts[0]);
     for (const [index, part] of made.parts.entries()) {
       const want = await consoleFile(part.answers, `${name}-${index + 1}`);

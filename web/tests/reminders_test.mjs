@@ -150,7 +150,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
     engine.setStartDate('2026-12-14');
     engine.makePlan();
     for (const [change, cut, days] of changes) engine.addChange(change, cut, days);
-    if (changes.length > 0) engine.makeChain();
+    if (changes.length > 0) engine.makeChain(new Date());
     const made = engine.reminders('2026-12-21', 2, now);
     const path = join(workDir, name);
     writeFileSync(path, made.file ?? '');
@@ -168,7 +168,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
       ++failures;
     }
   }
-  if (!/ В файле отменены события прежнего плана \(\d+\)\. Если телефон их не убрал, удалите их вручную\.$/.test(once.summary)) {
+  if (!/ В файле отменены события прежнего плана \(\d+\): если вы уже добавляли напоминания на эти дни, а телефон их не убрал, удалите их вручную\.$/.test(once.summary)) {
     console.log(`FAIL moved events said: ${once.summary}`);
     ++failures;
   }

@@ -420,24 +420,29 @@ try {
       hash: location.hash,
       parts: [...document.querySelectorAll('#parts-list .part')].map((part) =>
         [...part.querySelectorAll('dd')].map((dd) => dd.textContent)),
-      headings: [...document.querySelectorAll('#parts-list h4')].map((h) => h.textContent),
+      headings: [...document.querySelectorAll('#parts-list summary')].map((h) => h.textContent),
+      table: [...document.querySelectorAll('#parts-rows tr')].map((row) => row.textContent),
       change: [...document.querySelectorAll('#calendar .change')].map((p) => p.textContent),
     }));
     check('"Изменить темп": the chain in the address, its parts shown, the change on its day',
       chained.hash.endsWith('&change1=2026-12-14T21:00&cut1=0,125&days1=60') && chained.parts.length === 2 &&
-        chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51' &&
+        chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51 по 12 февраля 2027, 20:43' &&
+        chained.table[1] === '215 декабря 2026, 02:5112 февраля 2027, 20:431.790.73снижение на 0.125 табл. в неделю' &&
         chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. в неделю',
       JSON.stringify(chained));
     // On paper, under the answers: the change, from the half it takes over at.
     await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
     const printed = await page.run(() => document.getElementById('print-answers').textContent);
     check('the chain on paper: its change under the answers',
-      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 — снижение на 0.125 табл. в сутки за неделю, в течение 60 дней'),
+      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 по 12 февраля 2027, 20:43 — снижение на 0.125 табл. в неделю') &&
+        printed.includes('Дней в плане:66 (с 9 декабря 2026 по 12 февраля 2027)'),
       printed);
     for (const [index, answers] of chained.parts.entries()) {
       const partDir = join(workDir, `part-${index + 1}`);
       await mkdir(partDir, { recursive: true });
       execFileSync(taper, { cwd: partDir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+      // Each part's answers and file behind its heading, opened as a person opens it.
+      await page.click(`#parts-list .part:nth-child(${index + 1}) summary`);
       const saved = await save(page, `#parts-list .part:nth-child(${index + 1}) button`);
       checkSameBytes(`part ${index + 1} of the chain: saved as ${saved.name}, the console's for its answers`,
         saved.bytes, await readFile(join(partDir, 'table.txt')));
@@ -457,8 +462,10 @@ try {
     })();
     const said = await page.run(() => document.getElementById('remind-status').textContent);
     check('reminders after a change: the old events cancelled, read by the parser, and said',
-      !movedChecked.startsWith('FAIL') && remindersBefore.name === remindersAfter.name &&
-        said.includes('В файле отменены события прежнего плана ('), `${movedChecked} ${said}`);
+      !movedChecked.startsWith('FAIL') &&
+        remindersAfter.name === remindersBefore.name.replace(/\.ics$/, '-изм-2026-12-15.ics') &&
+        said.includes('В файле отменены события прежнего плана (') &&
+        said.includes('если вы уже добавляли напоминания на эти дни'), `${movedChecked} ${remindersAfter.name} ${said}`);
     // The chain's parts and its change in the calendar, to look at in each engine.
     await page.run(() => document.getElementById('parts').scrollIntoView());
     await page.screenshot(join(workDir, `parts-${engine}.png`));
@@ -530,8 +537,8 @@ try {
     const saved = await save(page, '#save-page');
     const built = await readFile(pagePath);
     const carried = saved.bytes.toString('utf8');
-    check('the page with the plan: named for its day, the page itself with the answers inside',
-      saved.name === 'план-снижения-2026-12-14.html' &&
+    check('the page with the plan: named for its start and its last change, the page itself with the answers inside',
+      saved.name === 'план-снижения-2026-12-14-изм-2026-12-20.html' &&
         carried.replace(`<script type="text/plain" id="carried-plan">${chain.slice(1)}</script>`,
           '<script type="text/plain" id="carried-plan"></script>') === built.toString('utf8'),
       `${saved.name}, ${saved.bytes.length} bytes against ${built.length}`);
@@ -552,6 +559,7 @@ try {
       const partDir = join(workDir, `copy-part-${index + 1}`);
       await mkdir(partDir, { recursive: true });
       execFileSync(taper, { cwd: partDir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
+      await copy.click(`#parts-list .part:nth-child(${index + 1}) summary`);
       const file = await save(copy, `#parts-list .part:nth-child(${index + 1}) button`);
       checkSameBytes(`the page with the plan: part ${index + 1}'s file the console's`, file.bytes,
         await readFile(join(partDir, 'table.txt')));

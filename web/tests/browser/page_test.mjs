@@ -104,7 +104,7 @@ async function outcome(page) {
 }
 
 // Presses Save and returns the bytes downloaded, with the file's name.
-async function save(page, name) {
+async function save(page, name, file = 'table.txt') {
   const dir = join(workDir, 'downloads', name);
   await mkdir(dir, { recursive: true });
   const session = await page.createCDPSession();
@@ -120,9 +120,9 @@ async function save(page, name) {
   await page.click('#save');
   const state = await done;
   const files = await readdir(dir);
-  check(`${name}: saved as table.txt`, state === 'completed' && files.join() === 'table.txt',
+  check(`${name}: saved as ${file}`, state === 'completed' && files.join() === file,
     `${state}: ${files}`);
-  return files.includes('table.txt') ? readFile(join(dir, 'table.txt')) : null;
+  return files.includes(file) ? readFile(join(dir, file)) : null;
 }
 
 const allRequests = [];
@@ -278,7 +278,7 @@ for (const [name, answers, id, refusal] of [
   step = await enterFromDose();
   check('Enter: on to the next field, nothing marked',
     step.focused === 'weekday' && step.marked === 0 && step.status === '', JSON.stringify(step));
-  const hints = await page.evaluate(() => [...document.querySelectorAll('input')]
+  const hints = await page.evaluate(() => [...document.querySelectorAll('input:not([type=checkbox])')]
     .map((input) => input.getAttribute('aria-describedby').split(' ')
       .every((id) => document.getElementById(id) !== null)));
   check('every hint and error tied to its field', hints.every(Boolean), `${hints}`);
@@ -683,7 +683,12 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       hash: location.hash,
     }), refusedAt);
     check(`fragment ${name}: ${made ? 'the plan made' : 'no plan'}`, result.made === made, result.status);
-    if (made && result.made) checkSameBytes(`fragment ${name}: its plan`, await save(tab, `fragment-${made}`), twoTablets);
+    // A changed plan's main button saves the part in force: here, long past, its last.
+    if (made && result.made && fragment.includes('change1')) {
+      check(`fragment ${name}: the part in force saved`, (await save(tab, 'fragment-chain', 'table-2.txt')) !== null, '');
+    } else if (made && result.made) {
+      checkSameBytes(`fragment ${name}: its plan`, await save(tab, `fragment-${made}`), twoTablets);
+    }
     if (said !== undefined) check(`fragment ${name}: says what and why`, result.status === said, result.status.slice(0, 300));
     if (refusedAt !== null) {
       check(`fragment ${name}: the refusal at ${refusedAt}`,
@@ -831,7 +836,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   await page.click('#make');
   const result = await outcome(page);
   const end = await page.evaluate(() => document.getElementById('calendar-end').textContent);
-  check('to zero: the plan made ends where the dose reaches zero', result.made && end.startsWith('Доза дошла до нуля'),
+  check('to zero: the plan made ends where the dose reaches zero', result.made && end.startsWith('Доза дойдёт до нуля'),
     `${result.status} ${end}`);
   const consoleDir = join(workDir, 'console-to-zero');
   await mkdir(consoleDir, { recursive: true });

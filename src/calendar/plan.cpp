@@ -1,0 +1,74 @@
+// The plan the page keeps: made, changed, and found by the half and the minute.
+#include "calendar/plan.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace taper {
+
+void Plan::clear() {
+  parts_.clear();
+  startDate_.reset();
+  calendar_.start(0);
+  summary_ = {};
+}
+
+bool Plan::make(const TaperInputs& inputs, const std::optional<Date>& start, Report& report) {
+  clear();
+  summary_ = recordPlan(inputs, report, calendar_);
+  if (report.failed()) {
+    clear();
+    return false;
+  }
+  // Only a date on the weekday answered dates the plan.
+  if (start && weekdayOf(*start) == inputs.startWeekday) startDate_ = start;
+  parts_.assign(1, {inputs});
+  return true;
+}
+
+std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
+                                             std::string_view reductionText,
+                                             std::string_view daysText) {
+  assert(made());
+  return taper::addChange(parts_, day, minute, reductionText, daysText);
+}
+
+void Plan::layOut() {
+  if (changed()) summary_ = recordChain(parts_, calendar_);
+}
+
+long long Plan::clockOf(Date day, unsigned minute) const {
+  assert(startDate_);
+  return (daysFromCivil(day) - daysFromCivil(*startDate_)) * 1440LL + minute;
+}
+
+Date Plan::dateOf(long day) const {
+  assert(startDate_);
+  return civilFromDays(daysFromCivil(*startDate_) + day);
+}
+
+std::pair<std::uint32_t, std::uint32_t> Plan::halvesOf(std::size_t part) const {
+  assert(part < parts_.size());
+  const auto count = static_cast<std::uint32_t>(calendar_.minutes().size());
+  // Each part after the first from the half it takes over at.
+  const auto startOf = [&](std::size_t which) -> std::uint32_t {
+    if (which == 0) return 0;
+    if (which >= parts_.size()) return count;
+    const PlanPart& next = parts_[which];
+    return calendar_.halfFrom(next.startDay * 1440LL + next.inputs.startHour * 60LL +
+                              next.inputs.startMinute);
+  };
+  return {startOf(part), startOf(part + 1)};
+}
+
+std::size_t Plan::partOfHalf(std::uint32_t half) const {
+  std::size_t part = 0;
+  while (part + 1 < parts_.size() && halvesOf(part + 1).first <= half) ++part;
+  return part;
+}
+
+long long Plan::clockOfHalf(std::uint32_t half) const {
+  return calendar_.dayOfHalf(half) * 1440LL + calendar_.minutes()[half];
+}
+
+}  // namespace taper

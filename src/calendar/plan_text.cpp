@@ -1,0 +1,252 @@
+// What is said of a plan, from its calendar: every part of a changed plan, never the first
+// alone.
+#include "calendar/plan_text.h"
+
+#include <algorithm>
+
+#include "calendar/calendar_text.h"
+#include "engine/dialogue.h"
+#include "engine/questions.h"
+#include "text/decimal_text.h"
+
+namespace taper {
+
+namespace {
+
+// "18 января, 17:34" ("18 января 2028, 17:34" in another year than `today`'s): a half's moment.
+std::u8string shortMoment(const Plan& plan, std::uint32_t half, int year) {
+  const Date date = plan.dateOf(plan.calendar().dayOfHalf(half));
+  return (date.year == year ? dayAndMonth(date) : dateText(date)) + u8", " +
+         clockText(plan.calendar().minutes()[half]);
+}
+
+// "4 января 2027, 08:00".
+std::u8string fullMoment(const Plan& plan, std::uint32_t half) {
+  return dateText(plan.dateOf(plan.calendar().dayOfHalf(half))) + u8", " +
+         clockText(plan.calendar().minutes()[half]);
+}
+
+// "снижение на 0.25 табл. в неделю", "доза держится", "рост на 0.1 табл. в неделю".
+std::u8string paceText(const PlanPart& part) {
+  const double reduction = part.inputs.weeklyReduction;
+  if (reduction == 0) return u8"доза держится";
+  if (reduction < 0) return u8"рост на " + realText(-reduction) + u8" табл. в неделю";
+  return u8"снижение на " + realText(reduction) + u8" табл. в неделю";
+}
+
+// "Темп: доза держится с 18 января, 17:34, до 31 января, 22:04.": the pace of part `part`,
+// from its first half, to its last where another part follows or the dose is held.
+std::u8string pacePhrase(const Plan& plan, std::size_t part, int year) {
+  const auto [first, end] = plan.halvesOf(part);
+  const PlanPart& which = plan.parts()[part];
+  std::u8string text = u8"Темп: " + paceText(which) + u8" с " + shortMoment(plan, first, year);
+  const bool last = part + 1 == plan.parts().size();
+  if (!last || which.inputs.weeklyReduction == 0) {
+    text += u8", до " + shortMoment(plan, end - 1, year);
+  }
+  return text + u8".";
+}
+
+// How the plan ends, said before its last half: where the dose runs out, or that the plan
+// stops short of zero.
+std::u8string comingEnd(const Plan& plan) {
+  const PlanCalendar& calendar = plan.calendar();
+  const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
+  const std::u8string when = fullMoment(plan, last);
+  const std::u8string dose = doseText(calendar.doses().back());
+  switch (plan.summary().end) {
+    case ScheduleEnd::kDoseUsedUp:
+      return u8"Доза дойдёт до нуля: последняя половинка — " + when + u8".";
+    case ScheduleEnd::kDaysUsedUp:
+      return u8"План рассчитан до " + when + u8": на этой последней половинке суточная доза — " +
+             dose + u8" табл., а не ноль. " +
+             (plan.changed() ? u8"Чтобы продолжить, нажмите «Изменить темп» и укажите время "
+                               u8"последней половинки."
+                             : u8"Чтобы продолжить, составьте план на большее число дней.");
+    default:
+      return u8"План сокращён из-за технического ограничения: последняя половинка — " + when +
+             u8", суточная доза на ней — " + dose + u8" табл.";
+  }
+}
+
+void appendBool(std::string& out, std::string_view name, bool value) {
+  out += ",\"";
+  out += name;
+  out += value ? "\":true" : "\":false";
+}
+
+}  // namespace
+
+std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
+  const PlanCalendar& calendar = plan.calendar();
+  std::string out = "{";
+  if (!plan.startDate() || !calendar.complete() || calendar.minutes().empty()) {
+    return out + "\"part\":0,\"parts\":" + std::to_string(plan.parts().size()) + "}";
+  }
+  const long long clock = plan.clockOf(today, minute);
+  const std::uint32_t next = calendar.halfFrom(clock);
+  const bool over = next == calendar.minutes().size();
+  const std::size_t part = over ? plan.parts().size() - 1 : plan.partOfHalf(next);
+  out += "\"part\":" + std::to_string(part + 1) +
+         ",\"parts\":" + std::to_string(plan.parts().size()) + ",";
+  if (over) {
+    // Every half past: how it ended is all there is to say, where the dose stopped first.
+    appendField(out, "dose", u8"");
+    out += ',';
+    appendField(out, "doseValue", u8"");
+    out += ',';
+    appendField(out, "pace", u8"");
+    out += ',';
+    appendField(out, "next",
+                calendarNowText(calendar, plan.summary(), *plan.startDate(), today, minute));
+    out += ',';
+    appendField(out, "end", u8"");
+  } else {
+    const std::u8string dose = doseText(calendar.doses()[next]);
+    appendField(out, "dose",
+                u8"Суточная доза на момент следующей половинки — " + dose + u8" табл.");
+    out += ',';
+    appendField(out, "doseValue", dose);
+    out += ',';
+    appendField(out, "pace", pacePhrase(plan, part, today.year));
+    out += ',';
+    const unsigned nextDay = calendar.dayOfHalf(next);
+    const long days =
+        static_cast<long>(nextDay) - (daysFromCivil(today) - daysFromCivil(*plan.startDate()));
+    appendField(out, "next",
+                u8"Следующая половинка — " +
+                    nextHalfWhen(plan.dateOf(nextDay), days, calendar.minutes()[next]) + u8".");
+    out += ',';
+    appendField(out, "end", comingEnd(plan));
+  }
+  appendBool(out, "begun", next > 0);
+  appendBool(out, "over", over);
+  out += ',';
+  appendField(out, "startNote", planStartNote(plan, today, minute));
+  return out + "}";
+}
+
+std::u8string planStartNote(const Plan& plan, Date today, unsigned minute) {
+  if (!plan.startDate() || daysFromCivil(today) <= daysFromCivil(*plan.startDate())) return {};
+  const std::u8string began =
+      u8"Эта дата уже прошла: по плану приём начался " + dateText(*plan.startDate());
+  const PlanCalendar& calendar = plan.calendar();
+  // A calendar too long to keep tells nothing of the dose: the date alone is said.
+  if (!calendar.complete() || calendar.minutes().empty()) return began + u8".";
+  const std::uint32_t next = calendar.halfFrom(plan.clockOf(today, minute));
+  if (next == calendar.minutes().size()) return began + u8", и все половинки плана уже позади.";
+  return began + u8"; суточная доза на момент следующей половинки — " +
+         doseText(calendar.doses()[next]) + u8" табл.";
+}
+
+std::string planPartsJson(const Plan& plan) {
+  std::string out = "[";
+  if (!plan.startDate()) return out + "]";
+  const bool whole = plan.calendar().complete() && !plan.calendar().minutes().empty();
+  for (std::size_t part = 0; part < plan.parts().size(); ++part) {
+    const PlanPart& which = plan.parts()[part];
+    if (part > 0) out += ',';
+    out += '{';
+    const Date date = plan.dateOf(which.startDay);
+    std::u8string from =
+        dateText(date) + u8", " +
+        clockText(static_cast<unsigned>(which.inputs.startHour * 60 + which.inputs.startMinute) %
+                  1440);
+    std::u8string to, startDose, endDose;
+    if (whole) {
+      const auto [first, end] = plan.halvesOf(part);
+      from = fullMoment(plan, first);
+      to = fullMoment(plan, end - 1);
+      startDose = doseText(plan.calendar().doses()[first]);
+      endDose = doseText(plan.calendar().doses()[end - 1]);
+    }
+    std::u8string span = u8"с " + from;
+    if (!to.empty()) span += u8" по " + to;
+    appendField(out, "heading",
+                u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" — " + span);
+    out += ',';
+    appendField(out, "span", span);
+    out += ',';
+    appendField(out, "from", from);
+    out += ',';
+    appendField(out, "to", to);
+    out += ',';
+    appendField(out, "startDose", startDose);
+    out += ',';
+    appendField(out, "endDose", endDose);
+    out += ',';
+    appendField(out, "pace", paceText(which));
+    out += ',';
+    appendField(out, "date", isoDate(date));
+    out += ",\"answers\":[";
+    // As the console takes them: typed there, they give this part's table.txt.
+    for (std::size_t index = 0; index < kQuestionCount; ++index) {
+      const Question question = kQuestions[index];
+      if (index > 0) out += ',';
+      std::u8string answer;
+      if (const auto real = rowOf(question).real) {
+        const auto exact = exactAnswerText(question, which.inputs.*real);
+        if (exact) answer.assign(exact->begin(), exact->end());
+      } else {
+        answer = answerText(question, which.inputs);
+      }
+      appendJson(out, answer);
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
+std::u8string planChangedText(const Plan& plan) {
+  if (!plan.changed() || !plan.startDate()) return {};
+  return u8"Темп изменён " + dateText(plan.dateOf(plan.lastChangeDay())) + u8" (частей: " +
+         decimalText(static_cast<long long>(plan.parts().size())) + u8").";
+}
+
+std::u8string planChangeStem(const Plan& plan) {
+  if (!plan.changed() || !plan.startDate()) return {};
+  return u8"-изм-" + isoDate(plan.dateOf(plan.lastChangeDay()));
+}
+
+std::u8string planFileStem(const Plan& plan, Date savedOn) {
+  if (!plan.startDate()) return isoDate(savedOn);
+  return isoDate(*plan.startDate()) + planChangeStem(plan);
+}
+
+std::u8string planPartNote(const Plan& plan, std::size_t part) {
+  if (!plan.changed() || !plan.startDate() || part >= plan.parts().size()) return {};
+  const PlanPart& which = plan.parts()[part];
+  const unsigned minute =
+      static_cast<unsigned>(which.inputs.startHour * 60 + which.inputs.startMinute) % 1440;
+  return u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" плана: с " +
+         dateText(plan.dateOf(which.startDay)) + u8" в " + clockText(minute);
+}
+
+std::u8string planDaysText(const Plan& plan) {
+  if (!plan.changed() || !plan.startDate() || plan.days() == 0) return {};
+  return decimalText(plan.days()) + u8" (" +
+         fromToText(*plan.startDate(), plan.dateOf(static_cast<long>(plan.days()) - 1)) + u8")";
+}
+
+std::u8string chainFacts(const Plan& plan, long long nowClock) {
+  const PlanSummary& summary = plan.summary();
+  std::u8string text = u8"План составлен (частей: " +
+                       decimalText(static_cast<long long>(plan.parts().size())) +
+                       u8", дней в плане: " + decimalText(summary.lastDayNumber) +
+                       u8", половинок: " + decimalText(summary.halves) + u8", дней с приёмом: " +
+                       decimalText(summary.daysWithAHalf) + u8"); ";
+  if (summary.end == ScheduleEnd::kDaysUsedUp) {
+    return text + u8"в последней части рассчитаны все заданные дни (" +
+           decimalText(std::max(plan.parts().back().inputs.dayBudget, 1)) + u8").";
+  }
+  if (summary.end == ScheduleEnd::kDoseUsedUp) {
+    const auto& minutes = plan.calendar().minutes();
+    const bool past = !minutes.empty() &&
+                      plan.clockOfHalf(static_cast<std::uint32_t>(minutes.size() - 1)) < nowClock;
+    return text + (past ? u8"доза дошла до нуля" : u8"доза дойдёт до нуля") +
+           u8", последняя половинка — на " + decimalText(summary.lastDayNumber) + u8"-й день.";
+  }
+  return text + u8"план рассчитан не до конца из-за технического ограничения.";
+}
+
+}  // namespace taper

@@ -1,0 +1,53 @@
+// What the page says of a plan, asked of the plan itself: where it stands now, its parts,
+// what it holds, when its pace last changed and what its files are called.
+#pragma once
+
+#include <climits>
+#include <string>
+
+#include "calendar/dates.h"
+#include "calendar/plan.h"
+
+namespace taper {
+
+/// Where the plan (with a date) stands at minute `minute` of `today`, as JSON: the part in
+/// force (`part`, from 1, of `parts`), the daily dose at the next half (`dose`, a sentence, and
+/// `doseValue`, "0.92"; empty where every half is past), the pace in force and since when
+/// (`pace`), the next half (`next`), how the plan ends (`end`), `begun`, `over`, and what its
+/// start date's field says (`startNote`, see planStartNote).
+std::string planNowJson(const Plan& plan, Date today, unsigned minute);
+
+/// What to say at the start date's field of a plan whose start date is before `today`: that
+/// it began then, and its daily dose at its next half from minute `minute` of today, or that
+/// every half has passed. Empty from today on, or for a plan without a date.
+std::u8string planStartNote(const Plan& plan, Date today, unsigned minute);
+
+/// The parts of the plan (with a date), as JSON, each with its heading ("Часть 2 — с 18
+/// января 2027, 17:34 по 31 января 2027, 22:04"), when its first and last half are, the daily
+/// dose at them, its pace, its start date and its answers as the console takes them.
+std::string planPartsJson(const Plan& plan);
+
+/// "Темп изменён 1 февраля 2027 (частей: 3)."; empty for a plan whose pace never changed.
+std::u8string planChangedText(const Plan& plan);
+
+/// What the plan's saved files are named for: its start date, and its last change's where its
+/// pace changed ("2027-01-04-изм-2027-02-01"); `savedOn` for a plan without a date.
+std::u8string planFileStem(const Plan& plan, Date savedOn);
+
+/// "-изм-2027-02-01": what a changed plan's files add to their names for its last change; empty
+/// for a plan whose pace never changed.
+std::u8string planChangeStem(const Plan& plan);
+
+/// "Часть 2 плана: с 18 января 2027 в 17:34": what the events of part `part` of a changed plan
+/// say of it; empty for a plan of one part.
+std::u8string planPartNote(const Plan& plan, std::size_t part);
+
+/// "78 (с 4 января по 22 марта 2027)": the days of a changed plan, from its start to its last
+/// half; empty for a plan of one part, whose days are its answer.
+std::u8string planDaysText(const Plan& plan);
+
+/// What a changed plan holds and how it ends (the last half's tense by minute `nowClock` of
+/// the plan's clock), in a sentence.
+std::u8string chainFacts(const Plan& plan, long long nowClock = LLONG_MIN);
+
+}  // namespace taper

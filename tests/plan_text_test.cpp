@@ -1,0 +1,147 @@
+#include "calendar/plan_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/report.h"
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+struct Change {
+  long day;
+  unsigned minute;
+  const char* reduction;
+  const char* days;
+};
+
+// 1.5 tablets from Monday 4 January 2027, 08:00, a quarter less a week for 36 days; then the
+// changes given, laid out as the page lays them out.
+Plan planOf(const std::vector<Change>& changes, TaperInputs first = {1.5, 0, 8, 0, 0.25, 36}) {
+  Plan plan(1u << 20);
+  MemorySink sink;
+  Report report(sink);
+  EXPECT_TRUE(plan.make(first, Date{2027, 1, 4}, report));
+  for (const Change& change : changes) {
+    const auto refusal = plan.addChange(change.day, change.minute, change.reduction, change.days);
+    EXPECT_FALSE(refusal) << testing::plain(refusal ? refusal->text : u8"");
+  }
+  plan.layOut();
+  return plan;
+}
+
+// The taper lived as a patient lived it: a hold from 18 January, 17:00, for 14 days, then 0.125
+// a week from 30 January, 10:00.
+const std::vector<Change> kHoldThenSlower = {{14, 17 * 60, "0", "14"},
+                                             {26, 10 * 60, "0,125", "60"}};
+
+std::string nowOf(const Plan& plan, Date day, unsigned minute) {
+  return planNowJson(plan, day, minute);
+}
+
+TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
+  const Plan plan = planOf(kHoldThenSlower);
+  ASSERT_EQ(plan.parts().size(), 3u);
+  // Before the start, on it, in the hold and in the last part: each part's own dose and pace.
+  const std::string before = nowOf(plan, {2027, 1, 3}, 12 * 60);
+  EXPECT_NE(before.find(R"("part":1,)"), std::string::npos) << before;
+  EXPECT_NE(before.find(R"("begun":false)"), std::string::npos) << before;
+  EXPECT_NE(before.find("Темп: снижение на 0.25 табл. в неделю с 4 января, 08:00, до 18 января, "
+                        "05:36."),
+            std::string::npos)
+      << before;
+  const std::string hold = nowOf(plan, {2027, 1, 25}, 12 * 60);
+  EXPECT_NE(hold.find(R"("part":2,)"), std::string::npos) << hold;
+  EXPECT_NE(hold.find(R"("doseValue":"0.99")"), std::string::npos) << hold;
+  EXPECT_NE(hold.find("Темп: доза держится с 18 января, 17:34, до 30 января, 09:33."),
+            std::string::npos)
+      << hold;
+  const std::string last = nowOf(plan, {2027, 2, 4}, 12 * 60);
+  EXPECT_NE(last.find(R"("part":3,)"), std::string::npos) << last;
+  EXPECT_NE(last.find("Темп: снижение на 0.125 табл. в неделю с 30 января, 21:44."),
+            std::string::npos)
+      << last;
+  EXPECT_NE(last.find("Доза дойдёт до нуля: последняя половинка — 21 марта 2027, 19:38."),
+            std::string::npos)
+      << last;
+  // The start date's field says the chain's dose, not the first part's.
+  EXPECT_NE(last.find(R"("startNote":"Эта дата уже прошла: по плану приём начался 4 января 2027; )"
+                      R"(суточная доза на момент следующей половинки — 0.90 табл.")"),
+            std::string::npos)
+      << last;
+  // After the last half: over, and said so; nothing to take.
+  const std::string after = nowOf(plan, {2027, 3, 22}, 0);
+  EXPECT_NE(after.find(R"("part":3,)"), std::string::npos) << after;
+  EXPECT_NE(after.find(R"("doseValue":"")"), std::string::npos) << after;
+  EXPECT_NE(after.find(R"("over":true)"), std::string::npos) << after;
+  EXPECT_NE(after.find("Все половинки плана уже прошли"), std::string::npos) << after;
+}
+
+TEST(PlanText, StartNoteOfTheChain) {
+  const Plan plan = planOf(kHoldThenSlower);
+  EXPECT_EQ(testing::plain(planStartNote(plan, {2027, 1, 4}, 23 * 60)), "");
+  EXPECT_EQ(testing::plain(planStartNote(plan, {2027, 1, 25}, 12 * 60)),
+            "Эта дата уже прошла: по плану приём начался 4 января 2027; суточная доза на момент "
+            "следующей половинки — 0.99 табл.");
+  EXPECT_EQ(testing::plain(planStartNote(plan, {2027, 4, 1}, 0)),
+            "Эта дата уже прошла: по плану приём начался 4 января 2027, и все половинки плана уже "
+            "позади.");
+}
+
+TEST(PlanText, TheWholeChainSaidAndNamed) {
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* changed;
+    const char* stem;
+    const char* days;
+  };
+  const Case cases[] = {
+      {"no change", {}, "", "2027-01-04", ""},
+      {"a hold, then slower", kHoldThenSlower, "Темп изменён 30 января 2027 (частей: 3).",
+       "2027-01-04-изм-2027-01-30", "77 (с 4 января по 21 марта 2027)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plan plan = planOf(c.changes);
+    EXPECT_EQ(testing::plain(planChangedText(plan)), c.changed);
+    EXPECT_EQ(testing::plain(planFileStem(plan, {2030, 1, 1})), c.stem);
+    EXPECT_EQ(testing::plain(planDaysText(plan)), c.days);
+  }
+  const Plan plan = planOf(kHoldThenSlower);
+  const std::string parts = planPartsJson(plan);
+  EXPECT_NE(parts.find(R"("heading":"Часть 2 — с 18 января 2027, 17:34 по 30 января 2027, 09:33")"),
+            std::string::npos)
+      << parts;
+  EXPECT_NE(parts.find(R"("startDose":"0.99","endDose":"0.99","pace":"доза держится")"),
+            std::string::npos)
+      << parts;
+  EXPECT_EQ(testing::plain(planPartNote(plan, 1)), "Часть 2 плана: с 18 января 2027 в 17:34");
+  // What it holds, with the days of the whole; its end as to come until it has come.
+  const long long lastHalf =
+      plan.clockOfHalf(static_cast<std::uint32_t>(plan.calendar().minutes().size() - 1));
+  EXPECT_EQ(testing::plain(chainFacts(plan, lastHalf)),
+            "План составлен (частей: 3, дней в плане: 77, половинок: 116, дней с приёмом: 69); "
+            "доза дойдёт до нуля, последняя половинка — на 77-й день.");
+  EXPECT_NE(testing::plain(chainFacts(plan, lastHalf + 1)).find("доза дошла до нуля"),
+            std::string::npos);
+}
+
+TEST(PlanText, PlanWithoutADateSaysNoNow) {
+  Plan plan(1u << 20);
+  MemorySink sink;
+  Report report(sink);
+  ASSERT_TRUE(plan.make({1.5, 0, 8, 0, 0.25, 36}, std::nullopt, report));
+  EXPECT_EQ(nowOf(plan, {2027, 1, 4}, 0), R"({"part":0,"parts":1})");
+  EXPECT_EQ(planPartsJson(plan), "[]");
+  EXPECT_EQ(testing::plain(planFileStem(plan, {2027, 2, 1})), "2027-02-01");
+  // A date on another weekday than the one answered dates nothing.
+  ASSERT_TRUE(plan.make({1.5, 1, 8, 0, 0.25, 36}, Date{2027, 1, 4}, report));
+  EXPECT_FALSE(plan.startDate());
+}
+
+}  // namespace
+}  // namespace taper

@@ -1,0 +1,48 @@
+// "Сейчас": where the plan she follows stands — the dose, the pace in force and since when, the
+// next half, how the plan ends — first on the page, above the form. Every sentence is the
+// engine's, asked of the whole plan, never of its first part alone.
+import { $ } from './dom.js';
+import { state } from './state.js';
+
+/** @param {import('../types.js').PlanNow | null} now  where the plan shown stands; null: none */
+export function showStanding(now) {
+  const box = $('now-box');
+  const shown = now !== null && now.part > 0;
+  box.hidden = !shown;
+  if (!shown) return;
+  const texts = {
+    'now-dose': now.dose ?? '',
+    'now-next': now.next ?? '',
+    'now-pace': now.pace ?? '',
+    'now-end': now.end ?? '',
+    'now-changed': state.calendar?.whole?.changed ?? '',
+  };
+  for (const [id, text] of Object.entries(texts)) {
+    // Set only when it changes: a screen reader would say it again each time.
+    if ($(id).textContent !== text) $(id).textContent = text;
+    $(id).hidden = text === '';
+  }
+}
+
+// The plan shown is still the one in force, though the form's answers now say another.
+export function markStale(stale) {
+  $('now-stale').hidden = !stale;
+  $('result').classList.toggle('stale', stale);
+}
+
+// The name part `index`'s table.txt is saved under.
+export const partFileName = (index) => (index === 0 ? 'table.txt' : `table-${index + 1}.txt`);
+
+// The part the main "Сохранить table.txt" gives: the one in force, for a changed plan.
+export function partInForce() {
+  const now = state.calendar?.now;
+  return now && now.part > 0 && state.planFiles !== null ? Math.min(now.part, state.planFiles.length) - 1 : 0;
+}
+
+// The main button names the part it saves, where the plan has more than one.
+export function showSavePart() {
+  const parts = state.calendar?.parts ?? [];
+  const index = partInForce();
+  $('save').textContent = parts.length > 1 ? `Сохранить table.txt части ${index + 1} (${parts[index].span})` : 'Сохранить table.txt';
+}
+
