@@ -1,7 +1,7 @@
 // The plan's calendar on screen: a row a week, eight at a time, today framed and its past
 // halves crossed out, kept current as the minutes pass.
 import { $, clockNow, element, todayText } from './dom.js';
-import { checkFields } from './form.js';
+import { checkFields, showStartNote } from './form.js';
 import { state } from './state.js';
 import { showSavePart, showStanding } from './now_view.js';
 import { askNow, askRows } from './worker_calls.js';
@@ -79,6 +79,7 @@ export async function showNow() {
     shown.now = plan;
     showStanding(plan);
     showSavePart();
+    showStartNote();
   }
   // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.
   if (todayRow !== undefined && todayRow !== shown.todayRow) {

@@ -42,7 +42,7 @@ export function applyStartDate() {
 
 // A start already past makes the plan as typed, and is said at its field: the plan is under
 // way, and its dose by now. The answers must have been checked just before.
-function showStartNote() {
+export function showStartNote() {
   const dated = startDate.value !== '' && !startDate.validity.badInput;
   // The plan shown, while it is the form's, says it of its whole chain: the dose she takes.
   const shown = state.calendar !== null && state.remade === null && !state.kept ? state.calendar.now : null;

@@ -2,7 +2,7 @@
 // reminders and a change of pace; its file, its link and the page with it saved.
 import { $, download, element, localMinute, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';
-import { planFragment, setFragment } from './form.js';
+import { planFragment, setFragment, showStartNote } from './form.js';
 import { markStale, partFileName, partInForce, showSavePart, showStanding } from './now_view.js';
 import { preparePrint } from './print.js';
 import { showRemindError } from './reminders_view.js';
@@ -159,6 +159,7 @@ export function showPlan(plan) {
   };
   showStanding(plan.now);
   showSavePart();
+  showStartNote(); // of the whole chain now, not of the form's first part
   // A link or a saved page opens on where she stands; a plan just made, on the plan itself.
   if (fromAddress && !$('now-box').hidden) {
     $('now-box').focus({ preventScroll: true });

@@ -113,7 +113,7 @@ async function webkitBrowser() {
     const frame = await run(() => [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]);
     await driver.manage().window().setRect({ width: size.width + frame[0], height: size.height + frame[1] });
   }
-  const keys = { Enter: Key.ENTER, Tab: Key.TAB, Backspace: Key.BACK_SPACE, ArrowRight: Key.ARROW_RIGHT, Home: Key.HOME };
+  const keys = { Enter: Key.ENTER, Tab: Key.TAB, Backspace: Key.BACK_SPACE, ArrowRight: Key.ARROW_RIGHT, Home: Key.HOME, End: Key.END };
   return {
     // One window for every tab in turn: the page is loaded afresh in it. WebDriver runs no
     // script before the page's own: `watch` runs once it has loaded.

@@ -569,6 +569,100 @@ try {
     await page.close();
   }
 
+  // 5b. A taper lived with the page: 1.5 tablets from 4 January 2027, the dose held from 18
+  // January, then 0.125 a week from 30 January. Opened from its link on a phone at a moment in
+  // each part, "Сейчас" is in the first screen with that part's dose and pace; a keystroke in a
+  // field keeps the chain, shown and in the address; made again from day 1 only once asked,
+  // and Back brings the chain again; the printout starts at this week.
+  {
+    const lived = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14' +
+      '&change2=2027-01-30T10:00&cut2=0,125&days2=60';
+    const moments = [
+      ['2027-01-10T12:00:00', 1, '1.27', 'Темп: снижение на 0.25 табл. в неделю с 4 января, 08:00, до 18 января, 05:36.'],
+      ['2027-01-25T12:00:00', 2, '0.99', 'Темп: доза держится с 18 января, 17:34, до 30 января, 09:33.'],
+      ['2027-02-04T12:00:00', 3, '0.90', 'Темп: снижение на 0.125 табл. в неделю с 30 января, 21:44.'],
+    ];
+    for (const [at, part, dose, pace] of moments) {
+      const page = await open(kPhone);
+      // The page's clock at `at`, then the link opened, as from a bookmark.
+      await page.run((at, hash) => {
+        const real = Date;
+        const offset = new real(at).getTime() - real.now();
+        globalThis.Date = class extends real {
+          constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+          static now() { return real.now() + offset; }
+        };
+        location.hash = hash;
+      }, at, lived);
+      await page.waitFor(() => !document.getElementById('now-box').hidden && !document.getElementById('parts').hidden);
+      const now = await page.run(() => ({
+        top: document.getElementById('now-box').getBoundingClientRect().top,
+        bottom: document.getElementById('now-dose').getBoundingClientRect().bottom,
+        height: window.innerHeight,
+        dose: document.getElementById('now-dose').textContent,
+        pace: document.getElementById('now-pace').textContent,
+        changed: document.getElementById('now-changed').textContent,
+        note: document.getElementById('start-date-warning').textContent,
+        save: document.getElementById('save').textContent,
+      }));
+      check(`"Сейчас" on ${at.slice(0, 10)}: part ${part}'s dose and pace, in the first screen`,
+        now.top >= 0 && now.bottom <= now.height && now.dose === `Суточная доза на момент следующей половинки — ${dose} табл.` &&
+          now.pace === pace && now.changed === 'Темп изменён 30 января 2027 (частей: 3).' &&
+          now.note.endsWith(`суточная доза на момент следующей половинки — ${dose} табл.`) &&
+          now.save.startsWith(`Сохранить table.txt части ${part} (`),
+        JSON.stringify(now));
+      if (part === 2) await page.screenshot(join(workDir, `now-${engine}.png`));
+      if (part !== 3) {
+        await page.close();
+        continue;
+      }
+      // The printout from this week (the fifth), and from the first where asked for.
+      await page.waitFor(() => document.querySelector('#print-calendar .week-heading') !== null);
+      const printedFrom = await page.run(() => document.querySelector('#print-calendar .week-heading').textContent);
+      await page.click('#print-whole');
+      await page.waitFor(() => document.querySelector('#print-calendar .week-heading')?.textContent.startsWith('Неделя 1 '));
+      check('the printout from this week, the whole plan where asked for', printedFrom.startsWith('Неделя 5 '), printedFrom);
+      // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
+      await page.run(() => document.getElementById('dose').focus());
+      await page.press('End');
+      await page.keys('5');
+      const kept = await page.run(() => ({
+        result: !document.getElementById('result').hidden,
+        stale: !document.getElementById('now-stale').hidden,
+        hash: location.hash,
+        beside: document.getElementById('remake-warning').previousElementSibling?.contains(document.getElementById('dose')) ?? false,
+        warned: !document.getElementById('remake-warning').hidden,
+      }));
+      check('a stray key in a changed plan: the plan kept, marked, in the address, warned beside the field',
+        kept.result && kept.stale && kept.hash === lived && kept.beside && kept.warned, JSON.stringify(kept));
+      await page.press('Backspace');
+      const undone = await page.run(() => ({
+        stale: !document.getElementById('now-stale').hidden, warned: !document.getElementById('remake-warning').hidden,
+      }));
+      check('the key taken back: the plan current again', !undone.stale && !undone.warned, JSON.stringify(undone));
+      // Made again from day 1: asked first, naming the changes it drops; then Back.
+      await page.keys('5');
+      await page.click('#make');
+      const asked = await page.run(() => ({
+        shown: !document.getElementById('remake-confirm').hidden,
+        dropped: [...document.querySelectorAll('#remake-dropped li')].map((li) => li.textContent),
+        hash: location.hash,
+      }));
+      check('made again from day 1: asked first, the changes it drops named', asked.shown && asked.hash === lived &&
+        asked.dropped.join(' | ') === 'с 18 января 2027, 17:34 по 30 января 2027, 09:33 — доза держится | ' +
+          'с 30 января 2027, 21:44 по 21 марта 2027, 19:38 — снижение на 0.125 табл. в неделю', JSON.stringify(asked));
+      await page.click('#remake-yes');
+      await page.waitFor(() => document.getElementById('parts').hidden && !document.getElementById('result').hidden &&
+        !location.hash.includes('change1'));
+      await page.run(() => history.back());
+      await page.waitFor(() => !document.getElementById('parts').hidden);
+      const back = await page.run(() => ({ hash: location.hash, dose: document.getElementById('dose').value }));
+      check('Back after the remake: the chain again', back.hash === lived && back.dose === '1,5', JSON.stringify(back));
+      checkNoTrouble('a taper lived with the page', await page.run(kTrouble));
+      await page.close();
+    }
+  }
+
   // 6. Large print: at 320 px with the text at 200 %, and at 180 px, nothing of the form or the
   // plan (its calendar, link, parts, change of pace, reminders, guide) is wider than the page
   // or cut in its box, no time leaves its day, and the page does not scroll sideways.
@@ -580,7 +674,7 @@ try {
       const width = document.documentElement.clientWidth;
       const name = (el) => `${el.tagName.toLowerCase()}${el.id ? '#' + el.id : ''}.${el.className} «${el.textContent.trim().slice(0, 24)}»`;
       const over = [];
-      for (const el of document.querySelectorAll('#answers *, #result *, #help *')) {
+      for (const el of document.querySelectorAll('#now-box *, #answers *, #result *, #help *')) {
         // Read aloud only, or a file's lines, which scroll in their own box.
         if (el.getClientRects().length === 0 || el.closest('.visually-hidden, pre')) continue;
         const box = el.getBoundingClientRect();
@@ -608,6 +702,15 @@ try {
         document.documentElement.style.fontSize = `${scale * 100}%`;
         for (const details of document.querySelectorAll('details')) details.open = true;
       }, scale);
+      await page.run(() => window.scrollTo(0, 0));
+      const first = await page.run(() => ({
+        top: document.getElementById('now-box').getBoundingClientRect().top,
+        bottom: document.getElementById('now-dose').getBoundingClientRect().bottom,
+        height: window.innerHeight,
+        shown: !document.getElementById('now-box').hidden,
+      }));
+      check(`large print, ${label}: "Сейчас" in the first screen`, first.shown && first.top >= 0 && first.bottom <= first.height,
+        JSON.stringify(first));
       const found = await page.run(measure);
       check(`large print, ${label}: nothing wider than the page or cut, no time out of its day, no sideways scroll`,
         found.times > 20 && found.sideways <= 0 && found.over.length === 0, JSON.stringify(found));
