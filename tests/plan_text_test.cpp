@@ -49,22 +49,22 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   const std::string before = nowOf(plan, {2027, 1, 3}, 12 * 60);
   EXPECT_NE(before.find(R"("part":1,)"), std::string::npos) << before;
   EXPECT_NE(before.find(R"("begun":false)"), std::string::npos) << before;
-  EXPECT_NE(before.find("Темп: снижение на 0.25 табл. в неделю с 4 января, 08:00, до 18 января, "
+  EXPECT_NE(before.find("Темп: снижение на 0.25 табл. за неделю с 4 января, 08:00, по 18 января, "
                         "05:36."),
             std::string::npos)
       << before;
   const std::string hold = nowOf(plan, {2027, 1, 25}, 12 * 60);
   EXPECT_NE(hold.find(R"("part":2,)"), std::string::npos) << hold;
   EXPECT_NE(hold.find(R"("doseValue":"0.99")"), std::string::npos) << hold;
-  EXPECT_NE(hold.find("Темп: доза держится с 18 января, 17:34, до 30 января, 09:33."),
+  EXPECT_NE(hold.find("Темп: доза не меняется с 18 января, 17:34, по 30 января, 09:33."),
             std::string::npos)
       << hold;
   const std::string last = nowOf(plan, {2027, 2, 4}, 12 * 60);
   EXPECT_NE(last.find(R"("part":3,)"), std::string::npos) << last;
-  EXPECT_NE(last.find("Темп: снижение на 0.125 табл. в неделю с 30 января, 21:44."),
+  EXPECT_NE(last.find("Темп: снижение на 0.125 табл. за неделю с 30 января, 21:44."),
             std::string::npos)
       << last;
-  EXPECT_NE(last.find("Доза дойдёт до нуля: последняя половинка — 21 марта 2027, 19:38."),
+  EXPECT_NE(last.find("Доза дойдёт до нуля: последняя половинка — 21 марта 2027 в 19:38."),
             std::string::npos)
       << last;
   // The start date's field says the chain's dose, not the first part's.
@@ -101,8 +101,9 @@ TEST(PlanText, TheWholeChainSaidAndNamed) {
   };
   const Case cases[] = {
       {"no change", {}, "", "2027-01-04", ""},
-      {"a hold, then slower", kHoldThenSlower, "Темп изменён 30 января 2027 (частей: 3).",
-       "2027-01-04-изм-2027-01-30", "77 (с 4 января по 21 марта 2027)"},
+      {"a hold, then slower", kHoldThenSlower,
+       "Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).",
+       "2027-01-04-изменён-2027-01-30", "77 (с 4 января по 21 марта 2027)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,19 +114,21 @@ TEST(PlanText, TheWholeChainSaidAndNamed) {
   }
   const Plan plan = planOf(kHoldThenSlower);
   const std::string parts = planPartsJson(plan);
-  EXPECT_NE(parts.find(R"("heading":"Часть 2 — с 18 января 2027, 17:34 по 30 января 2027, 09:33")"),
-            std::string::npos)
+  EXPECT_NE(
+      parts.find(R"("heading":"Часть 2 — с 18 января 2027, 17:34, по 30 января 2027, 09:33")"),
+      std::string::npos)
       << parts;
-  EXPECT_NE(parts.find(R"("startDose":"0.99","endDose":"0.99","pace":"доза держится")"),
+  EXPECT_NE(parts.find(R"("startDose":"0.99","endDose":"0.99","pace":"доза не меняется")"),
             std::string::npos)
       << parts;
   EXPECT_EQ(testing::plain(planPartNote(plan, 1)), "Часть 2 плана: с 18 января 2027 в 17:34");
+  EXPECT_EQ(testing::plain(planRemindersSuffix(plan)), "-changed-2027-01-30");
   // What it holds, with the days of the whole; its end as to come until it has come.
   const long long lastHalf =
       plan.clockOfHalf(static_cast<std::uint32_t>(plan.calendar().minutes().size() - 1));
   EXPECT_EQ(testing::plain(chainFacts(plan, lastHalf)),
             "План составлен (частей: 3, дней в плане: 77, половинок: 116, дней с приёмом: 69); "
-            "доза дойдёт до нуля, последняя половинка — на 77-й день.");
+            "доза дойдёт до нуля: последняя половинка — на 77-й день.");
   EXPECT_NE(testing::plain(chainFacts(plan, lastHalf + 1)).find("доза дошла до нуля"),
             std::string::npos);
 }

@@ -326,7 +326,7 @@ TAPER_EXPORT(taper_plan_whole) const char* taperPlanWhole(int year, int month, i
   out += ',';
   taper::appendField(out, "stem", taper::planFileStem(plan, today.value_or(taper::Date{})));
   out += ',';
-  taper::appendField(out, "since", taper::planChangeStem(plan));
+  taper::appendField(out, "since", taper::planRemindersSuffix(plan));
   out += '}';
   session.handed = out;
   return session.handed.c_str();

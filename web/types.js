@@ -50,8 +50,8 @@
  * A part of a plan (planPartsJson): its heading, first and last half, the daily dose at them,
  * its pace, its start date and its answers as the console takes them.
  * @typedef {object} PlanPart
- * @property {string} heading    "Часть 2 — с 18 января 2027, 17:34 по 31 января 2027, 22:04"
- * @property {string} span       "с 18 января 2027, 17:34 по 31 января 2027, 22:04"
+ * @property {string} heading    "Часть 2 — с 18 января 2027, 17:34, по 30 января 2027, 09:33"
+ * @property {string} span       "с 18 января 2027, 17:34, по 30 января 2027, 09:33"
  * @property {string} from
  * @property {string} to          '' where the calendar was too long to keep
  * @property {string} startDose
@@ -68,7 +68,7 @@
  * @property {string} changed      "Темп изменён 1 февраля 2027 (частей: 3)."; '' for one part
  * @property {string} days         "78 (с 4 января по 22 марта 2027)"; '' for one part
  * @property {string} stem         what its files are named for: "2027-01-04-изм-2027-02-01"
- * @property {string} since        what its reminders' files add for its last change: "-изм-2027-02-01", or 
+ * @property {string} since        what its reminders' files add for its last change: "-changed-2027-01-30", or none
  */
 
 /**

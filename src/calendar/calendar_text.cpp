@@ -140,8 +140,16 @@ std::u8string clockText(unsigned minute) {
 }
 
 void appendJson(std::string& out, std::u8string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (const char8_t c : text) {
+    if (c < 0x20) {
+      // A line break or another control character, as a text typed into a link may hold.
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      continue;
+    }
     if (c == u8'"' || c == u8'\\') out += '\\';
     out += static_cast<char>(c);
   }

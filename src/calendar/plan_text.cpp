@@ -26,23 +26,31 @@ std::u8string fullMoment(const Plan& plan, std::uint32_t half) {
          clockText(plan.calendar().minutes()[half]);
 }
 
-// "снижение на 0.25 табл. в неделю", "доза держится", "рост на 0.1 табл. в неделю".
-std::u8string paceText(const PlanPart& part) {
-  const double reduction = part.inputs.weeklyReduction;
-  if (reduction == 0) return u8"доза держится";
-  if (reduction < 0) return u8"рост на " + realText(-reduction) + u8" табл. в неделю";
-  return u8"снижение на " + realText(reduction) + u8" табл. в неделю";
+// "21 марта 2027 в 19:38": when a half is, in a sentence.
+std::u8string halfMoment(const Plan& plan, std::uint32_t half) {
+  return momentText(plan.startDate(), plan.calendar().dayOfHalf(half),
+                    plan.calendar().minutes()[half]);
 }
 
-// "Темп: доза держится с 18 января, 17:34, до 31 января, 22:04.": the pace of part `part`,
-// from its first half, to its last where another part follows or the dose is held.
+// "снижение на 0.25 табл. за неделю", "доза не меняется", "повышение на 0.1 табл. за неделю":
+// "за неделю", lest it read as a dose taken in a week.
+std::u8string paceText(const PlanPart& part) {
+  const double reduction = part.inputs.weeklyReduction;
+  if (reduction == 0) return u8"доза не меняется";
+  if (reduction < 0) return u8"повышение на " + realText(-reduction) + u8" табл. за неделю";
+  return u8"снижение на " + realText(reduction) + u8" табл. за неделю";
+}
+
+// "Темп: доза не меняется с 18 января, 17:34, по 31 января, 22:04.": the pace of part `part`,
+// from its first half, to its last (which it includes) where another part follows or the dose
+// is held.
 std::u8string pacePhrase(const Plan& plan, std::size_t part, int year) {
   const auto [first, end] = plan.halvesOf(part);
   const PlanPart& which = plan.parts()[part];
   std::u8string text = u8"Темп: " + paceText(which) + u8" с " + shortMoment(plan, first, year);
   const bool last = part + 1 == plan.parts().size();
   if (!last || which.inputs.weeklyReduction == 0) {
-    text += u8", до " + shortMoment(plan, end - 1, year);
+    text += u8", по " + shortMoment(plan, end - 1, year);
   }
   return text + u8".";
 }
@@ -52,20 +60,21 @@ std::u8string pacePhrase(const Plan& plan, std::size_t part, int year) {
 std::u8string comingEnd(const Plan& plan) {
   const PlanCalendar& calendar = plan.calendar();
   const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
-  const std::u8string when = fullMoment(plan, last);
+  const std::u8string when = halfMoment(plan, last);
   const std::u8string dose = doseText(calendar.doses().back());
   switch (plan.summary().end) {
     case ScheduleEnd::kDoseUsedUp:
       return u8"Доза дойдёт до нуля: последняя половинка — " + when + u8".";
     case ScheduleEnd::kDaysUsedUp:
-      return u8"План рассчитан до " + when + u8": на этой последней половинке суточная доза — " +
-             dose + u8" табл., а не ноль. " +
-             (plan.changed() ? u8"Чтобы продолжить, нажмите «Изменить темп» и укажите время "
-                               u8"последней половинки."
-                             : u8"Чтобы продолжить, составьте план на большее число дней.");
+      return u8"План рассчитан до последней половинки " + when +
+             u8". На момент этой половинки суточная доза — " + dose + u8" табл., а не ноль. " +
+             (plan.changed() ? u8"Чтобы продлить план, нажмите «Изменить темп» и укажите время "
+                               u8"этой последней половинки (" +
+                                   fullMoment(plan, last) + u8")."
+                             : u8"Чтобы продлить план, составьте его на большее число дней.");
     default:
       return u8"План сокращён из-за технического ограничения: последняя половинка — " + when +
-             u8", суточная доза на ней — " + dose + u8" табл.";
+             u8", суточная доза на момент этой половинки — " + dose + u8" табл.";
   }
 }
 
@@ -161,7 +170,7 @@ std::string planPartsJson(const Plan& plan) {
       endDose = doseText(plan.calendar().doses()[end - 1]);
     }
     std::u8string span = u8"с " + from;
-    if (!to.empty()) span += u8" по " + to;
+    if (!to.empty()) span += u8", по " + to;
     appendField(out, "heading",
                 u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" — " + span);
     out += ',';
@@ -199,18 +208,24 @@ std::string planPartsJson(const Plan& plan) {
 
 std::u8string planChangedText(const Plan& plan) {
   if (!plan.changed() || !plan.startDate()) return {};
-  return u8"Темп изменён " + dateText(plan.dateOf(plan.lastChangeDay())) + u8" (частей: " +
+  const PlanPart& last = plan.parts().back();
+  const unsigned minute =
+      static_cast<unsigned>(last.inputs.startHour * 60 + last.inputs.startMinute) % 1440;
+  return u8"Последнее изменение темпа — с " + dateText(plan.dateOf(last.startDay)) + u8", " +
+         clockText(minute) + u8" (частей в плане: " +
          decimalText(static_cast<long long>(plan.parts().size())) + u8").";
 }
 
-std::u8string planChangeStem(const Plan& plan) {
+std::u8string planRemindersSuffix(const Plan& plan) {
   if (!plan.changed() || !plan.startDate()) return {};
-  return u8"-изм-" + isoDate(plan.dateOf(plan.lastChangeDay()));
+  return u8"-changed-" + isoDate(plan.dateOf(plan.lastChangeDay()));
 }
 
 std::u8string planFileStem(const Plan& plan, Date savedOn) {
   if (!plan.startDate()) return isoDate(savedOn);
-  return isoDate(*plan.startDate()) + planChangeStem(plan);
+  std::u8string stem = isoDate(*plan.startDate());
+  if (plan.changed()) stem += u8"-изменён-" + isoDate(plan.dateOf(plan.lastChangeDay()));
+  return stem;
 }
 
 std::u8string planPartNote(const Plan& plan, std::size_t part) {
@@ -244,7 +259,7 @@ std::u8string chainFacts(const Plan& plan, long long nowClock) {
     const bool past = !minutes.empty() &&
                       plan.clockOfHalf(static_cast<std::uint32_t>(minutes.size() - 1)) < nowClock;
     return text + (past ? u8"доза дошла до нуля" : u8"доза дойдёт до нуля") +
-           u8", последняя половинка — на " + decimalText(summary.lastDayNumber) + u8"-й день.";
+           u8": последняя половинка — на " + decimalText(summary.lastDayNumber) + u8"-й день.";
   }
   return text + u8"план рассчитан не до конца из-за технического ограничения.";
 }

@@ -27,16 +27,18 @@ std::u8string planStartNote(const Plan& plan, Date today, unsigned minute);
 /// dose at them, its pace, its start date and its answers as the console takes them.
 std::string planPartsJson(const Plan& plan);
 
-/// "Темп изменён 1 февраля 2027 (частей: 3)."; empty for a plan whose pace never changed.
+/// "Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).": from the first
+/// half of the last part; empty for a plan whose pace never changed.
 std::u8string planChangedText(const Plan& plan);
 
 /// What the plan's saved files are named for: its start date, and its last change's where its
-/// pace changed ("2027-01-04-изм-2027-02-01"); `savedOn` for a plan without a date.
+/// pace changed ("2027-01-04-изменён-2027-01-30"); `savedOn` for a plan without a date.
 std::u8string planFileStem(const Plan& plan, Date savedOn);
 
-/// "-изм-2027-02-01": what a changed plan's files add to their names for its last change; empty
-/// for a plan whose pace never changed.
-std::u8string planChangeStem(const Plan& plan);
+/// "-changed-2027-01-30": what a changed plan's reminders add to their files' names for its
+/// last change (in Latin letters, which every phone's import takes); empty for a plan whose
+/// pace never changed.
+std::u8string planRemindersSuffix(const Plan& plan);
 
 /// "Часть 2 плана: с 18 января 2027 в 17:34": what the events of part `part` of a changed plan
 /// say of it; empty for a plan of one part.

@@ -273,9 +273,10 @@ std::u8string remindersSummary(const Reminders& reminders) {
       countedText(reminders.halves, u8"напоминание", u8"напоминания", u8"напоминаний") + u8" " +
       fromToText(reminders.first, reminders.last) + u8".";
   if (reminders.cancelled > 0) {
-    text += u8" В файле отменены события прежнего плана (" + decimalText(reminders.cancelled) +
-            u8"): если вы уже добавляли напоминания на эти дни, а телефон их не убрал, удалите их "
-            u8"вручную.";
+    text += u8" В файле отменены напоминания прежнего плана (всего: " +
+            decimalText(reminders.cancelled) +
+            u8"). Если вы уже добавляли их в телефон, а он их не убрал, удалите эти старые "
+            u8"напоминания вручную.";
   }
   return text;
 }

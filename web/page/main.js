@@ -84,7 +84,7 @@ function onPlan(plan) {
 // "Составить план" over a changed plan under way: what it drops, and the two ways on.
 function askToRemake() {
   const dropped = (state.calendar?.parts ?? []).slice(1);
-  $('remake-confirm-text').textContent = `Составить план заново с первого дня? Изменения темпа (${dropped.length}) будут отменены:`;
+  $('remake-confirm-text').textContent = `Составить план заново с первого дня? Будут отменены изменения темпа (всего: ${dropped.length}):`;
   $('remake-dropped').replaceChildren(...dropped.map((part) => element('li', '', `${part.span} — ${part.pace}`)));
   $('remake-confirm').hidden = false;
   $('remake-yes').focus();
@@ -107,7 +107,7 @@ function bringBack() {
 function changePace() {
   if (state.calendar === null || state.busy) return;
   if (state.kept) {
-    showError('pace', 'Ответы в форме изменены: сначала верните прежний план или составьте новый.', []);
+    showError('pace', 'Ответы в форме изменены. Сначала верните в форму ответы текущего плана или составьте новый план.', []);
     return;
   }
   const [day, time] = [$('pace-from').value, $('pace-at').value];

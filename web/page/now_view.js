@@ -43,6 +43,6 @@ export function partInForce() {
 export function showSavePart() {
   const parts = state.calendar?.parts ?? [];
   const index = partInForce();
-  $('save').textContent = parts.length > 1 ? `Сохранить table.txt части ${index + 1} (${parts[index].span})` : 'Сохранить table.txt';
+  $('save').textContent = parts.length > 1 ? `Сохранить table.txt для части ${index + 1} (${parts[index].span})` : 'Сохранить table.txt';
 }
 

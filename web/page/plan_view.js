@@ -88,12 +88,16 @@ export function showPlan(plan) {
   // Only the first lines go into the page: a plan of years has millions.
   $('preview').textContent = new TextDecoder('windows-1251').decode(plan.head);
   const shown = Math.min(kShownLines, plan.lines);
-  const ofPart = plan.whole.parts.length > 1 ? `Часть ${plan.shownPart + 1} плана, по которой вы идёте сейчас. ` : '';
+  const part = plan.whole.parts.length > 1 ? plan.shownPart + 1 : 0;
+  const ofPart = part > 0 ? `Часть ${part} плана, по которой вы идёте сейчас. ` : '';
   $('shown').textContent =
-    ofPart +
-    (shown < plan.lines
-      ? `Показаны первые ${shown} строк из ${plan.lines}; весь файл даёт кнопка «Сохранить table.txt».`
-      : 'Целиком, как в файле table.txt:');
+    part === 0
+      ? shown < plan.lines
+        ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
+        : 'План целиком, как в файле table.txt:'
+      : shown < plan.lines
+        ? `${ofPart}Показаны первые ${shown} строк из ${plan.lines}; весь файл можно сохранить кнопкой «Сохранить table.txt для части ${part}…».`
+        : `${ofPart}Показана целиком, как в файле table.txt:`;
 
   const hasCalendar = plan.calendar.rows > 0;
   $('calendar-box').hidden = !hasCalendar;

@@ -39,7 +39,7 @@ export async function preparePrint(plan) {
   // A changed plan's days are the whole chain's, not its first part's answer.
   if (plan.whole.days !== '') pairs.find(([question]) => question === `${state.questions[order('days')].name}:`)[1] = plan.whole.days;
   // Each change of pace, from the half it takes over at to its last.
-  pairs.push(...plan.parts.slice(1).map((part, index) => [`Изменение темпа ${index + 1}:`, `${part.span} — ${part.pace}`]));
+  pairs.push(...plan.parts.slice(1).map((part, index) => [`Изменение темпа № ${index + 1}:`, `${part.span} — ${part.pace}`]));
   $('print-answers').replaceChildren(
     ...pairs.flatMap(([question, answer]) => [element('dt', '', question), element('dd', '', answer)]),
   );
@@ -58,11 +58,10 @@ export async function preparePrint(plan) {
     }
   }
   $('print-note').textContent =
-    from > 0
-      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}, с текущей недели; весь план — в файле table.txt.`
-      : rows.length < plan.rows
-        ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}; весь план — в файле table.txt.`
-        : '';
+    rows.length < plan.rows
+      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}${from > 0 ? ', с текущей недели' : ''}; ` +
+        (plan.parts.length > 1 ? 'весь план — в файлах table.txt частей плана.' : 'весь план — в файле table.txt.')
+      : '';
   $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '', 'h2')));
   document.body.classList.add('printable-plan');
 }

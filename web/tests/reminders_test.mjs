@@ -168,7 +168,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
       ++failures;
     }
   }
-  if (!/ В файле отменены события прежнего плана \(\d+\): если вы уже добавляли напоминания на эти дни, а телефон их не убрал, удалите их вручную\.$/.test(once.summary)) {
+  if (!/ В файле отменены напоминания прежнего плана \(всего: \d+\)\. Если вы уже добавляли их в телефон, а он их не убрал, удалите эти старые напоминания вручную\.$/.test(once.summary)) {
     console.log(`FAIL moved events said: ${once.summary}`);
     ++failures;
   }

@@ -426,15 +426,15 @@ try {
     }));
     check('"Изменить темп": the chain in the address, its parts shown, the change on its day',
       chained.hash.endsWith('&change1=2026-12-14T21:00&cut1=0,125&days1=60') && chained.parts.length === 2 &&
-        chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51 по 12 февраля 2027, 20:43' &&
-        chained.table[1] === '215 декабря 2026, 02:5112 февраля 2027, 20:431.790.73снижение на 0.125 табл. в неделю' &&
+        chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51, по 12 февраля 2027, 20:43' &&
+        chained.table[1] === '215 декабря 2026, 02:5112 февраля 2027, 20:431.790.73снижение на 0.125 табл. за неделю' &&
         chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. в неделю',
       JSON.stringify(chained));
     // On paper, under the answers: the change, from the half it takes over at.
     await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
     const printed = await page.run(() => document.getElementById('print-answers').textContent);
     check('the chain on paper: its change under the answers',
-      printed.includes('Изменение темпа 1:с 15 декабря 2026, 02:51 по 12 февраля 2027, 20:43 — снижение на 0.125 табл. в неделю') &&
+      printed.includes('Изменение темпа № 1:с 15 декабря 2026, 02:51, по 12 февраля 2027, 20:43 — снижение на 0.125 табл. за неделю') &&
         printed.includes('Дней в плане:66 (с 9 декабря 2026 по 12 февраля 2027)'),
       printed);
     for (const [index, answers] of chained.parts.entries()) {
@@ -463,9 +463,9 @@ try {
     const said = await page.run(() => document.getElementById('remind-status').textContent);
     check('reminders after a change: the old events cancelled, read by the parser, and said',
       !movedChecked.startsWith('FAIL') &&
-        remindersAfter.name === remindersBefore.name.replace(/\.ics$/, '-изм-2026-12-15.ics') &&
-        said.includes('В файле отменены события прежнего плана (') &&
-        said.includes('если вы уже добавляли напоминания на эти дни'), `${movedChecked} ${remindersAfter.name} ${said}`);
+        remindersAfter.name === remindersBefore.name.replace(/\.ics$/, '-changed-2026-12-15.ics') &&
+        said.includes('В файле отменены напоминания прежнего плана (всего: ') &&
+        said.includes('Если вы уже добавляли их в телефон'), `${movedChecked} ${remindersAfter.name} ${said}`);
     // The chain's parts and its change in the calendar, to look at in each engine.
     await page.run(() => document.getElementById('parts').scrollIntoView());
     await page.screenshot(join(workDir, `parts-${engine}.png`));
@@ -538,7 +538,7 @@ try {
     const built = await readFile(pagePath);
     const carried = saved.bytes.toString('utf8');
     check('the page with the plan: named for its start and its last change, the page itself with the answers inside',
-      saved.name === 'план-снижения-2026-12-14-изм-2026-12-20.html' &&
+      saved.name === 'план-снижения-2026-12-14-изменён-2026-12-20.html' &&
         carried.replace(`<script type="text/plain" id="carried-plan">${chain.slice(1)}</script>`,
           '<script type="text/plain" id="carried-plan"></script>') === built.toString('utf8'),
       `${saved.name}, ${saved.bytes.length} bytes against ${built.length}`);
@@ -578,9 +578,9 @@ try {
     const lived = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14' +
       '&change2=2027-01-30T10:00&cut2=0,125&days2=60';
     const moments = [
-      ['2027-01-10T12:00:00', 1, '1.27', 'Темп: снижение на 0.25 табл. в неделю с 4 января, 08:00, до 18 января, 05:36.'],
-      ['2027-01-25T12:00:00', 2, '0.99', 'Темп: доза держится с 18 января, 17:34, до 30 января, 09:33.'],
-      ['2027-02-04T12:00:00', 3, '0.90', 'Темп: снижение на 0.125 табл. в неделю с 30 января, 21:44.'],
+      ['2027-01-10T12:00:00', 1, '1.27', 'Темп: снижение на 0.25 табл. за неделю с 4 января, 08:00, по 18 января, 05:36.'],
+      ['2027-01-25T12:00:00', 2, '0.99', 'Темп: доза не меняется с 18 января, 17:34, по 30 января, 09:33.'],
+      ['2027-02-04T12:00:00', 3, '0.90', 'Темп: снижение на 0.125 табл. за неделю с 30 января, 21:44.'],
     ];
     for (const [at, part, dose, pace] of moments) {
       const page = await open(kPhone);
@@ -607,9 +607,9 @@ try {
       }));
       check(`"Сейчас" on ${at.slice(0, 10)}: part ${part}'s dose and pace, in the first screen`,
         now.top >= 0 && now.bottom <= now.height && now.dose === `Суточная доза на момент следующей половинки — ${dose} табл.` &&
-          now.pace === pace && now.changed === 'Темп изменён 30 января 2027 (частей: 3).' &&
+          now.pace === pace && now.changed === 'Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).' &&
           now.note.endsWith(`суточная доза на момент следующей половинки — ${dose} табл.`) &&
-          now.save.startsWith(`Сохранить table.txt части ${part} (`),
+          now.save.startsWith(`Сохранить table.txt для части ${part} (`),
         JSON.stringify(now));
       if (part === 2) await page.screenshot(join(workDir, `now-${engine}.png`));
       if (part !== 3) {
@@ -649,8 +649,8 @@ try {
         hash: location.hash,
       }));
       check('made again from day 1: asked first, the changes it drops named', asked.shown && asked.hash === lived &&
-        asked.dropped.join(' | ') === 'с 18 января 2027, 17:34 по 30 января 2027, 09:33 — доза держится | ' +
-          'с 30 января 2027, 21:44 по 21 марта 2027, 19:38 — снижение на 0.125 табл. в неделю', JSON.stringify(asked));
+        asked.dropped.join(' | ') === 'с 18 января 2027, 17:34, по 30 января 2027, 09:33 — доза не меняется | ' +
+          'с 30 января 2027, 21:44, по 21 марта 2027, 19:38 — снижение на 0.125 табл. за неделю', JSON.stringify(asked));
       await page.click('#remake-yes');
       await page.waitFor(() => document.getElementById('parts').hidden && !document.getElementById('result').hidden &&
         !location.hash.includes('change1'));
