@@ -7,10 +7,9 @@ import { Engine } from '../web/engine.js';
 
 const [enginePath, ...answers] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
-for (const [index, typed] of answers.entries()) {
-  const refusal = engine.accept(index, typed);
-  if (refusal !== null) throw new Error(`${typed}: ${refusal}`);
-}
+const keys = engine.texts().questions.map(({ key }) => key);
+const checked = engine.checkForm({ ...Object.fromEntries(keys.map((key, i) => [key, answers[i] ?? ''])), date: '' }, new Date());
+if (checked.firstRefused !== '') throw new Error(`${checked.firstRefused}: ${checked.fields[checked.firstRefused].refusal}`);
 const times = [];
 for (let run = 0; run < 2; ++run) {
   const start = process.hrtime.bigint();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "calendar/calendar_text.h"
 #include "calendar/chain.h"
 #include "calendar/plan.h"
+#include "calendar/plan_link.h"
 #include "calendar/plan_text.h"
 #include "calendar/reminders.h"
 #include "calendar/start_note.h"
@@ -24,6 +26,7 @@
 #include "engine/report.h"
 #include "engine/schedule.h"
 #include "text/decimal_text.h"
+#include "text/form_data.h"
 #include "text/utf8.h"
 
 #define TAPER_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -156,6 +159,30 @@ taper::EventNames eventNames() {
 // refuses to keep anyway (at a line of 28 bytes a half, its 512 MB).
 constexpr std::int64_t kMostHalvesToZero = kLargestPlan / 28;
 
+// The day count that runs the plan of the answers accepted until its dose is used up: 1 or
+// more; 0 where there is none, daysToZeroRefusal saying why.
+int daysToZero() {
+  session.daysToZeroRefusal.clear();
+  const taper::TaperInputs& inputs = session.inputs;
+  std::u8string& why = session.daysToZeroRefusal;
+  if (!session.accepted(Question::kReduction)) {
+    why = u8"Сначала ответьте на вопросы о дозе, начале приёма и снижении.";
+  } else if (inputs.startDose <= 0) {
+    why = u8"При начальной дозе 0 или меньше в плане нет ни одной половинки.";
+  } else if (inputs.weeklyReduction <= 0) {
+    why = u8"Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.";
+  } else {
+    const taper::DaysToZero found = taper::daysToZero(inputs, kMostHalvesToZero);
+    if (found.end == taper::LookupEnd::kFound) return found.days;
+    why = found.end == taper::LookupEnd::kTooLong
+              ? u8"План до нуля занял бы больше " + taper::decimalText(kLargestPlan >> 20) +
+                    u8" МБ — в браузере такой не составить. Его можно составить в программе taper."
+              : u8"Доза не дойдёт до нуля даже за самый долгий срок, на который можно составить "
+                u8"план.";
+  }
+  return 0;
+}
+
 }  // namespace
 
 /// Room for `length` bytes of text, for the page to fill and pass, by its address and
@@ -165,57 +192,160 @@ TAPER_EXPORT(taper_text_room) char* taperTextRoom(std::size_t length) {
   return session.room.data();
 }
 
-/// The text of question `index` (0 ... 5, in the order asked); nullptr past the last.
-TAPER_EXPORT(taper_question) const char* taperQuestion(int index) {
-  const auto question = questionAt(index);
-  return question ? handOut(taper::questionText(*question)) : nullptr;
-}
-
-/// The name of question `index`, as the page's fields and address know it ("dose").
-TAPER_EXPORT(taper_question_key) const char* taperQuestionKey(int index) {
-  const auto question = questionAt(index);
-  if (!question) return nullptr;
-  const std::string_view key = taper::rowOf(*question).key;
-  return handOut({reinterpret_cast<const char8_t*>(key.data()), key.size()});
-}
-
-/// What the answer to question `index` is called on paper ("Начальная доза").
-TAPER_EXPORT(taper_answer_name) const char* taperAnswerName(int index) {
-  const auto question = questionAt(index);
-  return question ? handOut(taper::answerName(*question)) : nullptr;
-}
-
-/// The accepted answer to question `index` as a plan on paper shows it ("1.5 табл. в
-/// сутки"); nullptr where the answer is not accepted.
-TAPER_EXPORT(taper_answer_text) const char* taperAnswerText(int index) {
-  const auto question = questionAt(index);
-  if (!question || !session.isValid(*question)) return nullptr;
-  return handOut(taper::answerText(*question, session.inputs));
-}
-
-TAPER_EXPORT(taper_start_heading) const char* taperStartHeading() {
-  return handOut(taper::startHeading());
-}
-
-/// Checks the text passed, a field's, as the answer to question `index`, the earlier ones
-/// having been accepted; nullptr once it is accepted, else why it is refused.
-TAPER_EXPORT(taper_accept)
-const char* taperAccept(int index, const char* typed, std::size_t length) {
-  const auto question = questionAt(index);
-  if (!question) return handOut(u8"?");
-  const auto refusal = session.accept(*question, passed(typed, length));
-  return refusal ? handOut(*refusal) : nullptr;
-}
-
-/// What to say at question `index`'s field of its answer, accepted, though it looks mistyped;
-/// nullptr where nothing. The reduction's is said once the dose it is held against is accepted.
-TAPER_EXPORT(taper_answer_warning) const char* taperAnswerWarning(int index) {
-  const auto question = questionAt(index);
-  if (!question || !session.isValid(*question) || !session.isValid(Question::kDose)) {
-    return nullptr;
+/// The page's texts of its questions and form, as JSON: each question's key (its field's id
+/// and its answer's in the address), its text as the console asks it, its plain question for
+/// the form and its name on paper; the start's heading; what a reminders file's weeks are
+/// asked with.
+TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
+  std::string out = "{\"questions\":[";
+  for (const Question question : taper::kQuestions) {
+    const taper::QuestionRow& row = taper::rowOf(question);
+    if (question != taper::kQuestions.front()) out += ',';
+    out += '{';
+    taper::appendField(out, "key",
+                       {reinterpret_cast<const char8_t*>(row.key.data()), row.key.size()});
+    out += ',';
+    taper::appendField(out, "text", row.text);
+    out += ',';
+    taper::appendField(out, "label", row.label);
+    out += ',';
+    taper::appendField(out, "name", row.name);
+    out += '}';
   }
-  const std::u8string warning = taper::answerWarning(*question, session.inputs);
-  return warning.empty() ? nullptr : handOut(warning);
+  out += "],";
+  taper::appendField(out, "startHeading", taper::startHeading());
+  out += ',';
+  taper::appendField(out, "reminderWeeks", taper::reminderWeeksQuestion());
+  session.handed = out + "}";
+  return session.handed.c_str();
+}
+
+/// Checks the form's answers passed as form data (each question's key; "date", '' for none;
+/// "date-incomplete=1" where the date field holds part of a date), in the order asked, at the
+/// device's local day and minute given, and keeps those accepted (for "До нуля" and the plan)
+/// and the date (for the plan, where it falls on the weekday answered). JSON: each answer's
+/// refusal and warning, the first field refused ('' for none), the weekday the date answers
+/// (0: none) and its name, the date's refusal, what the date's field says of a start already
+/// past, and the daily dose the plan of these answers would have at its next half from now.
+TAPER_EXPORT(taper_check_form)
+const char* taperCheckForm(const char* typed, std::size_t length, int year, int month, int day,
+                           int minuteOfDay) {
+  std::map<std::string, std::string, std::less<>> given;
+  for (taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
+    given.try_emplace(std::move(pair.name), std::move(pair.value));
+  }
+  const auto value = [&](std::string_view key) {
+    const auto found = given.find(key);
+    return found == given.end() ? std::string{} : found->second;
+  };
+  const std::string dateValue = value("date");
+  std::optional<std::u8string> dateRefusal;
+  std::optional<taper::Date> date;
+  if (value("date-incomplete") == "1") {
+    dateRefusal = u8"Дата введена не полностью.";
+  } else if (!dateValue.empty()) {
+    dateRefusal = taper::refuseStartDate(dateValue);
+    if (!dateRefusal) date = taper::parseStartDate(dateValue);
+  }
+  std::string out = "{\"fields\":{";
+  std::string firstRefused = dateRefusal ? "start-date" : "";
+  for (const Question question : taper::kQuestions) {
+    const std::string_view key = taper::rowOf(question).key;
+    // The weekday a date gives is its answer.
+    const std::string answer = question == Question::kWeekday && date
+                                   ? std::to_string(taper::weekdayOf(*date) + 1)
+                                   : value(key);
+    const auto refusal = session.accept(question, answer);
+    if (refusal && firstRefused.empty()) firstRefused = key;
+    if (question != taper::kQuestions.front()) out += ',';
+    out += '"';
+    out += key;
+    out += "\":{";
+    taper::appendField(out, "refusal", refusal.value_or(u8""));
+    out += ',';
+    std::u8string warning;
+    if (session.isValid(question) && session.isValid(Question::kDose)) {
+      warning = taper::answerWarning(question, session.inputs);
+    }
+    taper::appendField(out, "warning", warning);
+    out += '}';
+  }
+  out += "},";
+  taper::appendField(out, "firstRefused",
+                     {reinterpret_cast<const char8_t*>(firstRefused.data()), firstRefused.size()});
+  out += ",\"weekday\":" + std::to_string(date ? taper::weekdayOf(*date) + 1 : 0) + ",";
+  taper::appendField(out, "weekdayName", date ? taper::weekdayName(taper::weekdayOf(*date)) : u8"");
+  out += ',';
+  taper::appendField(out, "dateRefusal", dateRefusal.value_or(u8""));
+  // Only a date on the weekday answered dates the plan.
+  session.nextStartDate.reset();
+  if (date && session.accepted(Question::kWeekday) &&
+      taper::weekdayOf(*date) == session.inputs.startWeekday) {
+    session.nextStartDate = date;
+  }
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  std::u8string note, doseAgain;
+  if (date && today) {
+    const taper::TaperInputs* inputs = inputsFor(*date);
+    note = taper::pastStartText(inputs, *date, *today, static_cast<unsigned>(minuteOfDay));
+    if (inputs) {
+      const taper::HalfAt next =
+          taper::halfFromNow(*inputs, *date, *today, static_cast<unsigned>(minuteOfDay));
+      if (next.end == taper::LookupEnd::kFound) doseAgain = taper::doseText(next.dose);
+    }
+  }
+  out += ',';
+  taper::appendField(out, "startNote", note);
+  out += ',';
+  taper::appendField(out, "doseAgain", doseAgain);
+  session.handed = out + "}";
+  return session.handed.c_str();
+}
+
+/// "До нуля" for the answers checked last, as JSON: the days that run the plan until its dose
+/// is used up (0 where there are none), what the days' field then says, or why there are none.
+TAPER_EXPORT(taper_to_zero) const char* taperToZero() {
+  const int days = daysToZero();
+  std::string out = "{\"days\":" + std::to_string(days) + ",";
+  taper::appendField(out, "note",
+                     days > 0 ? u8"Подставлено дней: " + taper::decimalText(days) +
+                                    u8" — столько нужно, чтобы доза дошла до нуля."
+                              : u8"");
+  out += ',';
+  taper::appendField(out, "refusal", days > 0 ? u8"" : session.daysToZeroRefusal);
+  session.handed = out + "}";
+  return session.handed.c_str();
+}
+
+/// What the address's fragment passed (without '#') says, as JSON (readPlanLinkJson).
+TAPER_EXPORT(taper_read_link) const char* taperReadLink(const char* text, std::size_t length) {
+  session.handed = taper::readPlanLinkJson(passed(text, length));
+  return session.handed.c_str();
+}
+
+/// The address's fragment (with '#') of the answers and changes passed as form data
+/// (writePlanLink), as JSON: the `link`, and where it would be longer than any link is read,
+/// the `refusal` of its last change.
+TAPER_EXPORT(taper_write_link) const char* taperWriteLink(const char* typed, std::size_t length) {
+  const std::string link = taper::writePlanLink(passed(typed, length));
+  std::string out = "{";
+  taper::appendField(out, "link", {reinterpret_cast<const char8_t*>(link.data()), link.size()});
+  out += ',';
+  // Every link the page makes, it takes.
+  taper::appendField(out, "refusal",
+                     link.size() - 1 > taper::kLongestLink
+                         ? u8"Больше изменений темпа в этом плане сделать нельзя: ссылка на план "
+                           u8"стала бы длиннее " +
+                               taper::groupedText(taper::kLongestLink) + u8" знаков."
+                         : u8"");
+  session.handed = out + "}";
+  return session.handed.c_str();
+}
+
+/// The plan made last on paper: its answers, named, and its changes, as JSON pairs.
+TAPER_EXPORT(taper_paper) const char* taperPaper() {
+  session.handed = taper::planPaperJson(session.plan);
+  return session.handed.c_str();
 }
 
 /// Makes the plan from the six accepted answers: 1 when made, 0 when an answer is missing,
@@ -244,9 +374,9 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 }
 
 /// Changes the pace of the plan made last, which must have a date, from the first half at or
-/// after the moment in the text passed ("2026-12-28T08:00\n0,125\n90": its local date and
-/// time, then the new reduction and days as typed): nullptr once done, else why not. The
-/// calendar is the whole plan's once taper_make_chain has run.
+/// after the moment in the form data passed ("change=2026-12-28T08:00&cut=0,125&days=90": its
+/// local date and time, then the new reduction and days as typed): nullptr once done, else why
+/// not. The calendar is the whole plan's once taper_make_chain has run.
 TAPER_EXPORT(taper_add_change)
 const char* taperAddChange(const char* typed, std::size_t length) {
   const std::u8string change =
@@ -257,25 +387,26 @@ const char* taperAddChange(const char* typed, std::size_t length) {
     return handOut(
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
-  const std::string_view text = passed(typed, length);
-  const std::size_t first = text.find('\n');
-  const std::size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
-  const std::string_view moment = text.substr(0, first);
+  std::string moment, cut, days;
+  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
+    if (pair.name == "change") moment = pair.value;
+    if (pair.name == "cut") cut = pair.value;
+    if (pair.name == "days") days = pair.value;
+  }
   const auto digit = [&](std::size_t at) { return moment[at] >= '0' && moment[at] <= '9'; };
   // "2026-12-28T08:00", as a date-and-time field gives it.
-  if (second == std::string_view::npos || moment.size() != 16 || moment[10] != 'T' ||
-      moment[13] != ':' || !digit(11) || !digit(12) || !digit(14) || !digit(15)) {
+  if (moment.size() != 16 || moment[10] != 'T' || moment[13] != ':' || !digit(11) || !digit(12) ||
+      !digit(14) || !digit(15)) {
     return handOut(prefix + u8"нужны и дата, и время, когда меняется темп.");
   }
-  const auto date = taper::parseDate(moment.substr(0, 10));
+  const auto date = taper::parseDate(std::string_view(moment).substr(0, 10));
   const unsigned hour = (moment[11] - '0') * 10u + (moment[12] - '0');
   const unsigned minute = (moment[14] - '0') * 10u + (moment[15] - '0');
   if (!date || hour > 23 || minute > 59) {
     return handOut(prefix + u8"такой даты или времени не существует, проверьте их.");
   }
   const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
-  const auto refusal = session.plan.addChange(
-      day, hour * 60 + minute, text.substr(first + 1, second - first - 1), text.substr(second + 1));
+  const auto refusal = session.plan.addChange(day, hour * 60 + minute, cut, days);
   if (!refusal) return nullptr;
   // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.
   if (refusal->answer.empty()) return handOut(prefix + refusal->text);
@@ -348,8 +479,20 @@ TAPER_EXPORT(taper_plan_refusal) const char* taperPlanRefusal() {
                  u8" МБ, в браузере такой файл не сохранить. Его составит программа taper.");
 }
 
-/// After a plan is made: what it holds and how it ended, then one line per warning.
-TAPER_EXPORT(taper_plan_facts) const char* taperPlanFacts() { return session.facts.c_str(); }
+/// After a plan is made: what it holds and how it ended, then each warning, as a JSON array.
+TAPER_EXPORT(taper_plan_facts) const char* taperPlanFacts() {
+  std::string out = "[";
+  std::string_view rest = session.facts;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (out.size() > 1) out += ',';
+    taper::appendJson(out, {reinterpret_cast<const char8_t*>(line.data()), line.size()});
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  session.handed = out + "]";
+  return session.handed.c_str();
+}
 /// The plan's bytes in blocks (taper_plan_blocks of them), each at taper_plan_block,
 /// taper_plan_block_size long.
 TAPER_EXPORT(taper_plan_blocks) std::size_t taperPlanBlocks() {
@@ -362,64 +505,6 @@ TAPER_EXPORT(taper_plan_block_size) std::size_t taperPlanBlockSize(std::size_t i
   return index < session.bytes.blocks().size() ? session.bytes.blocks()[index].size() : 0;
 }
 
-/// The weekday of the date passed ("YYYY-MM-DD"): 1 (Monday) ... 7, as the weekday question
-/// takes it; 0 where it is no start date.
-TAPER_EXPORT(taper_date_weekday) int taperDateWeekday(const char* value, std::size_t length) {
-  const auto date = taper::parseStartDate(passed(value, length));
-  return date ? taper::weekdayOf(*date) + 1 : 0;
-}
-
-/// Why the text passed is not a start date; nullptr where it is.
-TAPER_EXPORT(taper_date_refusal)
-const char* taperDateRefusal(const char* value, std::size_t length) {
-  const auto refusal = taper::refuseStartDate(passed(value, length));
-  return refusal ? handOut(*refusal) : nullptr;
-}
-
-/// "14 декабря 2026" for the date passed; nullptr where it is no start date.
-TAPER_EXPORT(taper_date_text) const char* taperDateText(const char* value, std::size_t length) {
-  const auto date = taper::parseStartDate(passed(value, length));
-  return date ? handOut(taper::dateText(*date)) : nullptr;
-}
-
-/// "понедельник" ... "воскресенье" for 1 ... 7.
-TAPER_EXPORT(taper_weekday_name) const char* taperWeekdayName(int weekday) {
-  return taper::isWeekday(weekday - 1) ? handOut(taper::weekdayName(weekday - 1)) : nullptr;
-}
-
-/// Dates the next plans from the date passed, or takes their dates away where it is empty; the date
-/// must fall on the weekday answered, which must be accepted first. nullptr once done, else why
-/// not.
-TAPER_EXPORT(taper_set_start_date)
-const char* taperSetStartDate(const char* value, std::size_t length) {
-  const std::string_view text = passed(value, length);
-  session.nextStartDate.reset();
-  if (text.empty()) return nullptr;
-  if (const auto refusal = taper::refuseStartDate(text)) return handOut(*refusal);
-  const taper::Date date = *taper::parseStartDate(text);
-  if (!session.accepted(Question::kWeekday) ||
-      taper::weekdayOf(date) != session.inputs.startWeekday) {
-    return handOut(u8"День недели не совпадает с датой.");
-  }
-  session.nextStartDate = date;
-  return nullptr;
-}
-
-/// The daily dose ("1.25") at the first half from the device's local day and minute given of
-/// the plan the accepted answers would make from the start date passed; nullptr where there
-/// is none (an answer not accepted, every half past, too far to work out).
-TAPER_EXPORT(taper_dose_now)
-const char* taperDoseNow(const char* value, std::size_t length, int year, int month, int day,
-                         int minuteOfDay) {
-  const auto start = taper::parseStartDate(passed(value, length));
-  const auto today = deviceDay(year, month, day, minuteOfDay);
-  const taper::TaperInputs* inputs = start ? inputsFor(*start) : nullptr;
-  if (!inputs || !today) return nullptr;
-  const taper::HalfAt next =
-      taper::halfFromNow(*inputs, *start, *today, static_cast<unsigned>(minuteOfDay));
-  return next.end == taper::LookupEnd::kFound ? handOut(taper::doseText(next.dose)) : nullptr;
-}
-
 /// The date ("YYYY-MM-DD") of the first half of the plan made last at the device's local day
 /// and minute given or later: where its reminders begin. nullptr where every half is past, or
 /// the plan has no date.
@@ -430,48 +515,6 @@ const char* taperNextHalfDate(int year, int month, int day, int minuteOfDay) {
   return handOut(taper::isoDate(session.plan.dateOf(session.plan.calendar().dayOfHalf(*next))));
 }
 
-/// What to say at the start date's field of the start date passed, before the device's local
-/// day and minute given: that the plan began then, and its dose now where every answer is
-/// accepted; nullptr for a date from today on, or none.
-TAPER_EXPORT(taper_start_note)
-const char* taperStartNote(const char* value, std::size_t length, int year, int month, int day,
-                           int minuteOfDay) {
-  const auto start = taper::parseStartDate(passed(value, length));
-  const auto today = deviceDay(year, month, day, minuteOfDay);
-  if (!start || !today) return nullptr;
-  const std::u8string note =
-      taper::pastStartText(inputsFor(*start), *start, *today, static_cast<unsigned>(minuteOfDay));
-  return note.empty() ? nullptr : handOut(note);
-}
-
-/// The day count that runs the plan of the answers accepted until its dose is used up: 1 or
-/// more; 0 where there is none, taper_days_to_zero_refusal saying why.
-TAPER_EXPORT(taper_days_to_zero) int taperDaysToZero() {
-  session.daysToZeroRefusal.clear();
-  const taper::TaperInputs& inputs = session.inputs;
-  std::u8string& why = session.daysToZeroRefusal;
-  if (!session.accepted(Question::kReduction)) {
-    why = u8"Сначала ответьте на вопросы о дозе, начале приёма и снижении.";
-  } else if (inputs.startDose <= 0) {
-    why = u8"При начальной дозе 0 или меньше в плане нет ни одной половинки.";
-  } else if (inputs.weeklyReduction <= 0) {
-    why = u8"Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.";
-  } else {
-    const taper::DaysToZero found = taper::daysToZero(inputs, kMostHalvesToZero);
-    if (found.end == taper::LookupEnd::kFound) return found.days;
-    why = found.end == taper::LookupEnd::kTooLong
-              ? u8"План до нуля занял бы больше " + taper::decimalText(kLargestPlan >> 20) +
-                    u8" МБ — в браузере такой не составить. Его можно составить в программе taper."
-              : u8"Доза не дойдёт до нуля даже за самый долгий срок, на который можно составить "
-                u8"план.";
-  }
-  return 0;
-}
-
-TAPER_EXPORT(taper_days_to_zero_refusal) const char* taperDaysToZeroRefusal() {
-  return handOut(session.daysToZeroRefusal);
-}
-
 /// The calendar's rows for the plan made last; -1 where the plan was too long to keep one.
 TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
   return session.plan.calendar().complete()
@@ -479,17 +522,24 @@ TAPER_EXPORT(taper_calendar_rows) long taperCalendarRows() {
              : -1;
 }
 
-/// Where the calendar of the plan made last begins, how it ends (by the device's local day and
-/// minute given) and how many of its halves fall at night, a line each (any may be empty).
+/// Where the calendar of the plan made last begins (`first`), how it ends (`end`, by the
+/// device's local day and minute given) and how many of its halves fall at night (`nights`),
+/// as JSON; any may be empty.
 TAPER_EXPORT(taper_calendar_notes)
 const char* taperCalendarNotes(int year, int month, int day, int minuteOfDay) {
   const taper::Plan& plan = session.plan;
   const auto today = deviceDay(year, month, day, minuteOfDay);
   // The end said as to come until it has, by the device's clock.
   const long long now = plan.startDate() && today ? clockOf(*today, minuteOfDay) : LLONG_MIN;
-  return handOut(taper::calendarFirstText(plan.calendar(), plan.startDate()) + u8"\n" +
-                 taper::calendarEndText(plan.calendar(), plan.summary(), plan.startDate(), now) +
-                 u8"\n" + taper::calendarNightText(plan.calendar(), plan.startDate()));
+  std::string out = "{";
+  taper::appendField(out, "first", taper::calendarFirstText(plan.calendar(), plan.startDate()));
+  out += ',';
+  taper::appendField(
+      out, "end", taper::calendarEndText(plan.calendar(), plan.summary(), plan.startDate(), now));
+  out += ',';
+  taper::appendField(out, "nights", taper::calendarNightText(plan.calendar(), plan.startDate()));
+  session.handed = out + "}";
+  return session.handed.c_str();
 }
 
 /// Row `index` of the calendar as JSON.
@@ -523,11 +573,6 @@ const char* taperCalendarNow(int year, int month, int day, int minuteOfDay) {
   return handOut(taper::calendarNowText(session.plan.calendar(), session.plan.summary(),
                                         *session.plan.startDate(), *today,
                                         static_cast<unsigned>(minuteOfDay)));
-}
-
-/// "На сколько недель (от 1 до 8)": what the number of weeks of a file is asked with.
-TAPER_EXPORT(taper_reminder_weeks_question) const char* taperReminderWeeksQuestion() {
-  return handOut(taper::reminderWeeksQuestion());
 }
 
 /// The number of weeks typed in the text passed, as taper_reminders takes it (0: not a
@@ -587,10 +632,14 @@ TAPER_EXPORT(taper_reminders_file) const char* taperRemindersFile() {
   return session.reminders.file.c_str();
 }
 
-/// What the file made last holds, in a sentence; then, on a line of its own, the date the
-/// next file starts from ("YYYY-MM-DD"), or nothing where the plan ends with this one.
+/// What the file made last holds, in a sentence (`summary`), and the date the next file starts
+/// from ("YYYY-MM-DD", `next`; '' where the plan ends with this one), as JSON.
 TAPER_EXPORT(taper_reminders_summary) const char* taperRemindersSummary() {
-  std::u8string text = taper::remindersSummary(session.reminders) + u8"\n";
-  if (!session.reminders.planEnds) text += taper::isoDate(session.reminders.next);
-  return handOut(text);
+  std::string out = "{";
+  taper::appendField(out, "summary", taper::remindersSummary(session.reminders));
+  out += ',';
+  taper::appendField(out, "next",
+                     session.reminders.planEnds ? u8"" : taper::isoDate(session.reminders.next));
+  session.handed = out + "}";
+  return session.handed.c_str();
 }

@@ -85,19 +85,89 @@
  */
 
 /**
+ * A question's texts.
+ * @typedef {object} QuestionTexts
+ * @property {string} key
+ * @property {string} text
+ * @property {string} label
+ * @property {string} name
+ */
+
+/**
+ * What the engine says of one answer checked: why it is refused, or what it looks like a
+ * typo of ('' for nothing).
+ * @typedef {{ refusal: string, warning: string }} FieldCheck
+ */
+
+/**
+ * The questions and the form's own texts (taper_page_texts): each question's key (its field's
+ * id and its answer's in the address), its text as the console asks it, its plain question for
+ * the form and its name on paper.
+ * @typedef {object} PageTexts
+ * @property {QuestionTexts[]} questions
+ * @property {string} startHeading
+ * @property {string} reminderWeeks
+ */
+
+/**
+ * The form's answers as typed, by question key, with `date` ('' for none) and `date-incomplete`
+ * ('1' where the date field holds part of a date).
+ * @typedef {Record<string, string>} FormFields
+ */
+
+/**
+ * The form's answers checked (taper_check_form): each answer's refusal and warning ('' for
+ * none), the first field refused ('' for none), the weekday the date answers (0 for none).
+ * @typedef {object} FormCheck
+ * @property {Record<string, FieldCheck>} fields
+ * @property {string} firstRefused
+ * @property {number} weekday
+ * @property {string} weekdayName
+ * @property {string} dateRefusal
+ * @property {string} startNote   of the plan these answers make
+ * @property {string} doseAgain   the daily dose that plan would have at its next half; ''
+ */
+
+/**
+ * "До нуля" (taper_to_zero): the days (0 for none), what the days' field then says, or why not.
+ * @typedef {{ days: number, note: string, refusal: string }} ToZero
+ */
+
+/**
+ * An address's fragment read (readPlanLinkJson): the fields' values by their ids, the changes
+ * as typed, whether it makes a plan, and else what to say at a field and on the status line.
+ * @typedef {object} LinkRead
+ * @property {boolean} make
+ * @property {boolean} [tooLong]
+ * @property {boolean} [weekdayFromDate]
+ * @property {Record<string, string>} fields
+ * @property {PaceChange[]} changes
+ * @property {Record<string, string>} said
+ * @property {string} status
+ */
+
+/**
+ * A plan's link written (taper_write_link), or why its last change cannot be.
+ * @typedef {{ link: string, refusal: string }} LinkWritten
+ */
+
+/**
  * A change of pace as typed.
  * @typedef {{ change: string, cut: string, days: string }} PaceChange
  */
 
 
 /**
+ * The page starts its worker's engine.
+ * @typedef {{ module: WebAssembly.Module }} StartEngine
+ */
+
+/**
  * The page asks for a plan.
  * @typedef {object} PlanRequest
  * @property {number} request       the plan's token: a reply for another is dropped
- * @property {WebAssembly.Module} module
- * @property {string[]} answers     as typed, in the order asked
+ * @property {FormFields} fields    the answers as typed
  * @property {PaceChange[]} changes
- * @property {string} startDate     '' for none
  * @property {string} today
  * @property {Date} now
  * @property {number} shownLines
@@ -109,8 +179,20 @@
  * @typedef {{ kind: 'rows', first: number, count: number }} RowsQuestion
  * @typedef {{ kind: 'now', now: Date, today: string }} NowQuestion
  * @typedef {{ kind: 'reminders', from: string, weeks: string, now: Date }} RemindersQuestion
- * @typedef {RowsQuestion | NowQuestion | RemindersQuestion} Question
+ * @typedef {{ kind: 'paper' }} PaperQuestion
+ * @typedef {RowsQuestion | NowQuestion | RemindersQuestion | PaperQuestion} Question
  * @typedef {{ request: number, reply: string }} Asked  what goes with each question
+ */
+
+/**
+ * The questions of the form, of no plan; each goes with its own `ask`.
+ * @typedef {{ kind: 'texts' }} TextsQuestion
+ * @typedef {{ kind: 'check', fields: FormFields, now: Date }} CheckQuestion
+ * @typedef {{ kind: 'toZero', fields: FormFields, now: Date }} ToZeroQuestion
+ * @typedef {{ kind: 'link', fragment: string }} LinkQuestion
+ * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion} FormQuestion
+ * @typedef {FormQuestion & { ask: number }} EngineQuestion
+ * @typedef {StartEngine | PlanRequest | EngineQuestion | (Question & Asked)} ToWorker
  */
 
 /**
@@ -122,6 +204,7 @@
  * @property {string | null} [refusal]  with no plan
  * @property {boolean} [changeRefused]  with no plan: a change of pace was refused
  * @property {string} [failed]          with no plan: the engine failed
+ * @property {string} [link]            its address's fragment, with '#'
  * @property {string[]} [facts]
  * @property {Blob[]} [files]           each part's table.txt
  * @property {PlanWhole} [whole]
@@ -129,8 +212,7 @@
  * @property {number} [shownPart]       the part whose lines are shown (from 0): the one in force
  * @property {Uint8Array} [head]        the bytes of that part's first lines
  * @property {number} [lines]           of that part's whole file
- * @property {string} [startDate]
- * @property {string} [startDateText]
+ * @property {string} [startDate]       '' for none
  * @property {CalendarSummary} [calendar]
  * @property {string} [reply]           set only where a question failed
  */
@@ -141,8 +223,15 @@
  * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow }} NowAnswer
  * @typedef {{ request: number, reply: string, refusal: string, aboutWeeks: boolean }} RemindersRefused
  * @typedef {{ request: number, reply: string, file: Blob, summary: string, next: string }} RemindersMade
+ * @typedef {{ request: number, reply: string, answers: [string, string][] }} PaperAnswer
  * @typedef {{ request: number, reply: string, failed: string }} Failed
- * @typedef {PlanReply | RowsAnswer | NowAnswer | RemindersRefused | RemindersMade | Failed} Reply
+ * @typedef {{ ask: number, texts: PageTexts }} TextsAnswer
+ * @typedef {{ ask: number, check: FormCheck }} CheckAnswer
+ * @typedef {{ ask: number, toZero: ToZero }} ToZeroAnswer
+ * @typedef {{ ask: number, link: LinkRead }} LinkAnswer
+ * @typedef {{ ask: number, failed: string }} FormFailed
+ * @typedef {TextsAnswer | CheckAnswer | ToZeroAnswer | LinkAnswer | FormFailed} FormReply
+ * @typedef {PlanReply | RowsAnswer | NowAnswer | RemindersRefused | RemindersMade | PaperAnswer | Failed | FormReply} Reply
  */
 
 export {};

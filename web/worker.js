@@ -1,12 +1,17 @@
-// Makes the plan away from the page, so that a plan of years leaves the page responsive.
-// The engine stays loaded between plans: its memory, once grown, serves the next plan at
-// once.
+// The page's one engine, away from the page: it checks the form's answers as they are typed,
+// reads and writes the plan's address, makes the plan (a plan of years leaves the page
+// responsive) and answers every question about it. The engine stays loaded between plans: its
+// memory, once grown, serves the next plan at once.
 import { Engine } from './engine.js';
 
 /** @typedef {import('./types.js').Reply} Reply */
+/** @typedef {import('./types.js').ToWorker} ToWorker */
 /** @typedef {import('./types.js').PlanRequest} PlanRequest */
+/** @typedef {import('./types.js').EngineQuestion} EngineQuestion */
 /** @typedef {import('./types.js').Question & import('./types.js').Asked} AskedQuestion */
 
+/** @type {Promise<import('./engine.js').Engine> | null} */
+let starting = null;
 /** @type {import('./engine.js').Engine | null} */
 let engine = null;
 
@@ -45,7 +50,7 @@ function joined(parts, size) {
 
 // The calendar of the plan just made: its rows, its weeks, the row of today's date, and the
 // day its reminders begin, that of its next half from `now`.
-function calendarOf(startDate, today, now) {
+function calendarOf(dated, today, now) {
   const rows = engine.calendarRows();
   if (rows <= 0) {
     return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', remindersRefused: null, remindFrom: null };
@@ -55,24 +60,24 @@ function calendarOf(startDate, today, now) {
     ...engine.calendarNotes(now),
     rows,
     weeks: last.week + (last.empty ? last.weeks - 1 : 0),
-    todayRow: startDate === '' ? -1 : engine.calendarRowOfDate(today),
-    remindersRefused: startDate === '' ? null : engine.remindersRefused(),
-    remindFrom: startDate === '' ? null : engine.nextHalfDate(now),
+    todayRow: dated ? engine.calendarRowOfDate(today) : -1,
+    remindersRefused: dated ? engine.remindersRefused() : null,
+    remindFrom: dated ? engine.nextHalfDate(now) : null,
   };
 }
 
 /** @param {PlanRequest} asked */
-function makePlan({ request, answers, changes, startDate, today, now, shownLines }) {
-  // The engine checks the answers again itself: the plan comes only from answers it accepts,
-  // and the calendar's dates only from a date on the weekday answered.
-  for (const [index, typed] of answers.entries()) {
-    if (engine.accept(index, typed) !== null) {
-      send({ request, made: false, refusal: null });
-      return;
-    }
-  }
-  if (engine.setStartDate(startDate) !== null) {
+function makePlan({ request, fields, changes, today, now, shownLines }) {
+  // The engine checks the answers itself: the plan comes only from answers it accepts, and the
+  // calendar's dates only from a date on the weekday answered.
+  if (engine.checkForm(fields, now).firstRefused !== '') {
     send({ request, made: false, refusal: null });
+    return;
+  }
+  // Every link the page makes, it takes: a change that would make it longer is refused.
+  const link = engine.writeLink(fields, changes);
+  if (link.refusal !== '') {
+    send({ request, made: false, refusal: `План не составлен. ${link.refusal}`, changeRefused: true });
     return;
   }
   const plan = engine.makePlan();
@@ -96,28 +101,29 @@ function makePlan({ request, answers, changes, startDate, today, now, shownLines
   for (let part = 1; part <= changes.length; ++part) {
     const blocks = engine.partBlocks(part);
     if (blocks === null) {
-      send({ request, made: false, refusal: engine.text(engine.calls.taper_plan_refusal()) });
+      send({ request, made: false, refusal: engine.planRefusal() });
       return;
     }
     files.push(new Blob(blocks, { type: 'text/plain' }));
     heads.push(head(blocks, shownLines));
   }
   if (changes.length > 0) facts = [engine.makeChain(now)[0], ...facts.slice(1)];
-  const standing = startDate === '' ? null : engine.planNow(now);
+  const dated = fields.date !== '';
+  const standing = dated ? engine.planNow(now) : null;
   // The lines shown are those of the part in force: the one she follows now.
   const shownPart = Math.max(0, (standing?.part ?? 1) - 1);
   send({
     request,
     made: true,
+    link: link.link,
     facts,
     files,
     whole: engine.planWhole(now),
     now: standing,
     shownPart,
     ...heads[shownPart],
-    startDate,
-    startDateText: startDate === '' ? '' : engine.dateText(startDate),
-    calendar: calendarOf(startDate, today, now),
+    startDate: fields.date,
+    calendar: calendarOf(dated, today, now),
   });
 }
 
@@ -138,6 +144,8 @@ function answer(question) {
       todayRow: engine.calendarRowOfDate(question.today),
       plan: engine.planNow(question.now),
     });
+  } else if (question.kind === 'paper') {
+    send({ request, reply, answers: engine.paper() });
   } else if (question.kind === 'reminders') {
     const made = engine.reminders(question.from, question.weeks, question.now);
     if (made.refusal) {
@@ -149,6 +157,22 @@ function answer(question) {
   }
 }
 
+// Questions of the form, of no plan: its texts, its answers checked, "До нуля", its address.
+/** @param {EngineQuestion} question */
+function answerForm(question) {
+  const { ask } = question;
+  if (question.kind === 'texts') {
+    send({ ask, texts: engine.texts() });
+  } else if (question.kind === 'check') {
+    send({ ask, check: engine.checkForm(question.fields, question.now) });
+  } else if (question.kind === 'toZero') {
+    engine.checkForm(question.fields, question.now);
+    send({ ask, toZero: engine.toZero() });
+  } else if (question.kind === 'link') {
+    send({ ask, link: engine.readLink(question.fragment) });
+  }
+}
+
 // A plan is asked for without a reply's name; a question about it with one.
 /**
  * @param {PlanRequest | AskedQuestion} data
@@ -156,19 +180,23 @@ function answer(question) {
  */
 const asksForAPlan = (data) => data.reply === undefined;
 
-/** @param {MessageEvent<PlanRequest | AskedQuestion>} event */
+/** @param {MessageEvent<ToWorker>} event */
 onmessage = async ({ data }) => {
   try {
-    if (asksForAPlan(data)) {
-      engine ??= await Engine.start(data.module);
-      makePlan(data);
-    } else if (engine === null) {
-      send({ request: data.request, reply: data.reply, failed: 'no plan' });
-    } else {
-      answer(data);
+    if ('module' in data) {
+      starting ??= Engine.start(data.module);
+      engine = await starting;
+      return;
     }
+    engine = await starting;
+    if (engine === null) throw new Error('no engine');
+    if ('ask' in data) answerForm(data);
+    else if (asksForAPlan(data)) makePlan(data);
+    else answer(data);
   } catch (error) {
     engine = null; // a trapped instance is not used again
-    send({ request: data.request, reply: data.reply, made: false, failed: String(error) });
+    starting = null;
+    if ('ask' in data) send({ ask: data.ask, failed: String(error) });
+    else if ('request' in data) send({ request: data.request, reply: data.reply, made: false, failed: String(error) });
   }
 };

@@ -78,6 +78,31 @@ std::u8string comingEnd(const Plan& plan) {
   }
 }
 
+// Where part `part` of a plan with a date runs and the daily dose at its ends: its first and
+// last half ("4 января 2027, 08:00"; its start alone where the calendar was too long to keep),
+// the dose at them, and "с …, по …".
+struct PartSpan {
+  std::u8string from, to, startDose, endDose, span;
+};
+PartSpan partSpan(const Plan& plan, std::size_t part) {
+  const PlanPart& which = plan.parts()[part];
+  PartSpan found;
+  found.from =
+      dateText(plan.dateOf(which.startDay)) + u8", " +
+      clockText(static_cast<unsigned>(which.inputs.startHour * 60 + which.inputs.startMinute) %
+                1440);
+  if (plan.calendar().complete() && !plan.calendar().minutes().empty()) {
+    const auto [first, end] = plan.halvesOf(part);
+    found.from = fullMoment(plan, first);
+    found.to = fullMoment(plan, end - 1);
+    found.startDose = doseText(plan.calendar().doses()[first]);
+    found.endDose = doseText(plan.calendar().doses()[end - 1]);
+  }
+  found.span = u8"с " + found.from;
+  if (!found.to.empty()) found.span += u8", по " + found.to;
+  return found;
+}
+
 void appendBool(std::string& out, std::string_view name, bool value) {
   out += ",\"";
   out += name;
@@ -151,26 +176,12 @@ std::u8string planStartNote(const Plan& plan, Date today, unsigned minute) {
 std::string planPartsJson(const Plan& plan) {
   std::string out = "[";
   if (!plan.startDate()) return out + "]";
-  const bool whole = plan.calendar().complete() && !plan.calendar().minutes().empty();
   for (std::size_t part = 0; part < plan.parts().size(); ++part) {
     const PlanPart& which = plan.parts()[part];
     if (part > 0) out += ',';
     out += '{';
     const Date date = plan.dateOf(which.startDay);
-    std::u8string from =
-        dateText(date) + u8", " +
-        clockText(static_cast<unsigned>(which.inputs.startHour * 60 + which.inputs.startMinute) %
-                  1440);
-    std::u8string to, startDose, endDose;
-    if (whole) {
-      const auto [first, end] = plan.halvesOf(part);
-      from = fullMoment(plan, first);
-      to = fullMoment(plan, end - 1);
-      startDose = doseText(plan.calendar().doses()[first]);
-      endDose = doseText(plan.calendar().doses()[end - 1]);
-    }
-    std::u8string span = u8"с " + from;
-    if (!to.empty()) span += u8", по " + to;
+    const auto [from, to, startDose, endDose, span] = partSpan(plan, part);
     appendField(out, "heading",
                 u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" — " + span);
     out += ',';
@@ -241,6 +252,65 @@ std::u8string planDaysText(const Plan& plan) {
   if (!plan.changed() || !plan.startDate() || plan.days() == 0) return {};
   return decimalText(plan.days()) + u8" (" +
          fromToText(*plan.startDate(), plan.dateOf(static_cast<long>(plan.days()) - 1)) + u8")";
+}
+
+std::string planPaperJson(const Plan& plan) {
+  std::string out = "[";
+  if (!plan.made()) return out + "]";
+  const TaperInputs& inputs = plan.parts().front().inputs;
+  // "понедельник, 14 декабря 2026" for the day `later` days after the start's.
+  const auto dayText = [&](long later) {
+    if (!plan.startDate()) {
+      return std::u8string(
+          weekdayName(static_cast<Weekday>((inputs.startWeekday + later) % kDaysPerWeek)));
+    }
+    const Date date = plan.dateOf(later);
+    return std::u8string(weekdayName(weekdayOf(date))) + u8", " + dateText(date);
+  };
+  // "08:00"; a start moved past midnight as answered, and when that is: "25:00 (то есть
+  // вторник, 15 декабря 2026, 01:00)".
+  const long long minutes = inputs.startHour * 60LL + inputs.startMinute;
+  std::u8string start = dayText(0) + u8", ";
+  if (inputs.startMinute >= 60) {
+    start += decimalText(inputs.startHour) + u8" ч " + decimalText(inputs.startMinute) + u8" мин";
+  } else {
+    start += (inputs.startHour < 24
+                  ? clockText(static_cast<unsigned>(inputs.startHour * 60)).substr(0, 2)
+                  : decimalText(inputs.startHour)) +
+             u8":" + clockText(static_cast<unsigned>(inputs.startMinute)).substr(3);
+  }
+  if (inputs.startHour >= 24 || inputs.startMinute >= 60) {
+    start += u8" (то есть " + dayText(static_cast<long>(minutes / 1440)) + u8", " +
+             clockText(static_cast<unsigned>(minutes % 1440)) + u8")";
+  }
+  const auto pair = [&](std::u8string_view name, std::u8string_view text) {
+    if (out.size() > 1) out += ',';
+    out += '[';
+    appendJson(out, std::u8string(name) + u8":");
+    out += ',';
+    appendJson(out, text);
+    out += ']';
+  };
+  std::u8string_view named;
+  for (Question question : kQuestions) {
+    const std::u8string_view name = answerName(question);
+    // The three of the start share their name and read as its moment.
+    if (name == named) continue;
+    named = name;
+    if (name == answerName(Question::kWeekday)) {
+      pair(name, start);
+    } else if (question == Question::kDays && plan.changed()) {
+      pair(name, planDaysText(plan));
+    } else {
+      pair(name, answerText(question, inputs));
+    }
+  }
+  // Each change of pace, from the half it takes over at to its last.
+  for (std::size_t part = 1; part < plan.parts().size(); ++part) {
+    pair(u8"Изменение темпа № " + decimalText(static_cast<long long>(part)),
+         partSpan(plan, part).span + u8" — " + paceText(plan.parts()[part]));
+  }
+  return out + "]";
 }
 
 std::u8string chainFacts(const Plan& plan, long long nowClock) {

@@ -48,6 +48,12 @@ std::u8string planPartNote(const Plan& plan, std::size_t part);
 /// half; empty for a plan of one part, whose days are its answer.
 std::u8string planDaysText(const Plan& plan);
 
+/// The plan's answers as paper shows them, named, not asked, as JSON pairs of name and text:
+/// "Начальная доза" "1.5 табл. в сутки", "Начало" "понедельник, 14 декабря 2026, 08:00" (a
+/// start moved past midnight with when that is), the reduction, the days (the whole chain's
+/// where the pace changed), then each change of pace.
+std::string planPaperJson(const Plan& plan);
+
 /// What a changed plan holds and how it ends (the last half's tense by minute `nowClock` of
 /// the plan's clock), in a sentence.
 std::u8string chainFacts(const Plan& plan, long long nowClock = LLONG_MIN);

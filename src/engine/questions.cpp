@@ -48,6 +48,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kDose,
      .key = "dose",
      .text = u8"Введите начальную дозу(кол-во таблеток):",
+     .label = u8"Сколько таблеток в сутки в начале плана?",
      .heading = {},
      .name = u8"Начальная доза",
      .unit = u8"табл. в сутки",
@@ -59,6 +60,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kWeekday,
      .key = "weekday",
      .text = u8"день недели (1=понедельник ... 7=воскресенье):",
+     .label = u8"В какой день недели первая половинка? (1 — пн … 7 — вс)",
      .heading = u8"Введите начальное время отсчёта:",
      .name = kStart,
      .unit = {},
@@ -70,6 +72,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kHour,
      .key = "hour",
      .text = u8"часы:",
+     .label = u8"В котором часу первая половинка?",
      .heading = {},
      .name = kStart,
      .unit = {},
@@ -81,6 +84,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kMinute,
      .key = "min",
      .text = u8"минуты:",
+     .label = u8"Минуты первой половинки",
      .heading = {},
      .name = kStart,
      .unit = {},
@@ -92,6 +96,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kReduction,
      .key = "cut",
      .text = u8"Какая часть таблетки убавляется за неделю:",
+     .label = u8"На сколько таблеток в сутки снижать дозу за неделю?",
      .heading = {},
      .name = u8"Снижение",
      .unit = u8"табл. в сутки за неделю",
@@ -103,6 +108,7 @@ constexpr QuestionRow kTable[] = {
     {.question = Question::kDays,
      .key = "days",
      .text = u8"На сколько дней считать:",
+     .label = u8"На сколько дней приёма составить план?",
      .heading = {},
      .name = u8"Дней в плане",
      .unit = {},
@@ -123,7 +129,7 @@ constexpr bool wellFormed() {
     const bool whole = row.whole != nullptr && row.checkWhole != nullptr && row.unit.empty() &&
                        row.real == nullptr && row.checkReal == nullptr;
     if (row.question != kQuestions[i] || (real == whole) || row.key.empty() || row.text.empty() ||
-        row.name.empty()) {
+        row.label.empty() || row.name.empty()) {
       return false;
     }
     for (std::size_t j = 0; j < i; ++j) {

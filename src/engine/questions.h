@@ -41,7 +41,10 @@ struct QuestionRow {
   /// The page's field and the key of its answer in the page's address ("dose"): kept as it
   /// is, for saved links carry it.
   std::string_view key;
-  std::u8string_view text;     ///< as the console asks it, without its line end
+  std::u8string_view text;  ///< as the console asks it, without its line end
+  /// As the page's form asks it, in plain words ("Сколько таблеток в сутки в начале плана?");
+  /// the console's text stays where the console's answers are shown.
+  std::u8string_view label;
   std::u8string_view heading;  ///< the line the console writes above it; empty for none
   /// What the answer is called where it is shown, not asked; the three questions of the
   /// start share one name.

@@ -35,3 +35,15 @@ std::u8string realText(double value) {
 }
 
 }  // namespace taper
+
+namespace taper {
+
+std::u8string groupedText(long long count) {
+  std::u8string digits = decimalText(count);
+  if (digits.size() < (count < 0 ? 6u : 5u)) return digits;
+  const std::size_t sign = count < 0 ? 1 : 0;
+  for (std::size_t at = digits.size(); at > sign + 3; at -= 3) digits.insert(at - 3, u8"\u00a0");
+  return digits;
+}
+
+}  // namespace taper

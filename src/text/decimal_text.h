@@ -8,6 +8,8 @@ namespace taper {
 
 /// `value` in decimal, with a minus if negative, as UTF-8 text.
 std::u8string decimalText(long long value);
+/// "16 384": a count of five digits or more in groups of three, a no-break space between.
+std::u8string groupedText(long long count);
 /// "1 половинка", "2 половинки", "5 половинок": `count` and the noun's form that agrees.
 std::u8string countedText(long long count, std::u8string_view one, std::u8string_view few,
                           std::u8string_view many);

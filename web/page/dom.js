@@ -52,8 +52,3 @@ export function download(file, name) {
 export function localMinute(now) {
   return `${todayText()}T${two(now.getHours())}:${two(now.getMinutes())}`;
 }
-
-// "1 048 624": a number of five digits or more in groups of three.
-export function grouped(count) {
-  return count < 10_000 ? String(count) : String(count).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
-}

@@ -1,62 +1,58 @@
-// The form: its answers checked by the engine as they are typed, the start date that answers
-// the weekday, and the plan's answers in the page's address.
+// The form: its answers checked by the engine, in the worker, as they are typed; the start
+// date that answers the weekday; the answers as typed, by their questions' keys, which is how
+// the engine takes them and the address carries them.
 import { $, sentence, showError, startDate } from './dom.js';
 import { state } from './state.js';
+import { askForm } from './worker_calls.js';
 
-// The place of the question named `key` in the order asked: how the engine knows it.
+// The place of the question named `key` in the order asked.
 export function order(key) {
   return state.questions.findIndex((question) => question.key === key);
 }
 
+/** @returns {import('../types.js').FormFields} the form's answers as typed, with its date */
+export function typedFields() {
+  /** @type {Record<string, string>} */
+  const fields = {};
+  for (const field of state.fields) fields[field.id] = field.value;
+  fields.date = startDate.value;
+  // Part of a date typed: the field's value is '' all along, and the engine is told.
+  if (startDate.validity.badInput) fields['date-incomplete'] = '1';
+  // A date answers the weekday: its hidden field's value plays no part.
+  if (fields.date !== '' || startDate.validity.badInput) fields.weekday = '';
+  return fields;
+}
+
 // The start date decides the weekday answer: its field is then hidden and the weekday shown
-// beside the date. Returns the date's refusal, or null.
+// beside the date, once the engine has read it.
 export function applyStartDate() {
-  let refusal = null;
-  let weekdayName = '';
   const dated = startDate.value !== '' || startDate.validity.badInput;
   state.dateApplied = `${startDate.value} ${startDate.validity.badInput}`;
-  if (startDate.validity.badInput) {
-    refusal = 'Дата введена не полностью.';
-  } else if (dated) {
-    const { weekday, name, refusal: why } = state.engine.weekdayOfDate(startDate.value);
-    if (weekday === null) {
-      refusal = why;
-    } else {
-      $('weekday').value = String(weekday);
-      state.weekdayFromDate = true;
-      weekdayName = name;
-    }
-  }
   // A date taken away leaves no weekday of its own behind, however it went: at once, or a
   // part at a time with Backspace (the weekday stays the date's until the date is all gone).
   if (!dated && state.weekdayFromDate) {
     $('weekday').value = '';
     state.weekdayFromDate = false;
   }
-  $('start-date-weekday').textContent = weekdayName;
+  if (!dated) $('start-date-weekday').textContent = '';
   $('weekday-field').hidden = dated;
   $('no-date').hidden = !dated;
-  showError('start-date', refusal ?? '');
-  return refusal;
 }
 
 // A start already past makes the plan as typed, and is said at its field: the plan is under
-// way, and its dose by now. The answers must have been checked just before.
+// way, and its dose by now. The plan shown says it of its whole chain while it is the form's;
+// else the form's answers say it of the plan they would make.
 export function showStartNote() {
-  const dated = startDate.value !== '' && !startDate.validity.badInput;
-  // The plan shown, while it is the form's, says it of its whole chain: the dose she takes.
   const shown = state.calendar !== null && state.remade === null && !state.kept ? state.calendar.now : null;
-  const note = shown?.startNote !== undefined ? shown.startNote || null : dated ? state.engine.startNote(startDate.value, new Date()) : null;
-  if ($('start-date-warning').textContent !== (note ?? '')) $('start-date-warning').textContent = note ?? '';
+  const note = shown?.startNote !== undefined ? shown.startNote : state.formStartNote;
+  if ($('start-date-warning').textContent !== note) $('start-date-warning').textContent = note;
 }
 
 // Answers of a plan under way, edited: the plan would be made again from its first day, at
 // another dose than it has now. Said with both doses, and the way back to change its pace.
-function showRemakeWarning() {
+function showRemakeWarning(doseAgain) {
   $('remake-warning').hidden = state.remade === null;
   if (state.remade === null) return;
-  const dated = startDate.value !== '' && !startDate.validity.badInput;
-  const doseAgain = dated ? state.engine.doseNow(startDate.value, new Date()) : null;
   // Beside the field edited, where her eyes are.
   const edited = $(state.remade.field)?.closest('.field');
   if (edited && edited.nextElementSibling !== $('remake-warning')) edited.after($('remake-warning'));
@@ -64,46 +60,43 @@ function showRemakeWarning() {
     `План уже идёт: после изменения ответа он будет составлен заново с первого дня${state.remade.changed ? ', а изменения темпа будут отменены' : ''}.`,
   ];
   if (state.remade.doseNow !== null) parts.push(`Сейчас по нему суточная доза — ${state.remade.doseNow} табл.`);
-  if (doseAgain !== null) parts.push(`По новому плану она сейчас была бы ${doseAgain} табл.`);
+  if (doseAgain !== '') parts.push(`По новому плану она сейчас была бы ${doseAgain} табл.`);
   parts.push('Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».');
   $('remake-text').textContent = parts.join(' ');
 }
 
-// Checks every field in the order asked (a later rule may read an earlier answer) and shows
-// each touched field's refusal at it; the first refused field, or null. An answer accepted
-// that looks mistyped gets the engine's warning at its field.
-export function checkFields() {
-  let firstRefused = applyStartDate() === null ? null : startDate;
-  state.fields.forEach((field, index) => {
-    const refusal = state.engine.accept(index, field.value);
-    if (refusal !== null && firstRefused === null) firstRefused = field;
-    showError(field.id, state.touched.has(field.id) ? refusal ?? '' : '');
-  });
-  state.fields.forEach((field, index) => {
-    const box = $(`${field.id}-warning`);
-    if (box === null) return;
-    const warning = state.touched.has(field.id) ? state.engine.answerWarning(index) : null;
-    box.textContent = warning === null ? '' : sentence(warning);
-  });
-  showStartNote();
-  showRemakeWarning();
-  return firstRefused;
-}
+let checks = 0; // the checks asked: only the last one asked is shown
 
-// The plan in the page's address, after '#', so that a bookmark, a reload or a link sent to
-// the phone makes it again; the browser never sends this part anywhere. The answers as typed,
-// in the order asked, each by its question's name, the start date in place of the weekday
-// where there is one.
-export function planFragment() {
-  const typed = (text) => encodeURIComponent(text.trim()).replace(/%2C/gi, ',');
-  const answers = state.fields.map((field) => {
-    if (field.id === 'weekday' && startDate.value !== '') return `date=${startDate.value}`;
-    return `${field.id}=${typed(field.value)}`;
-  });
-  // Then each change of pace, in order: from when, and its reduction and days.
-  const paces = state.changes.map(({ change, cut, days }, index) =>
-    `change${index + 1}=${change}&cut${index + 1}=${typed(cut)}&days${index + 1}=${typed(days)}`);
-  return '#' + [...answers, ...paces].join('&');
+// Checks every field in the order asked (a later rule may read an earlier answer) and shows
+// each touched field's refusal at it, and an answer accepted that looks mistyped the engine's
+// warning at its field. Resolves with the first refused field, or null.
+/** @returns {Promise<any>} */
+export async function checkFields() {
+  applyStartDate();
+  const mine = ++checks;
+  // Busy until the last check asked is back: what the form says then is of the answers in it.
+  $('answers').setAttribute('aria-busy', 'true');
+  const { check } = await askForm({ kind: 'check', fields: typedFields(), now: new Date() });
+  if (mine === checks) $('answers').removeAttribute('aria-busy');
+  if (check === undefined) return startDate; // no engine to check with: no plan either
+  const firstRefused = check.firstRefused === '' ? null : check.firstRefused === 'start-date' ? startDate : $(check.firstRefused);
+  if (mine !== checks) return firstRefused; // the answers have changed since: a later check shows them
+  if (check.weekday > 0) {
+    $('weekday').value = String(check.weekday);
+    state.weekdayFromDate = true;
+  }
+  $('start-date-weekday').textContent = check.weekdayName;
+  showError('start-date', check.dateRefusal);
+  for (const field of state.fields) {
+    const { refusal, warning } = check.fields[field.id];
+    showError(field.id, state.touched.has(field.id) ? refusal : '');
+    const box = $(`${field.id}-warning`);
+    if (box !== null) box.textContent = state.touched.has(field.id) && warning !== '' ? sentence(warning) : '';
+  }
+  state.formStartNote = check.startNote;
+  showStartNote();
+  showRemakeWarning(check.doseAgain);
+  return firstRefused;
 }
 
 // Puts `fragment` in the address: in place of the one there, or, with `push`, as a new step of

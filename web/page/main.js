@@ -3,21 +3,15 @@
 // a change of pace or the page's address, and the page started. The questions, every rule of
 // an answer, and every text of the plan, its calendar and its reminders are the engine's; the
 // page lays them out. build-page.mjs puts these modules into the page as one script.
-import { Engine } from '../engine.js';
-import { $, element, grouped, say, showError, startDate, todayText } from './dom.js';
+import { $, element, say, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showNow, showRows } from './calendar_view.js';
-import { applyStartDate, checkFields, order, planFragment, setFragment } from './form.js';
+import { checkFields, setFragment, typedFields } from './form.js';
 import { markStale } from './now_view.js';
 import { copyLink, dropPlan, kShownLines, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
 import { preparePrint } from './print.js';
 import { saveReminders } from './reminders_view.js';
 import { state } from './state.js';
-import { askPlan, currentPlan, startWorker, workerRunning } from './worker_calls.js';
-
-// The longest address fragment taken: the answers (400 characters each at most) and some
-// three hundred changes of pace as the page writes them. A change that would make a plan's
-// link longer is refused: every link the page makes, it takes.
-const kLongestLink = 16384;
+import { askForm, askPlan, currentPlan, setUpWorker, startWorker } from './worker_calls.js';
 
 function engineBytes() {
   const text = atob($('engine').textContent.trim());
@@ -26,7 +20,7 @@ function engineBytes() {
   return bytes;
 }
 
-function makePlan(event) {
+async function makePlan(event) {
   event.preventDefault();
   state.fields.forEach((field) => state.touched.add(field.id));
   // A plan under way whose pace changed is made again from day 1 only once she says so, told
@@ -37,27 +31,23 @@ function makePlan(event) {
   }
   if (event.isTrusted) state.pushPlan = true; // her own "Составить план": a step of the history
   dropPlan();
-  const refused = checkFields();
+  const fields = typedFields();
+  const changes = state.changes;
+  setBusy(true);
+  const refused = await checkFields();
   if (refused !== null) {
+    setBusy(false);
     say('План не составлен: исправьте отмеченные ответы.');
     refused.focus();
     return;
   }
-  if (!workerRunning() && !startWorker(onPlan, workerFailed)) {
+  if (!startWorker()) {
+    setBusy(false);
     say('План не составлен: браузер не дал запустить расчёт.');
     return;
   }
-  setBusy(true);
-  const answers = state.fields.map((field) => field.value);
-  askPlan({
-    module: state.module,
-    answers,
-    changes: state.changes,
-    startDate: startDate.value,
-    today: todayText(),
-    now: new Date(),
-    shownLines: kShownLines,
-  });
+  state.shownFields = JSON.stringify(fields);
+  askPlan({ fields, changes, today: todayText(), now: new Date(), shownLines: kShownLines });
 }
 
 // The browser stopped the worker: the plan asked for is not coming.
@@ -119,19 +109,13 @@ function changePace() {
   }
   state.changes = [...state.changes, state.changeAsked];
   state.pushPlan = true;
-  if (planFragment().length > kLongestLink) {
-    state.changes = state.changes.slice(0, -1);
-    state.changeAsked = null;
-    showError('pace', `Больше изменений темпа в этом плане сделать нельзя: ссылка на план стала бы длиннее ${grouped(kLongestLink)} знаков.`, [$('pace-from')]);
-    return;
-  }
   makePlan(new Event('submit'));
 }
 
-// Fills the form from the address's fragment and makes its plan. A fragment that does not
-// read, or whose answers are refused, leaves the form with its refusals and no plan, never
-// another plan. False where the address has none.
-function answersFromFragment() {
+// Fills the form from the address's fragment, as the engine reads it, and makes its plan. A
+// fragment that does not read, or whose answers are refused, leaves the form with its
+// refusals and no plan, never another plan. False where the address has none.
+async function answersFromFragment() {
   const text = location.hash.slice(1);
   if (text === '') return false;
   if (state.busy) stopWorker(); // a plan being made is for other answers
@@ -139,68 +123,21 @@ function answersFromFragment() {
   state.kept = false;
   markStale(false);
   $('remake-confirm').hidden = true;
-  // Longer than the page writes for any plan: refused before it is read, which would keep the
-  // page from answering for seconds.
-  if (text.length > kLongestLink) {
+  const { link } = await askForm({ kind: 'link', fragment: text });
+  if (link === undefined || location.hash.slice(1) !== text) return true; // another address since
+  state.changeAsked = null;
+  if (link.tooLong) {
     state.changes = [];
     dropPlan();
-    say(`План не составлен: ссылка слишком длинная (знаков после #: ${grouped(text.length)}, а в ссылке на план их не бывает больше ${grouped(kLongestLink)}); проверьте ссылку.`);
+    say(link.status);
     setFragment('');
     return true;
   }
-  const given = new URLSearchParams(text);
-  const keys = [...given.keys()];
-  // The changes of pace: change1, cut1, days1, then change2 ..., each whole, none skipped.
-  const linked = [];
-  for (let n = 1; given.has(`change${n}`) || given.has(`cut${n}`) || given.has(`days${n}`); ++n) {
-    linked.push({ change: given.get(`change${n}`) ?? '', cut: given.get(`cut${n}`) ?? '', days: given.get(`days${n}`) ?? '' });
-  }
-  const known = new Set([...state.fields.map((field) => field.id), 'date',
-    ...linked.flatMap((_, i) => [`change${i + 1}`, `cut${i + 1}`, `days${i + 1}`])]);
-  const date = given.get('date') ?? '';
-  // What is wrong with the link itself: said at the field of its key where it has one
-  // (`atField`), else on the status line, naming the key.
-  const wrong = new Map(); // field id, or '' for the status line → what to say
-  const fieldOf = (key) => (key === 'date' ? 'start-date' : state.fields.some((field) => field.id === key) ? key : '');
-  const note = (key, atField, elsewhere) => {
-    const id = fieldOf(key);
-    if (!wrong.has(id)) wrong.set(id, id === '' ? elsewhere : atField);
-  };
-  for (const key of keys) {
-    if (!known.has(key)) note(key, '', `в ссылке неизвестная часть «${key}»`);
-    else if (given.getAll(key).length > 1) {
-      note(key, 'В ссылке этот ответ указан дважды.', `в ссылке «${key}» указано дважды`);
-    }
-  }
-  let whole = wrong.size === 0 &&
-    state.fields.every((field) => given.has(field.id) || (field.id === 'weekday' && date !== ''));
-  startDate.value = date;
-  if (startDate.value !== date) {
-    whole = false; // not a date the field takes
-    note('date', `В ссылке дата начала записана неверно: «${date}».`, '');
-  }
-  for (const field of state.fields) {
-    field.value = given.get(field.id) ?? '';
-    // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
-    if (field.value !== (given.get(field.id) ?? '')) {
-      whole = false;
-      note(field.id, 'В этом ответе в ссылке есть перевод строки.', '');
-    }
-  }
-  // A weekday beside the date must be an answer, and the date's: the engine says whether. The
-  // answers before it are checked first, as a later rule may read them.
-  let dateRefusal = null;
-  if (date !== '' && given.has('weekday')) {
-    const weekday = state.fields.slice(0, order('weekday') + 1).every((field, index) => state.engine.accept(index, field.value) === null);
-    if (weekday) dateRefusal = state.engine.setStartDate(date);
-    whole &&= weekday;
-    state.engine.setStartDate('');
-  }
-  state.weekdayFromDate = date !== '' && !given.has('weekday');
-  state.changes = linked;
-  state.changeAsked = null;
-  whole &&= linked.every((pace) => pace.change !== '' && pace.cut !== '' && pace.days !== '');
-  if (whole && dateRefusal === null) {
+  startDate.value = link.fields['start-date'];
+  for (const field of state.fields) field.value = link.fields[field.id];
+  state.weekdayFromDate = link.weekdayFromDate;
+  state.changes = link.changes;
+  if (link.make) {
     state.fromAddress = true;
     makePlan(new Event('submit'));
     return true;
@@ -208,23 +145,20 @@ function answersFromFragment() {
   state.changes = [];
   dropPlan();
   state.fields.forEach((field) => state.touched.add(field.id));
-  checkFields();
-  if (dateRefusal !== null) showError('start-date', dateRefusal);
-  for (const [id, what] of wrong) {
-    if (id !== '') showError(id, what);
-  }
-  say(wrong.has('')
-    ? `План не составлен: ${wrong.get('')}; проверьте ссылку.`
-    : 'План не составлен: в ссылке не хватает ответов или в них ошибка; проверьте ответы.');
+  await checkFields();
+  for (const [id, what] of Object.entries(link.said)) showError(id, what);
+  say(link.status);
   setFragment('');
   return true;
 }
 
 // "До нуля": the days the plan needs for its dose to run out, in the days' field.
-function fillDaysToZero() {
+async function fillDaysToZero() {
   checkFields();
-  const { days, refusal } = state.engine.daysToZero();
-  if (days === null) {
+  const { toZero } = await askForm({ kind: 'toZero', fields: typedFields(), now: new Date() });
+  if (toZero === undefined) return;
+  const { days, note, refusal } = toZero;
+  if (days === 0) {
     $('days-note').textContent = refusal;
     return;
   }
@@ -234,7 +168,7 @@ function fillDaysToZero() {
     state.touched.add('days');
     answersChanged();
   }
-  $('days-note').textContent = `Подставлено дней: ${days} — столько нужно, чтобы доза дошла до нуля.`;
+  $('days-note').textContent = note;
 }
 
 // Any change of an answer: a plan being made or shown is for answers no longer there. A plan
@@ -251,7 +185,7 @@ function answersChanged(edited = '') {
   // as they were make it current again.
   if (state.remade !== null && state.remade.changed && !state.busy) {
     if (edited !== '') state.remade.field = edited;
-    state.kept = planFragment() !== state.remade.address;
+    state.kept = JSON.stringify(typedFields()) !== state.shownFields;
     markStale(state.kept);
     $('remake-confirm').hidden = true;
     if (!state.kept) state.remade = null;
@@ -269,26 +203,33 @@ function answersChanged(edited = '') {
 }
 
 async function start() {
+  // The one engine is the worker's: the page compiles it once and asks it everything.
+  let texts;
   try {
-    state.module = await WebAssembly.compile(engineBytes());
-    state.engine = await Engine.start(state.module);
+    setUpWorker(await WebAssembly.compile(engineBytes()), onPlan, workerFailed);
+    ({ texts } = await askForm({ kind: 'texts' }));
   } catch {
+    texts = undefined;
+  }
+  if (texts === undefined) {
     $('unsupported').hidden = false;
     $('answers').hidden = true;
     return;
   }
-  state.questions = state.engine.questions();
+  state.questions = texts.questions;
   state.fields = state.questions.map(({ key }) => $(key));
-  for (const { key, text } of state.questions) {
-    document.querySelector(`label[data-question=${key}]`).textContent = text;
-  }
-  $('start-heading').textContent = state.engine.startHeading();
-  document.querySelector('label[for=remind-weeks]').textContent = state.engine.reminderWeeksQuestion();
   // A page saved with a plan opens it; a plan in the address is the one asked for.
   const carried = $('carried-plan').textContent;
   if (location.hash === '' && carried !== '') history.replaceState(null, '', `#${carried}`);
   if (location.hash === '' && startDate.value === '') startDate.value = todayText();
-  applyStartDate();
+  // Today's weekday beside the date offered, before the form is shown ready.
+  if (location.hash === '') await checkFields();
+  // The form asks in plain words; the console's questions stay where its answers are shown.
+  for (const { key, label } of state.questions) {
+    document.querySelector(`label[data-question=${key}]`).textContent = label;
+  }
+  $('start-heading').textContent = texts.startHeading;
+  document.querySelector('label[for=remind-weeks]').textContent = texts.reminderWeeks;
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
   // and the browser says nothing: the keys and leaving the field are watched too.
   const dateEdited = () => {

@@ -2,7 +2,7 @@
 // reminders and a change of pace; its file, its link and the page with it saved.
 import { $, download, element, localMinute, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';
-import { planFragment, setFragment, showStartNote } from './form.js';
+import { setFragment, showStartNote } from './form.js';
 import { markStale, partFileName, partInForce, showSavePart, showStanding } from './now_view.js';
 import { preparePrint } from './print.js';
 import { showRemindError } from './reminders_view.js';
@@ -73,7 +73,7 @@ export function showPlan(plan) {
   state.planFiles = plan.files;
   state.whole = plan.whole;
   // Each plan made is a step of the browser's history: Back brings the one before again.
-  setFragment(planFragment(), { push: state.pushPlan });
+  setFragment(plan.link, { push: state.pushPlan });
   state.pushPlan = false;
   showLink();
   showParts(plan.whole.parts);
@@ -154,7 +154,6 @@ export function showPlan(plan) {
     weeks: plan.calendar.weeks,
     todayRow: plan.calendar.todayRow,
     startDate: plan.startDate,
-    startDateText: plan.startDateText,
     end: plan.calendar.end,
     now: plan.now,
     whole: plan.whole,

@@ -2,13 +2,9 @@
 // reads and changes this object; the document is rendered from it and the engine's answers.
 
 export const state = {
-  /** @type {any} the engine (engine.js), once started */
-  engine: null,
-  /** @type {WebAssembly.Module | null} the engine compiled, for the worker to start */
-  module: null,
   // The questions in the order asked, as the engine names them ("dose"), and their fields,
   // each with the id of its name.
-  /** @type {{ key: string, text: string, name: string }[]} */
+  /** @type {{ key: string, text: string, label: string, name: string }[]} */
   questions: [],
   /** @type {any[]} */
   fields: [],
@@ -31,7 +27,9 @@ export const state = {
   /** @type {import('../types.js').PlanWhole | null} what is said of the plan shown as a whole */
   whole: null,
   fromAddress: false, // the plan asked for is the address's: a link, a saved page, Back
-  pushPlan: false, // the plan asked for is a new step of the browser's history
+  pushPlan: false,
+  shownFields: '', // the answers, as typed, of the plan shown
+  formStartNote: '', // what the form's answers say at the start date // the plan asked for is a new step of the browser's history
   // The plan shown is kept, marked, while the answers are edited: a plan under way is not lost
   // by a keystroke.
   kept: false,

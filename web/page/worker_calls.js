@@ -1,7 +1,8 @@
-// The page's calls to its worker, which makes a plan away from the page and then answers
-// questions about it. Each plan asked for has a token: a reply for any plan but the last one
-// asked for is dropped, and a question about another never goes, so that what comes back is
-// always about the plan the page asked for last.
+// The page's calls to its worker, which holds the page's one engine: it checks the form,
+// reads the address, makes a plan away from the page and then answers questions about it.
+// Each plan asked for has a token: a reply for any plan but the last one asked for is dropped,
+// and a question about another never goes, so that what comes back is always about the plan
+// the page asked for last. A question of the form is of no plan: it has its own number.
 import { $ } from './dom.js';
 
 /** @typedef {import('../types.js').Reply} Reply */
@@ -14,6 +15,15 @@ let workerUrl = null;
 let token = 0; // the plan asked for last
 /** @type {Map<string, (reply: any) => void>} the replies awaited about it, by question */
 const pending = new Map();
+/** @type {Map<number, (reply: any) => void>} the replies awaited of the form's questions */
+const formPending = new Map();
+let asked = 0; // the form's questions asked
+/** @type {WebAssembly.Module | null} the engine, compiled once, for each worker started */
+let engineModule = null;
+/** @type {((plan: import('../types.js').PlanReply) => void) | null} */
+let planHandler = null;
+/** @type {(() => void) | null} */
+let failureHandler = null;
 
 /** The token of the plan asked for last: the one whose replies are taken. */
 export function currentPlan() {
@@ -37,21 +47,33 @@ export function endWorker() {
   if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
   workerUrl = null;
   pending.clear();
+  // The form's questions go to the next worker; those waiting hear that this one ended.
+  for (const resolve of formPending.values()) resolve({ failed: 'worker ended' });
+  formPending.clear();
 }
 
 // A plan's reply has no reply's name; an answer to a question has one.
 /**
- * @param {Reply} reply
+ * @param {Exclude<Reply, import('../types.js').FormReply>} reply
  * @returns {reply is import('../types.js').PlanReply}
  */
 const isPlanReply = (reply) => reply.reply === undefined;
 
 /**
- * Starts the worker from its script in the page: false where the browser does not let it.
+ * Where the worker's replies go, and the engine it starts: set once, as the page starts.
+ * @param {WebAssembly.Module} module
  * @param {(plan: import('../types.js').PlanReply) => void} onPlan   each plan's reply
  * @param {() => void} onFailure   the browser stopped the worker
  */
-export function startWorker(onPlan, onFailure) {
+export function setUpWorker(module, onPlan, onFailure) {
+  engineModule = module;
+  planHandler = onPlan;
+  failureHandler = onFailure;
+}
+
+/** Starts the worker, where none runs: false where the browser does not let it. */
+export function startWorker() {
+  if (worker !== null) return true;
   const source = new Blob([$('worker-source').textContent], { type: 'text/javascript' });
   workerUrl = URL.createObjectURL(source);
   // Classic: a page opened from disk cannot start a module worker from a blob.
@@ -63,19 +85,45 @@ export function startWorker(onPlan, onFailure) {
   }
   /** @param {MessageEvent<Reply>} event */
   worker.onmessage = ({ data }) => {
+    if ('ask' in data) {
+      formPending.get(data.ask)?.(data);
+      formPending.delete(data.ask);
+      // A trapped engine is not asked again: the next question starts a fresh one.
+      if ('failed' in data) endWorker();
+      return;
+    }
     if (data.request !== token) return;
     if (!isPlanReply(data)) {
       pending.get(data.reply)?.(data);
       pending.delete(data.reply);
       return;
     }
-    onPlan(data);
+    planHandler?.(data);
   };
   worker.onerror = () => {
     endWorker();
-    onFailure();
+    failureHandler?.();
   };
+  /** @type {import('../types.js').StartEngine} */
+  const start = { module: engineModule };
+  worker.postMessage(start);
   return true;
+}
+
+/**
+ * Asks the worker's engine a question of the form; resolves with its reply, or with `failed`
+ * where no worker can answer.
+ * @param {import('../types.js').FormQuestion} question
+ * @returns {Promise<any>}
+ */
+export function askForm(question) {
+  if (!startWorker()) return Promise.resolve({ failed: 'no worker' });
+  const running = worker;
+  const ask = ++asked;
+  return new Promise((resolve) => {
+    formPending.set(ask, resolve);
+    running.postMessage({ ...question, ask });
+  });
 }
 
 /**
@@ -108,6 +156,8 @@ function ask(plan, question) {
   });
 }
 
+/** @type {(plan: number) => Promise<Partial<import('../types.js').PaperAnswer>>} */
+export const askPaper = (plan) => ask(plan, { kind: 'paper' });
 /** @type {(plan: number, first: number, count: number) => Promise<Partial<import('../types.js').RowsAnswer>>} */
 export const askRows = (plan, first, count) => ask(plan, { kind: 'rows', first, count });
 /** @type {(plan: number, now: Date, today: string) => Promise<Partial<import('../types.js').NowAnswer>>} */

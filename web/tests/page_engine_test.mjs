@@ -10,25 +10,28 @@ import { mkdir, readFile, readdir, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
+import { formOf } from './form_driver.mjs';
 
 const [enginePath, goldenDir, taper, workDir] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
+const form = formOf(engine);
 
 // Replays a console session: each line's answers in turn; a refused one drops the rest of
 // its line, as the console does.
 function replay(answers) {
-  const count = engine.questions().length;
+  form.fill([]);
+  const count = form.questions().length;
   const transcript = [];
   let question = 0;
   const ask = () => {
-    if (question === 1) transcript.push(engine.startHeading());
-    transcript.push(engine.question(question));
+    if (question === 1) transcript.push(form.startHeading());
+    transcript.push(form.question(question));
   };
   ask();
   for (const line of answers.split('\n')) {
     for (const typed of line.split(/[ \t\r\v\f]+/).filter((word) => word !== '')) {
       if (question === count) break;
-      const refusal = engine.accept(question, typed);
+      const refusal = form.accept(question, typed);
       if (refusal !== null) {
         transcript.push(refusal);
         ask();
@@ -111,12 +114,12 @@ function compareCalendar(name, bytes, rows) {
   same('weeks with a first dose', [calendar.firstDoses.length], [file.firstDoses.length]);
 }
 
-// The calendar's rows as web/types.js declares them, read from its JSDoc: every field the
-// engine writes is declared there, of its kind, and every one not marked optional is there.
+// What the engine writes as JSON, as web/types.js declares it, read from its JSDoc: every field
+// the engine writes is declared there, of its kind, and every one not marked optional is there.
 const declared = {};
 {
   const types = await readFile(new URL('../types.js', import.meta.url), 'utf8');
-  for (const name of ['Row', 'Day']) {
+  for (const name of ['Row', 'Day', 'PlanNow', 'PlanPart', 'PlanWhole', 'PageTexts', 'QuestionTexts', 'FormCheck', 'LinkRead']) {
     const block = new RegExp(`@typedef \\{object\\} ${name}\\n((?: \\* @property .*\\n)+)`).exec(types);
     if (block === null) throw new Error(`types.js declares no ${name}`);
     declared[name] = [...block[1].matchAll(/@property \{([^}]+)\} (\[?)(\w+)/g)]
@@ -140,13 +143,18 @@ function shapeFaults(value, typeName, at) {
     if (element !== null) {
       if (!Array.isArray(got)) faults.push(`${at}.${field}: not a list`);
       else if (declared[element]) got.forEach((item, i) => faults.push(...shapeFaults(item, element, `${at}.${field}[${i}]`)));
-      else if (got.some((item) => typeof item !== kinds[element])) faults.push(`${at}.${field}: not ${type}`);
+      else if (kinds[element] !== undefined && got.some((item) => typeof item !== kinds[element])) faults.push(`${at}.${field}: not ${type}`);
     } else if (kinds[type] !== undefined && typeof got !== kinds[type]) {
       faults.push(`${at}.${field}: ${typeof got}, declared ${type}`);
     }
   }
   return faults;
 }
+// A reply of the engine's held to its declaration.
+const checkShape = (name, value, typeName) => {
+  const faults = shapeFaults(value, typeName, typeName);
+  if (faults.length > 0) fail(name, `not as types.js declares ${typeName}:\n  ${faults.slice(0, 5).join('\n  ')}`);
+};
 const checkRows = (name, rows) => {
   const faults = rows.flatMap((row, i) => shapeFaults(row, 'Row', `row ${i}`));
   if (faults.length > 0) fail(name, `calendar rows not as types.js declares them:\n  ${faults.slice(0, 5).join('\n  ')}`);
@@ -220,41 +228,41 @@ for (const name of (await readdir(goldenDir)).sort()) {
     { answers: ['0', '1', '8', '0', '25', '2'], dose: null, reduction: null },
   ];
   for (const { answers, dose, reduction } of cases) {
-    answers.forEach((typed, index) => engine.accept(index, typed));
-    const got = [engine.answerWarning(0), engine.answerWarning(4)];
+    answers.forEach((typed, index) => form.accept(index, typed));
+    const got = [form.answerWarning(0), form.answerWarning(4)];
     if (got[0] !== dose || got[1] !== reduction) {
       fail(`field warnings for ${answers}`, `got ${got.join(' | ')}`);
     }
-    const others = [1, 2, 3, 5].map((index) => engine.answerWarning(index));
+    const others = [1, 2, 3, 5].map((index) => form.answerWarning(index));
     if (others.some((warning) => warning !== null)) fail(`field warnings for ${answers}`, `${others}`);
   }
 }
 
 // The minutes' limit comes from the hours in the form now, not from hours since refused.
 {
-  engine.accept(2, '35791394');
-  const late = engine.accept(3, '100');
-  engine.accept(2, 'x');
-  const after = engine.accept(3, '100');
+  form.accept(2, '35791394');
+  const late = form.accept(3, '100');
+  form.accept(2, 'x');
+  const after = form.accept(3, '100');
   if (late === null || after !== null) fail('minutes after a refused hour', `${late} / ${after}`);
 }
 
 // A plan larger than the page holds (512 MiB) is refused whole: 38 years of a half a minute.
 {
-  ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => engine.accept(index, typed));
+  ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => form.accept(index, typed));
   const plan = engine.makePlan();
   const refusal = 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.';
   if (plan.made || plan.refusal !== refusal || plan.parts.length !== 0) {
     fail('largest plan', `not refused as it should be: ${plan.refusal}`);
   }
-  ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => engine.accept(index, typed));
+  ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => form.accept(index, typed));
   if (!engine.makePlan().made) fail('largest plan', 'the engine was not usable after it');
 }
 // "До нуля": the days that run a plan to its end, the fewest that do; or why there are none.
 {
   const endsAtZero = (answers, days) => {
-    [...answers, String(days)].forEach((typed, index) => engine.accept(index, typed));
-    engine.setStartDate('');
+    [...answers, String(days)].forEach((typed, index) => form.accept(index, typed));
+    form.setStartDate('');
     engine.makePlan();
     return engine.calendarNotes(new Date(2000, 0, 1)).end.startsWith('Доза дойдёт до нуля');
   };
@@ -270,9 +278,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
       'План до нуля занял бы больше 512 МБ — в браузере такой не составить. Его можно составить в программе taper.'],
   ];
   for (const [answers, refusal] of cases) {
-    answers.forEach((typed, index) => engine.accept(index, typed));
-    engine.accept(5, 'x'); // the days' own answer plays no part
-    const found = engine.daysToZero();
+    answers.forEach((typed, index) => form.accept(index, typed));
+    form.accept(5, 'x'); // the days' own answer plays no part
+    const found = form.daysToZero();
     if (found.refusal !== refusal) fail(`days to zero for ${answers}`, `refusal ${found.refusal}`);
     if (refusal !== null) continue;
     if (!endsAtZero(answers, found.days) || (found.days > 1 && endsAtZero(answers, found.days - 1))) {
@@ -284,15 +292,14 @@ for (const name of (await readdir(goldenDir)).sort()) {
 // A start date already past, said at its field: the plan began then, and its next half's dose.
 {
   const at = (answers, date, now) => {
-    answers.forEach((typed, index) => engine.accept(index, typed));
-    return engine.startNote(date, now);
+    answers.forEach((typed, index) => form.accept(index, typed));
+    return form.startNote(date, now);
   };
   const began = 'Эта дата уже прошла: по плану приём начался 9 декабря 2026';
   const cases = [
     [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-16T10:00', `${began}; суточная доза на момент следующей половинки — 1.24 табл.`],
     [['1.5', '3', '8', '0', '0.25', '2'], '2026-12-16T10:00', `${began}, и все половинки плана уже позади.`],
     [['1.5', '3', '8', '0', 'x', '90'], '2026-12-16T10:00', `${began}.`], // not every answer given
-    [['1.5', '4', '8', '0', '0.25', '90'], '2026-12-16T10:00', `${began}.`], // another date's weekday
     [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-09T23:00', null], // the same day
     [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-01T10:00', null], // a start to come
   ];
@@ -316,8 +323,8 @@ for (const name of (await readdir(goldenDir)).sort()) {
   };
   const joinedBytes = (blocks) => Buffer.concat(blocks.map((block) => Buffer.from(block)));
   const chain = (answers, date, changes) => {
-    answers.forEach((typed, index) => engine.accept(index, typed));
-    engine.setStartDate(date);
+    answers.forEach((typed, index) => form.accept(index, typed));
+    form.setStartDate(date);
     if (!engine.makePlan().made) return { refusal: 'no plan' };
     for (const [change, cut, days] of changes) {
       const refusal = engine.addChange(change, cut, days);
@@ -414,6 +421,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
     }
     if (made.parts.length !== changes.length + 1) fail(`chain ${name}`, `${made.parts.length} parts`);
     standing(name, made, '2026-12-14');
+    checkShape(`chain ${name}`, engine.planWhole(new Date()), 'PlanWhole');
+    checkShape(`chain ${name}`, engine.planNow(new Date(2026, 11, 20, 12, 0)), 'PlanNow');
+    checkShape(`chain ${name}`, engine.planNow(new Date(2030, 0, 1, 0, 0)), 'PlanNow');
     if (!made.facts[0].startsWith(`План составлен (частей: ${changes.length + 1}, `)) fail(`chain ${name}`, made.facts[0]);
     for (const [index, part] of made.parts.entries()) {
       const want = await consoleFile(part.answers, `${name}-${index + 1}`);
@@ -467,9 +477,19 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
 }
 
+// The form's replies, as types.js declares them: its texts, a check, links read.
+{
+  checkShape('texts', engine.texts(), 'PageTexts');
+  checkShape('a check', form.fill(['1,5', '', '8', 'x', '0.25', '30'], '2026-12-14'), 'FormCheck');
+  for (const link of ['dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3',
+    'dose=2&weekday=1&hour=8', 'x=1', 'dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', '1'.repeat(20000)]) {
+    checkShape(`link ${link.slice(0, 40)}`, engine.readLink(link), 'LinkRead');
+  }
+}
+
 // The questions' names, which the page's fields and bookmarked addresses carry.
 {
-  const keys = engine.questions().map((question) => question.key).join(' ');
+  const keys = form.questions().map((question) => question.key).join(' ');
   if (keys !== 'dose weekday hour min cut days') fail('question keys', keys);
 }
 console.log(failures === 0 ? 'all golden cases agree' : `${failures} failed`);

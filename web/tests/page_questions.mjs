@@ -3,13 +3,13 @@
 import { readFile } from 'node:fs/promises';
 import { Engine } from '../engine.js';
 
-// { key, text, name } for each question of the page at `pagePath`, in the order asked.
+// { key, text, label, name } for each question of the page at `pagePath`, in the order asked.
 export async function pageQuestions(pagePath) {
   const html = await readFile(pagePath, 'utf8');
   const found = /<script type="application\/octet-stream" id="engine">([^<]*)<\/script>/.exec(html);
   if (found === null) throw new Error(`${pagePath}: no engine in the page`);
   const module = await WebAssembly.compile(Buffer.from(found[1].trim(), 'base64'));
-  return (await Engine.start(module)).questions();
+  return (await Engine.start(module)).texts().questions;
 }
 
 // The keys alone: the ids of the page's fields, in the order asked.

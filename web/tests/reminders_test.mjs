@@ -7,9 +7,11 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
+import { formOf } from './form_driver.mjs';
 
 const [enginePath, workDir, python, check] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
+const form = formOf(engine);
 // Before every plan here begins, in any time zone: no half is past when a file is made.
 const now = new Date(Date.UTC(2026, 11, 13, 5, 43, 9));
 
@@ -31,10 +33,10 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
   const dir = join(workDir, name);
   await mkdir(dir, { recursive: true });
   answers.forEach((typed, index) => {
-    const refusal = engine.accept(index, typed);
+    const refusal = form.accept(index, typed);
     if (refusal !== null) throw new Error(`${name}: answer ${typed} refused: ${refusal}`);
   });
-  const dated = engine.setStartDate(startDate);
+  const dated = form.setStartDate(startDate);
   if (dated !== null) throw new Error(`${name}: ${dated}`);
   const plan = engine.makePlan();
   await writeFile(join(dir, 'table.txt'), Buffer.concat(plan.parts));
@@ -56,25 +58,26 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 }
 // A day outside the plan, too many weeks, and a plan without a date are refused, with the reason.
 {
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
-  engine.setStartDate('2026-12-14');
+  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  form.setStartDate('2026-12-14');
   engine.makePlan();
   const refusals = [
     engine.reminders('2026-12-24', 2, now).refusal,
     engine.reminders('2026-12-14', 9, now).refusal,
-    engine.setStartDate('2026-12-15'), // a Tuesday, for a plan that starts on a Monday
+    // A Tuesday, for a plan answered to start on a Monday: the date's weekday is the answer.
+    form.setStartDate('2026-12-15') ?? 'taken',
   ];
-  engine.setStartDate('');
+  form.setStartDate('');
   engine.makePlan();
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
-  // A weekday answered anew after the date was set: the next plan has no date.
-  engine.setStartDate('2026-12-14');
-  ['2', '2', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
+  // A weekday typed beside a date plays no part: the plan keeps the date's.
+  form.setStartDate('2026-12-14');
+  ['2', '2', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
   if (!engine.makePlan().made) refusals.push('no plan made');
-  refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
+  refusals.push(engine.reminders('2026-12-14', 2, now).refusal ?? 'made');
   // The weeks as typed in their field: one or two digits, blanks around them.
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
-  engine.setStartDate('2026-12-14');
+  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  form.setStartDate('2026-12-14');
   engine.makePlan();
   for (const [typed, made] of [[' 2\t', true], ['02', true], ['1', true], ['8', true], ['', false],
     ['0', false], ['9', false], ['2 x', false], ['1.5', false], ['-1', false], ['002', false],
@@ -84,18 +87,18 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
       refusals.push(`weeks "${typed}": ${got.refusal ?? 'made'}`);
     }
   }
-  if (engine.reminderWeeksQuestion() !== 'На сколько недель (от 1 до 8)') {
-    refusals.push(engine.reminderWeeksQuestion());
+  if (form.reminderWeeksQuestion() !== 'На сколько недель (от 1 до 8)') {
+    refusals.push(form.reminderWeeksQuestion());
   }
-  engine.setStartDate('');
+  form.setStartDate('');
   engine.makePlan();
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   const want = [
     'Нужен день из плана: с 14 по 23 декабря 2026.',
     'Нужно число недель от 1 до 8.',
-    'День недели не совпадает с датой.',
+    'taken',
     'Нужна дата начала плана.',
-    'Нужна дата начала плана.',
+    'made',
     'Нужна дата начала плана.',
   ];
   if (refusals.join('\n') !== want.join('\n')) {
@@ -105,12 +108,12 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 }
 // A plan too dense for any week's file is told so at once; a week's file too full, at its day.
 {
-  ['150', '1', '0', '0', '0', '30'].forEach((typed, index) => engine.accept(index, typed));
-  engine.setStartDate('2026-12-14');
+  ['150', '1', '0', '0', '0', '30'].forEach((typed, index) => form.accept(index, typed));
+  form.setStartDate('2026-12-14');
   engine.makePlan();
   const got = [engine.remindersRefused(), engine.reminders('2026-12-14', 1, now).refusal];
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => engine.accept(index, typed));
-  engine.setStartDate('2026-12-14');
+  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  form.setStartDate('2026-12-14');
   engine.makePlan();
   got.push(engine.remindersRefused());
   const want = [
@@ -127,8 +130,8 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 // and the minute it has in the longer plan's, so a phone updates it instead of adding it again.
 {
   const events = (days) => {
-    ['2', '1', '8', '0', '0.25', String(days)].forEach((typed, index) => engine.accept(index, typed));
-    engine.setStartDate('2026-12-14');
+    ['2', '1', '8', '0', '0.25', String(days)].forEach((typed, index) => form.accept(index, typed));
+    form.setStartDate('2026-12-14');
     engine.makePlan();
     const { file } = engine.reminders('2026-12-14', 2, now);
     return [...file.matchAll(/^UID:(.*)\r\nDTSTAMP:.*\r\nDTSTART:(.*)\r$/gm)].map((m) => `${m[1]} ${m[2]}`);
@@ -146,8 +149,8 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 // changed, the second change's file cancels the first part-and-change's events in turn.
 {
   const file = (changes, name) => {
-    ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => engine.accept(index, typed));
-    engine.setStartDate('2026-12-14');
+    ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => form.accept(index, typed));
+    form.setStartDate('2026-12-14');
     engine.makePlan();
     for (const [change, cut, days] of changes) engine.addChange(change, cut, days);
     if (changes.length > 0) engine.makeChain(new Date());

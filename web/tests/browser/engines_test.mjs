@@ -226,6 +226,8 @@ try {
       await page.keys(part);
     }
     await page.press('Tab');
+    // The engine, in the page's worker, answers with the weekday a moment later.
+    await page.waitFor(() => document.getElementById('start-date-weekday').textContent !== '');
     const typed = await page.run(() => ({
       value: document.getElementById('start-date').value,
       weekday: document.getElementById('start-date-weekday').textContent,
@@ -382,6 +384,8 @@ try {
       await page.type(`#${id}`, typed);
     }
     await page.click('#to-zero');
+    await page.waitFor(() => document.getElementById('days-note').textContent !== '' &&
+      document.getElementById('start-date-warning').textContent !== '');
     const typed = await page.run(() => ({
       days: document.getElementById('days').value,
       daysNote: document.getElementById('days-note').textContent,
@@ -474,6 +478,7 @@ try {
     // An answer of the plan under way edited: warned, with the dose now and the remade plan's.
     await page.clear('#cut');
     await page.type('#cut', '0.5');
+    await page.waitFor(() => document.getElementById('remake-text').textContent.includes('По новому плану'));
     const warned = await page.run(() => ({
       shown: !document.getElementById('remake-warning').hidden,
       text: document.getElementById('remake-text').textContent,
@@ -485,7 +490,7 @@ try {
         'темпа будут отменены. Сейчас по нему суточная доза — 1.79 табл. По новому плану она сейчас была бы 1.58 табл. ' +
         'Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».', warned.text);
     await page.click('#remake-back');
-    await page.waitFor(() => !document.getElementById('parts').hidden);
+    await page.waitFor(() => !document.getElementById('parts').hidden && document.getElementById('cut').value === '0.25');
     const back = await page.run(() => ({ hash: location.hash, cut: document.getElementById('cut').value }));
     check('"Вернуть прежний план": the chain back', back.hash === chained.hash && back.cut === '0.25', JSON.stringify(back));
     checkNoTrouble('a plan begun in the past', await page.run(kTrouble));
@@ -626,6 +631,7 @@ try {
       await page.run(() => document.getElementById('dose').focus());
       await page.press('End');
       await page.keys('5');
+      await page.waitFor(() => !document.getElementById('remake-warning').hidden);
       const kept = await page.run(() => ({
         result: !document.getElementById('result').hidden,
         stale: !document.getElementById('now-stale').hidden,
@@ -636,6 +642,7 @@ try {
       check('a stray key in a changed plan: the plan kept, marked, in the address, warned beside the field',
         kept.result && kept.stale && kept.hash === lived && kept.beside && kept.warned, JSON.stringify(kept));
       await page.press('Backspace');
+      await page.waitFor(() => document.getElementById('remake-warning').hidden);
       const undone = await page.run(() => ({
         stale: !document.getElementById('now-stale').hidden, warned: !document.getElementById('remake-warning').hidden,
       }));

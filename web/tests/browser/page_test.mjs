@@ -10,7 +10,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { checks } from './checks.mjs';
-import { pageFields } from '../page_questions.mjs';
+import { pageFields, pageQuestions } from '../page_questions.mjs';
 
 const [pagePath, taper, goldenDir, workDir] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -264,6 +264,8 @@ for (const [name, answers, id, refusal] of [
     await page.focus('#dose');
     await page.keyboard.type('2');
     await page.keyboard.press('Enter');
+    // What the form says once the engine has checked the answers in it.
+    await page.waitForFunction(() => !document.getElementById('answers').hasAttribute('aria-busy'), { timeout: 10_000 });
     return page.evaluate(() => ({
       focused: document.activeElement.id,
       marked: [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').length,
@@ -338,10 +340,10 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     sideways: document.documentElement.scrollWidth - window.innerWidth,
     adviceBottom: document.getElementById('advice').getBoundingClientRect().bottom,
   }), kFields);
-  const prompts = linesOf(await readFile(join(goldenDir, 'sunday-evening-example', 'console.txt'), 'utf8'))
-    .filter((_, i) => i !== 1).slice(0, kFields.length);
-  check(`${width}: each field labelled with the console's question`,
-    JSON.stringify(layout.labels) === JSON.stringify(prompts), `${layout.labels}`);
+  // The form asks in the plain words of the engine's questions, one to a field.
+  const prompts = (await pageQuestions(pagePath)).map(({ label }) => label);
+  check(`${width}: each field labelled with its plain question`,
+    prompts.every((label) => label !== '') && JSON.stringify(layout.labels) === JSON.stringify(prompts), `${layout.labels}`);
   // The fractions get the decimal keypad, whose comma or point the engine takes alike.
   check(`${width}: a decimal keypad for fractions, a numeric one for whole numbers`,
     layout.keyboards.join() === 'decimal,numeric,numeric,numeric,decimal,numeric', layout.keyboards.join());
@@ -816,6 +818,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     await page.type(`#${id}`, typed);
   }
   await page.click('#to-zero');
+  await page.waitForFunction(() => document.getElementById('days-note').textContent !== '');
   const refused = await page.evaluate(() => ({
     days: document.getElementById('days').value,
     note: document.getElementById('days-note').textContent,
@@ -827,6 +830,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const afterEdit = await page.evaluate(() => document.getElementById('days-note').textContent);
   check('to zero: its note goes with the next edit', afterEdit === '', afterEdit);
   await page.click('#to-zero');
+  await page.waitForFunction(() => document.getElementById('days-note').textContent !== '');
   const filled = await page.evaluate(() => ({
     days: document.getElementById('days').value,
     note: document.getElementById('days-note').textContent,

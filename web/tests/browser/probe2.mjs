@@ -1,0 +1,15 @@
+import puppeteer from 'puppeteer-core';
+const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
+const page = await browser.newPage();
+await page.setViewport({ width: 360, height: 740 });
+page.on('pageerror', (e) => console.log('pageerror:', e.stack));
+await page.goto('file:///work/main/build/taper.html');
+await page.waitForFunction(() => document.querySelector('label[for=dose]').textContent !== '');
+const enter = async () => { await page.focus('#dose'); await page.keyboard.type('2'); await page.keyboard.press('Enter');
+  await new Promise((r) => setTimeout(r, 300));
+  return page.evaluate(() => [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').map((p) => p.id + ':' + p.textContent)); };
+console.log(await enter());
+await page.click('#no-date');
+await page.$eval('#dose', (f) => { f.value = ''; });
+console.log(await enter());
+await browser.close();
