@@ -59,6 +59,11 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   EXPECT_NE(hold.find("Темп: доза не меняется с 18 января, 17:34, по 30 января, 09:33."),
             std::string::npos)
       << hold;
+  // What is to come after the part in force is said; nothing after the last part.
+  EXPECT_NE(hold.find("Затем темп изменится: с 30 января, 21:44 — снижение на 0.125 табл. за "
+                      "неделю."),
+            std::string::npos)
+      << hold;
   const std::string last = nowOf(plan, {2027, 2, 4}, 12 * 60);
   EXPECT_NE(last.find(R"("part":3,)"), std::string::npos) << last;
   EXPECT_NE(last.find("Темп: снижение на 0.125 табл. за неделю с 30 января, 21:44."),
@@ -67,6 +72,7 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   EXPECT_NE(last.find("Доза дойдёт до нуля: последняя половинка — 21 марта 2027 в 19:38."),
             std::string::npos)
       << last;
+  EXPECT_NE(last.find(R"("later":"")"), std::string::npos) << last;
   // The start date's field says the chain's dose, not the first part's.
   EXPECT_NE(last.find(R"("startNote":"Эта дата уже прошла: по плану приём начался 4 января 2027; )"
                       R"(суточная доза на момент следующей половинки — 0.90 табл.")"),
@@ -78,6 +84,24 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   EXPECT_NE(after.find(R"("doseValue":"")"), std::string::npos) << after;
   EXPECT_NE(after.find(R"("over":true)"), std::string::npos) << after;
   EXPECT_NE(after.find("Все половинки плана уже прошли"), std::string::npos) << after;
+}
+
+// A changed plan whose days ran out before its dose goes on by a change of pace at its last
+// half, never by more days for its first part: that would lose its changes.
+TEST(PlanText, AChainStoppedShortGoesOnByAChange) {
+  const Plan plan = planOf({kHoldThenSlower.front()});
+  const std::string before = nowOf(plan, {2027, 1, 25}, 12 * 60);
+  EXPECT_NE(before.find("Чтобы продлить план, нажмите «Изменить темп» и укажите время этой "
+                        "последней половинки (31 января 2027, 22:04)."),
+            std::string::npos)
+      << before;
+  const std::string after = nowOf(plan, {2027, 2, 4}, 2 * 60);
+  EXPECT_NE(after.find("План закончился, а доза до нуля не дошла"), std::string::npos) << after;
+  EXPECT_NE(after.find("Чтобы продлить план, нажмите «Изменить темп» и укажите время этой "
+                       "последней половинки."),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("До нуля"), std::string::npos) << after;
 }
 
 TEST(PlanText, StartNoteOfTheChain) {

@@ -39,6 +39,7 @@
  * @property {string} [dose]       "Суточная доза на момент следующей половинки — 0.92 табл."; '' once all are past
  * @property {string} [doseValue]  "0.92"; '' once all are past
  * @property {string} [pace]       the pace in force and since when; '' once all are past
+ * @property {string} [later]      the change of pace still to come after it; '' for none
  * @property {string} [next]       the next half, or how the plan ended
  * @property {string} [end]        how the plan ends; '' once all are past
  * @property {boolean} [begun]

@@ -123,12 +123,10 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
   return out;
 }
 
-// "На сколько дней считать": a question named in a sentence, without its colon.
-std::u8string_view questionName(Question question) {
-  std::u8string_view text = questionText(question);
-  if (text.ends_with(u8':')) text.remove_suffix(1);
-  return text;
-}
+// A changed plan goes on by a change of pace from its last half: made longer from its first
+// day, it would lose its changes.
+constexpr std::u8string_view kGoOnByAChange =
+    u8"Чтобы продлить план, нажмите «Изменить темп» и укажите время этой последней половинки.";
 
 }  // namespace
 
@@ -213,11 +211,15 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
            u8"Последняя половинка плана — " +
            lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
-           u8" табл. Чтобы продолжить, составьте план на большее число дней" +
-           // Only a plan with a date has reminders to speak of.
-           (startDate ? u8": если напоминания уже добавлены в телефон, напоминания нового плана "
-                        u8"обновят их, а не добавят второй раз."
-                      : u8".");
+           u8" табл. " +
+           (!calendar.changes().empty()
+                ? std::u8string(kGoOnByAChange)
+                : u8"Чтобы продолжить, составьте план на большее число дней" +
+                      // Only a plan with a date has reminders to speak of.
+                      std::u8string(startDate ? u8": если напоминания уже добавлены в телефон, "
+                                                u8"напоминания нового плана обновят их, а не "
+                                                u8"добавят второй раз."
+                                              : u8"."));
   }
   return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
 }
@@ -248,9 +250,13 @@ std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& s
     if (summary.end == ScheduleEnd::kDaysUsedUp) {
       return u8"План закончился, а доза до нуля не дошла: последняя половинка была " + lastHalf +
              u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
-             u8" табл. Чтобы продолжить, составьте план на большее число дней: кнопка «До нуля» "
-             u8"у вопроса «" +
-             std::u8string(questionName(Question::kDays)) + u8"» подставит нужное число.";
+             u8" табл. " +
+             (!calendar.changes().empty()
+                  ? std::u8string(kGoOnByAChange)
+                  : u8"Чтобы продолжить, составьте план на большее число дней: кнопка «До нуля» у "
+                    u8"вопроса «" +
+                        std::u8string(rowOf(Question::kDays).label) +
+                        u8"» подставит нужное число.");
     }
     if (summary.end != ScheduleEnd::kDoseUsedUp) {
       return u8"План сокращён из-за технического ограничения, и доза до нуля не дошла: последняя "

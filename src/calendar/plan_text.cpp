@@ -131,6 +131,8 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
     out += ',';
     appendField(out, "pace", u8"");
     out += ',';
+    appendField(out, "later", u8"");
+    out += ',';
     appendField(out, "next",
                 calendarNowText(calendar, plan.summary(), *plan.startDate(), today, minute));
     out += ',';
@@ -143,6 +145,15 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
     appendField(out, "doseValue", dose);
     out += ',';
     appendField(out, "pace", pacePhrase(plan, part, today.year));
+    out += ',';
+    // A change still to come is said too: she is to know the pace will change.
+    std::u8string later;
+    if (part + 1 < plan.parts().size()) {
+      later = u8"Затем темп изменится: с " +
+              shortMoment(plan, plan.halvesOf(part + 1).first, today.year) + u8" — " +
+              paceText(plan.parts()[part + 1]) + u8".";
+    }
+    appendField(out, "later", later);
     out += ',';
     const unsigned nextDay = calendar.dayOfHalf(next);
     const long days =

@@ -13,7 +13,8 @@ namespace taper {
 /// Where the plan (with a date) stands at minute `minute` of `today`, as JSON: the part in
 /// force (`part`, from 1, of `parts`), the daily dose at the next half (`dose`, a sentence, and
 /// `doseValue`, "0.92"; empty where every half is past), the pace in force and since when
-/// (`pace`), the next half (`next`), how the plan ends (`end`), `begun`, `over`, and what its
+/// (`pace`), the change still to come after it (`later`), the next half (`next`), how the plan
+/// ends (`end`), `begun`, `over`, and what its
 /// start date's field says (`startNote`, see planStartNote).
 std::string planNowJson(const Plan& plan, Date today, unsigned minute);
 

@@ -11,9 +11,10 @@ export function showStanding(now) {
   box.hidden = !shown;
   if (!shown) return;
   const texts = {
-    'now-dose': now.dose ?? '',
     'now-next': now.next ?? '',
+    'now-dose': now.dose ?? '',
     'now-pace': now.pace ?? '',
+    'now-later': now.later ?? '',
     'now-end': now.end ?? '',
     'now-changed': state.calendar?.whole?.changed ?? '',
   };
