@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,43 @@ TEST(PlanText, AChainStoppedShortGoesOnByAChange) {
             std::string::npos)
       << after;
   EXPECT_EQ(after.find("До нуля"), std::string::npos) << after;
+}
+
+// Each change adds its part from the half it takes over at, the parts before it left as they
+// are: the calendar is the one the whole chain laid out afresh would have, to the bit.
+TEST(PlanText, AChangeAddsItsPartAlone) {
+  const std::vector<std::vector<Change>> chains = {
+      kHoldThenSlower,
+      {{2, 12 * 60, "0.125", "30"}, {20, 0, "0.5", "40"}, {30, 8 * 60, "0", "5"}},
+      // A change on the very minute of a half, and one in a week without a half.
+      {{0, 14 * 60, "0.5", "5"}},
+  };
+  for (const auto& changes : chains) {
+    SCOPED_TRACE(changes.size());
+    const Plan plan = planOf(changes);
+    ASSERT_EQ(plan.parts().size(), changes.size() + 1);
+    PlanCalendar afresh(1u << 20);
+    const PlanSummary whole = recordChain(plan.parts(), afresh);
+    const PlanCalendar& kept = plan.calendar();
+    EXPECT_EQ(kept.minutes(), afresh.minutes());
+    ASSERT_EQ(kept.doses().size(), afresh.doses().size());
+    for (std::size_t i = 0; i < kept.doses().size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.doses()[i]),
+                std::bit_cast<std::uint64_t>(afresh.doses()[i]));
+    }
+    ASSERT_EQ(kept.days().size(), afresh.days().size());
+    for (std::size_t i = 0; i < kept.days().size(); ++i) {
+      EXPECT_EQ(kept.days()[i].day, afresh.days()[i].day);
+      EXPECT_EQ(kept.days()[i].firstHalf, afresh.days()[i].firstHalf);
+    }
+    EXPECT_EQ(kept.changes().size(), afresh.changes().size());
+    EXPECT_EQ(kept.rows().size(), afresh.rows().size());
+    EXPECT_EQ(plan.summary().halves, whole.halves);
+    EXPECT_EQ(plan.summary().daysWithAHalf, whole.daysWithAHalf);
+    EXPECT_EQ(plan.summary().lastDayNumber, whole.lastDayNumber);
+    EXPECT_EQ(plan.summary().nightHalves, whole.nightHalves);
+    EXPECT_EQ(plan.summary().end, whole.end);
+  }
 }
 
 TEST(PlanText, StartNoteOfTheChain) {

@@ -14,6 +14,10 @@ import { Engine } from './engine.js';
 let starting = null;
 /** @type {import('./engine.js').Engine | null} */
 let engine = null;
+// The plan the engine holds, as it was asked for, with each part's file and first lines: a
+// change of pace adds its part to it, the parts before it left as they are.
+/** @type {{ fields: string, changes: string[], files: Blob[], heads: any[], facts: string[] } | null} */
+let held = null;
 
 // Every message to the page, of a kind types.js declares.
 /** @param {Reply} message */
@@ -66,48 +70,55 @@ function calendarOf(dated, today, now) {
   };
 }
 
+// The plan of these answers, or the one held where they are its answers: made from the
+// first day only where the answers differ, else from its last part on.
+function planFor(fields, changes, now, shownLines) {
+  const asked = JSON.stringify(fields);
+  const paces = changes.map((change) => JSON.stringify(change));
+  if (held === null || held.fields !== asked || held.changes.some((pace, i) => pace !== paces[i]) ||
+      held.changes.length > paces.length) {
+    held = null;
+    // The engine checks the answers itself: the plan comes only from answers it accepts, and
+    // the calendar's dates only from a date on the weekday answered.
+    if (engine.checkForm(fields, now).firstRefused !== '') return { refusal: null };
+    const plan = engine.makePlan();
+    if (!plan.made) return { refusal: plan.refusal };
+    held = { fields: asked, changes: [], files: [new Blob(plan.parts, { type: 'text/plain' })], heads: [head(plan.parts, shownLines)], facts: plan.facts };
+  }
+  // Each change of pace not yet in it: a part of its own, whose file is the console's for its
+  // answers. A change refused leaves the plan as it was before it.
+  for (const [index, { change, cut, days }] of changes.entries()) {
+    if (index < held.changes.length) continue;
+    const refusal = engine.addChange(change, cut, days);
+    if (refusal !== null) return { refusal: `План не составлен. ${refusal}`, changeRefused: true };
+    const blocks = engine.partBlocks(index + 1);
+    if (blocks === null) {
+      held = null; // the engine holds a part whose file is not kept: the next plan anew
+      return { refusal: engine.planRefusal() };
+    }
+    held.files.push(new Blob(blocks, { type: 'text/plain' }));
+    held.heads.push(head(blocks, shownLines));
+    held.changes.push(paces[index]);
+  }
+  return { held };
+}
+
 /** @param {PlanRequest} asked */
 function makePlan({ request, fields, changes, today, now, shownLines }) {
-  // The engine checks the answers itself: the plan comes only from answers it accepts, and the
-  // calendar's dates only from a date on the weekday answered.
-  if (engine.checkForm(fields, now).firstRefused !== '') {
-    send({ request, made: false, refusal: null });
-    return;
-  }
   // Every link the page makes, it takes: a change that would make it longer is refused.
   const link = engine.writeLink(fields, changes);
   if (link.refusal !== '') {
     send({ request, made: false, refusal: `План не составлен. ${link.refusal}`, changeRefused: true });
     return;
   }
-  const plan = engine.makePlan();
-  if (!plan.made) {
-    send({ request, made: false, refusal: plan.refusal });
+  const made = planFor(fields, changes, now, shownLines);
+  if (made.held === undefined) {
+    send({ request, made: false, refusal: made.refusal, changeRefused: made.changeRefused });
     return;
   }
   // The whole file as the browser keeps files; the page itself gets only its first lines.
-  const files = [new Blob(plan.parts, { type: 'text/plain' })];
-  const heads = [head(plan.parts, shownLines)];
-  let facts = plan.facts;
-  // Each change of pace: a part of its own, whose file is the console's for its answers; the
-  // calendar then the whole plan's. A change refused makes no plan.
-  for (const { change, cut, days } of changes) {
-    const refusal = engine.addChange(change, cut, days);
-    if (refusal !== null) {
-      send({ request, made: false, refusal: `План не составлен. ${refusal}`, changeRefused: true });
-      return;
-    }
-  }
-  for (let part = 1; part <= changes.length; ++part) {
-    const blocks = engine.partBlocks(part);
-    if (blocks === null) {
-      send({ request, made: false, refusal: engine.planRefusal() });
-      return;
-    }
-    files.push(new Blob(blocks, { type: 'text/plain' }));
-    heads.push(head(blocks, shownLines));
-  }
-  if (changes.length > 0) facts = [engine.makeChain(now)[0], ...facts.slice(1)];
+  const { files, heads } = made.held;
+  const facts = changes.length > 0 ? [engine.makeChain(now)[0], ...made.held.facts.slice(1)] : made.held.facts;
   const dated = fields.date !== '';
   const standing = dated ? engine.planNow(now) : null;
   // The lines shown are those of the part in force: the one she follows now.
@@ -117,7 +128,7 @@ function makePlan({ request, fields, changes, today, now, shownLines }) {
     made: true,
     link: link.link,
     facts,
-    files,
+    files: [...files],
     whole: engine.planWhole(now),
     now: standing,
     shownPart,
@@ -196,6 +207,7 @@ onmessage = async ({ data }) => {
   } catch (error) {
     engine = null; // a trapped instance is not used again
     starting = null;
+    held = null;
     if ('ask' in data) send({ ask: data.ask, failed: String(error) });
     else if ('request' in data) send({ request: data.request, reply: data.reply, made: false, failed: String(error) });
   }

@@ -102,6 +102,19 @@ std::optional<std::size_t> PlanCalendar::rowOf(unsigned day) const {
   return static_cast<std::size_t>(found - rows_.begin() - 1);
 }
 
+bool PlanCalendar::cutFrom(long long clock) {
+  if (overflowed_ || clock < 0) return false;
+  const std::uint32_t cut = halfFrom(clock);
+  minutes_.resize(cut);
+  doses_.resize(cut);
+  const auto day = static_cast<unsigned>(clock / schedule_loop::kMinutesPerDay);
+  while (days_.size() > 1 && days_.back().day > day) days_.pop_back();
+  std::erase_if(changes_,
+                [&](const Change& change) { return change.day * 1440LL + change.minute >= clock; });
+  rows_.clear();
+  return true;
+}
+
 std::uint32_t PlanCalendar::halvesFrom(unsigned day) const {
   const auto found =
       std::lower_bound(days_.begin(), days_.end(), day,

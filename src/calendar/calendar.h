@@ -42,6 +42,10 @@ class PlanCalendar {
   void reserve(double halves);
   /// Lays out the rows, once the plan is written.
   void finish();
+  /// Takes away the halves at minute `clock` of the plan's clock or later, the days after that
+  /// minute's and the changes from it on, for another part to go on from there; its rows are
+  /// laid out again by finish(). A calendar that is not complete is left as it is: false.
+  bool cutFrom(long long clock);
 
   // What the schedule tells, in order: each half, each day begun after the first. Its closes
   // follow from these.

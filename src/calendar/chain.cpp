@@ -164,24 +164,46 @@ std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, u
   return std::nullopt;
 }
 
+namespace {
+
+// Keeps part `part`'s halves in the calendar of the whole, from its change where it has one;
+// how it ended.
+ScheduleEnd recordPart(const PlanPart& part, bool changes, PlanCalendar& calendar) {
+  if (changes) {
+    const auto day = static_cast<unsigned>(part.startDay);
+    calendar.beginDay(day);
+    calendar.markChange(
+        {day, static_cast<unsigned>(part.inputs.startHour * 60 + part.inputs.startMinute),
+         part.inputs.weeklyReduction});
+  }
+  PartRecorder recorder(calendar, part);
+  return schedule_loop::runPlan(part.inputs, recorder).end;
+}
+
+// What all the parts hold together, from the calendar of the whole, laid out.
+PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending);
+
+}  // namespace
+
 PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calendar) {
   assert(!parts.empty());
   calendar.start(parts.front().inputs.startWeekday);
-  PlanSummary whole;
-  for (const PlanPart& part : parts) {
-    if (&part != &parts.front()) {
-      const auto day = static_cast<unsigned>(part.startDay);
-      calendar.beginDay(day);
-      calendar.markChange(
-          {day, static_cast<unsigned>(part.inputs.startHour * 60 + part.inputs.startMinute),
-           part.inputs.weeklyReduction});
-    }
-    PartRecorder recorder(calendar, part);
-    const PlanSummary summary = schedule_loop::runPlan(part.inputs, recorder);
-    whole.end = summary.end;
-  }
+  ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
+  for (const PlanPart& part : parts) end = recordPart(part, &part != &parts.front(), calendar);
+  return summaryOf(calendar, end);
+}
+
+PlanSummary recordLastPart(const std::vector<PlanPart>& parts, PlanCalendar& calendar) {
+  assert(parts.size() > 1);
+  return summaryOf(calendar, recordPart(parts.back(), true, calendar));
+}
+
+namespace {
+
+PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending) {
   calendar.finish();
-  // What all the parts hold together, from the calendar of the whole.
+  PlanSummary whole;
+  whole.end = ending;
   const auto& minutes = calendar.minutes();
   whole.halves = static_cast<std::int64_t>(minutes.size());
   for (std::size_t i = 0; i < calendar.days().size(); ++i) {
@@ -195,5 +217,7 @@ PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calend
   for (const std::uint16_t minute : minutes) whole.nightHalves += isNight(minute);
   return whole;
 }
+
+}  // namespace
 
 }  // namespace taper

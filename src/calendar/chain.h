@@ -60,4 +60,9 @@ std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const Pla
 /// last part's ending, and the halves, days and nights of all.
 PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calendar);
 
+/// Keeps in `calendar`, which holds the parts before it and no more, the halves of the last of
+/// `parts` (more than one), from the change that makes it, and lays the calendar out again.
+/// How the whole went, as recordChain says it.
+PlanSummary recordLastPart(const std::vector<PlanPart>& parts, PlanCalendar& calendar);
+
 }  // namespace taper

@@ -11,6 +11,7 @@ void Plan::clear() {
   startDate_.reset();
   calendar_.start(0);
   summary_ = {};
+  laidOut_ = 0;
 }
 
 bool Plan::make(const TaperInputs& inputs, const std::optional<Date>& start, Report& report) {
@@ -23,6 +24,7 @@ bool Plan::make(const TaperInputs& inputs, const std::optional<Date>& start, Rep
   // Only a date on the weekday answered dates the plan.
   if (start && weekdayOf(*start) == inputs.startWeekday) startDate_ = start;
   parts_.assign(1, {inputs});
+  laidOut_ = 1;
   return true;
 }
 
@@ -30,11 +32,25 @@ std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
                                              std::string_view reductionText,
                                              std::string_view daysText) {
   assert(made());
-  return taper::addChange(parts_, day, minute, reductionText, daysText);
+  auto refusal = taper::addChange(parts_, day, minute, reductionText, daysText);
+  if (refusal) return refusal;
+  // The calendar as it is, up to the half the new part takes over at, then that part alone.
+  const PlanPart& added = parts_.back();
+  const long long from =
+      added.startDay * 1440LL + added.inputs.startHour * 60LL + added.inputs.startMinute;
+  if (laidOut_ + 1 == parts_.size() && calendar_.cutFrom(from)) {
+    summary_ = recordLastPart(parts_, calendar_);
+    laidOut_ = parts_.size();
+  }
+  return std::nullopt;
 }
 
 void Plan::layOut() {
-  if (changed()) summary_ = recordChain(parts_, calendar_);
+  // A calendar too long to keep is laid out whole each time: it holds no halves to go on from.
+  if (changed() && laidOut_ != parts_.size()) {
+    summary_ = recordChain(parts_, calendar_);
+    laidOut_ = parts_.size();
+  }
 }
 
 long long Plan::clockOf(Date day, unsigned minute) const {

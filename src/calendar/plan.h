@@ -29,7 +29,8 @@ class Plan {
   /// `report` as its calendar is kept. False, and no plan, where the report failed.
   bool make(const TaperInputs& inputs, const std::optional<Date>& start, Report& report);
   /// A change of pace from the first half at minute `minute` of calendar day `day` (from the
-  /// start date) or later, as addChange takes it; the calendar is the whole chain's once
+  /// start date) or later, as addChange takes it: the new part is added from the half it takes
+  /// over at, the parts before it left as they are; the calendar is the whole chain's once
   /// layOut has run.
   std::optional<ChangeRefusal> addChange(long day, unsigned minute, std::string_view reductionText,
                                          std::string_view daysText);
@@ -65,6 +66,7 @@ class Plan {
   std::optional<Date> startDate_;
   PlanCalendar calendar_;
   PlanSummary summary_;
+  std::size_t laidOut_ = 0;  // the parts the calendar holds, laid out
 };
 
 }  // namespace taper
