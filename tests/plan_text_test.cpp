@@ -62,8 +62,8 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
             std::string::npos)
       << hold;
   // What is to come after the part in force is said; nothing after the last part.
-  EXPECT_NE(hold.find("Затем темп изменится: с 30 января, 21:44 — снижение на 0.125 табл. за "
-                      "неделю."),
+  EXPECT_NE(hold.find("Затем темп изменится: с 30 января 2027, 21:44 — снижение на 0.125 табл. "
+                      "за неделю."),
             std::string::npos)
       << hold;
   const std::string last = nowOf(plan, {2027, 2, 4}, 12 * 60);

@@ -93,11 +93,6 @@ struct PageSession {
 
 PageSession session;
 
-std::optional<Question> questionAt(int index) {
-  if (index < 0 || std::size_t(index) >= kQuestionCount) return std::nullopt;
-  return taper::kQuestions[index];
-}
-
 const char* handOut(std::u8string_view text) { return session.handOut(text); }
 
 // The text the page passed at `text`, `length` bytes long.

@@ -210,7 +210,7 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
   if (summary.end == ScheduleEnd::kDaysUsedUp) {
     return u8"Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла. "
            u8"Последняя половинка плана — " +
-           lastHalf + u8", суточная доза на ней — " + doseText(calendar.doses().back()) +
+           lastHalf + u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
            u8" табл. " +
            (!calendar.changes().empty()
                 ? std::u8string(kGoOnByAChange)

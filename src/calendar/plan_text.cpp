@@ -149,9 +149,8 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
     // A change still to come is said too: she is to know the pace will change.
     std::u8string later;
     if (part + 1 < plan.parts().size()) {
-      later = u8"Затем темп изменится: с " +
-              shortMoment(plan, plan.halvesOf(part + 1).first, today.year) + u8" — " +
-              paceText(plan.parts()[part + 1]) + u8".";
+      later = u8"Затем темп изменится: с " + fullMoment(plan, plan.halvesOf(part + 1).first) +
+              u8" — " + paceText(plan.parts()[part + 1]) + u8".";
     }
     appendField(out, "later", later);
     out += ',';

@@ -228,7 +228,6 @@ async function start() {
   for (const { key, label } of state.questions) {
     document.querySelector(`label[data-question=${key}]`).textContent = label;
   }
-  $('start-heading').textContent = texts.startHeading;
   document.querySelector('label[for=remind-weeks]').textContent = texts.reminderWeeks;
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,
   // and the browser says nothing: the keys and leaving the field are watched too.

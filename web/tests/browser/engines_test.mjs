@@ -139,6 +139,8 @@ async function save(page, selector) {
 async function outcome(page) {
   await page.waitFor(() => !document.getElementById('result').hidden ||
     document.getElementById('status').textContent.startsWith('План не'));
+  // What the form says once the engine, in the page's worker, has checked the answers in it.
+  await page.waitFor(() => !document.getElementById('answers').hasAttribute('aria-busy'));
   return page.run(() => ({
     made: !document.getElementById('result').hidden,
     status: document.getElementById('status').textContent,

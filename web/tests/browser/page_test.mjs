@@ -93,6 +93,7 @@ async function outcome(page) {
     () => !document.getElementById('result').hidden ||
       document.getElementById('status').textContent.startsWith('План не'),
     { timeout: 120_000 });
+  await settled(page);
   return page.evaluate(() => ({
     made: !document.getElementById('result').hidden,
     status: document.getElementById('status').textContent,
@@ -102,6 +103,10 @@ async function outcome(page) {
     shown: document.getElementById('shown').textContent,
   }));
 }
+
+// What the form says once the engine, in the page's worker, has checked the answers in it.
+const settled = (page) =>
+  page.waitForFunction(() => !document.getElementById('answers').hasAttribute('aria-busy'), { timeout: 10_000 });
 
 // Presses Save and returns the bytes downloaded, with the file's name.
 async function save(page, name, file = 'table.txt') {
@@ -249,6 +254,7 @@ for (const [name, answers, id, refusal] of [
     typos.made && typos.warnings.join('\n') === warnings.join('\n'), typos.warnings.join(' | '));
   await page.$eval('#dose', (field) => { field.value = ''; });
   await page.type('#dose', '1,5');
+  await settled(page);
   const gone = await page.$eval('#dose-warning', (p) => ({ text: p.textContent, shown: p.offsetParent !== null }));
   check('typos: a corrected answer takes its warning away', gone.text === '' && !gone.shown, JSON.stringify(gone));
   await page.screenshot({ path: join(workDir, 'phone-typos.png'), fullPage: true });
@@ -264,8 +270,7 @@ for (const [name, answers, id, refusal] of [
     await page.focus('#dose');
     await page.keyboard.type('2');
     await page.keyboard.press('Enter');
-    // What the form says once the engine has checked the answers in it.
-    await page.waitForFunction(() => !document.getElementById('answers').hasAttribute('aria-busy'), { timeout: 10_000 });
+    await settled(page);
     return page.evaluate(() => ({
       focused: document.activeElement.id,
       marked: [...document.querySelectorAll('.error')].filter((p) => p.textContent !== '').length,
@@ -471,7 +476,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   check(`${width} calendar: where it begins, and that it must go on`,
     notes[0] === `Первая половинка — ${result.todayText} в 08:00.` &&
       notes[1].startsWith('Дальше план не рассчитан: заданные дни закончились, а доза до нуля не дошла.') &&
-      / суточная доза на ней — \d+\.\d\d табл\. /.test(notes[1]) && notes[2] === notes[1], JSON.stringify(notes));
+      / суточная доза к тому времени — \d+\.\d\d табл\. /.test(notes[1]) && notes[2] === notes[1], JSON.stringify(notes));
   // The day of the first night half: the days closed before its line (every day has halves).
   const lines = new TextDecoder('windows-1251').decode(table);
   const firstNight = fileTimes[fileNights.indexOf(true)];
