@@ -210,9 +210,8 @@
  * @property {Blob[]} [files]           each part's table.txt
  * @property {PlanWhole} [whole]
  * @property {PlanNow | null} [now]     where it stands as it is made; null without a date
- * @property {number} [shownPart]       the part whose lines are shown (from 0): the one in force
- * @property {Uint8Array} [head]        the bytes of that part's first lines
- * @property {number} [lines]           of that part's whole file
+ * @property {number} [shownPart]       the part in force as it is made (from 0), whose lines are shown
+ * @property {{ head: Uint8Array, lines: number }[]} [heads]  each part's first lines, and how many its file has
  * @property {string} [startDate]       '' for none
  * @property {CalendarSummary} [calendar]
  * @property {string} [reply]           set only where a question failed

@@ -12,6 +12,8 @@ import { Engine } from './engine.js';
 
 /** @type {Promise<import('./engine.js').Engine> | null} */
 let starting = null;
+/** @type {WebAssembly.Module | null} the engine compiled, to start again after a trap */
+let compiled = null;
 /** @type {import('./engine.js').Engine | null} */
 let engine = null;
 // The plan the engine holds, as it was asked for, with each part's file and first lines: a
@@ -132,7 +134,7 @@ function makePlan({ request, fields, changes, today, now, shownLines }) {
     whole: engine.planWhole(now),
     now: standing,
     shownPart,
-    ...heads[shownPart],
+    heads: [...heads],
     startDate: fields.date,
     calendar: calendarOf(dated, today, now),
   });
@@ -195,10 +197,13 @@ const asksForAPlan = (data) => data.reply === undefined;
 onmessage = async ({ data }) => {
   try {
     if ('module' in data) {
-      starting ??= Engine.start(data.module);
+      compiled = data.module;
+      starting ??= Engine.start(compiled);
       engine = await starting;
       return;
     }
+    // A trapped instance is not used again: a fresh one, from the same engine.
+    starting ??= compiled === null ? null : Engine.start(compiled);
     engine = await starting;
     if (engine === null) throw new Error('no engine');
     if ('ask' in data) answerForm(data);

@@ -69,7 +69,8 @@ let checks = 0; // the checks asked: only the last one asked is shown
 
 // Checks every field in the order asked (a later rule may read an earlier answer) and shows
 // each touched field's refusal at it, and an answer accepted that looks mistyped the engine's
-// warning at its field. Resolves with the first refused field, or null.
+// warning at its field. Resolves with the first refused field, null for none, or false where no
+// engine answered (the worker ended meanwhile).
 /** @returns {Promise<any>} */
 export async function checkFields() {
   applyStartDate();
@@ -78,7 +79,7 @@ export async function checkFields() {
   $('answers').setAttribute('aria-busy', 'true');
   const { check } = await askForm({ kind: 'check', fields: typedFields(), now: new Date() });
   if (mine === checks) $('answers').removeAttribute('aria-busy');
-  if (check === undefined) return startDate; // no engine to check with: no plan either
+  if (check === undefined) return false; // no engine answered: no plan either
   const firstRefused = check.firstRefused === '' ? null : check.firstRefused === 'start-date' ? startDate : $(check.firstRefused);
   if (mine !== checks) return firstRefused; // the answers have changed since: a later check shows them
   if (check.weekday > 0) {

@@ -6,12 +6,12 @@
 import { $, element, say, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showNow, showRows } from './calendar_view.js';
 import { checkFields, setFragment, typedFields } from './form.js';
-import { markStale } from './now_view.js';
-import { copyLink, dropPlan, kShownLines, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
+import { kShownLines, markStale } from './now_view.js';
+import { copyLink, dropPlan, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
 import { preparePrint } from './print.js';
 import { saveReminders } from './reminders_view.js';
 import { state } from './state.js';
-import { askForm, askPlan, currentPlan, setUpWorker, startWorker } from './worker_calls.js';
+import { askForm, askPlan, currentPlan, letPlanGo, setUpWorker, startWorker } from './worker_calls.js';
 
 function engineBytes() {
   const text = atob($('engine').textContent.trim());
@@ -30,30 +30,54 @@ async function makePlan(event) {
     return;
   }
   if (event.isTrusted) state.pushPlan = true; // her own "Составить план": a step of the history
-  dropPlan();
+  // A change of pace goes on from the plan shown, which stays until the changed one comes; a
+  // plan of other answers no longer matches them, and is not offered.
+  if (state.changeAsked !== null && state.calendar !== null) letPlanGo();
+  else dropPlan();
+  const asked = ++state.planAsks;
   const fields = typedFields();
   const changes = state.changes;
   setBusy(true);
   const refused = await checkFields();
+  // The answers changed, or another plan was asked for, meanwhile: this one is not.
+  if (asked !== state.planAsks) return;
   if (refused !== null) {
     setBusy(false);
+    state.pushPlan = false;
+    if (refused === false) return; // no engine answered: its failure is said where it is seen
     say('План не составлен: исправьте отмеченные ответы.');
     refused.focus();
     return;
   }
   if (!startWorker()) {
     setBusy(false);
+    state.pushPlan = false;
     say('План не составлен: браузер не дал запустить расчёт.');
     return;
   }
-  state.shownFields = JSON.stringify(fields);
+  state.asked = { fields, changes };
   askPlan({ fields, changes, today: todayText(), now: new Date(), shownLines: kShownLines });
 }
 
-// The browser stopped the worker: the plan asked for is not coming.
+// The plan shown made again in a worker started anew (the one that held it ended), from the
+// answers it was made of: the form, whatever it holds now, is left as it is.
+function remakeShown() {
+  if (state.calendar === null || state.shown === null) return;
+  const { fields, changes } = state.shown;
+  letPlanGo();
+  if (!startWorker()) return;
+  setBusy(true);
+  state.asked = { fields, changes };
+  askPlan({ fields, changes, today: todayText(), now: new Date(), shownLines: kShownLines });
+}
+
+// The browser stopped the worker: the plan asked for is not coming. A plan shown is made again
+// in a new one, which every question of it then goes to.
 function workerFailed() {
+  const making = state.busy;
   stopWorker();
-  say('План не составлен: браузер прервал расчёт.');
+  if (making) say('План не составлен: браузер прервал расчёт.');
+  remakeShown();
 }
 
 // The worker's plan: shown, unless it refused the change of pace just asked for, which is
@@ -61,6 +85,7 @@ function workerFailed() {
 /** @param {import('../types.js').PlanReply} plan */
 function onPlan(plan) {
   setBusy(false);
+  const asked = state.asked;
   if (!plan.made && state.changeAsked !== null && plan.changeRefused) {
     state.changes = state.changes.slice(0, -1);
     state.paceRefusal = plan.refusal.replace(/^План не составлен\. /, '');
@@ -69,6 +94,11 @@ function onPlan(plan) {
     return;
   }
   showPlan(plan);
+  if (!plan.made || asked === null) return;
+  state.shown = asked;
+  state.shownFields = JSON.stringify(asked.fields);
+  // Answers edited while it was made: it is marked against them as any plan edited is.
+  if (JSON.stringify(typedFields()) !== state.shownFields) answersChanged(state.remade?.field ?? '');
 }
 
 // "Составить план" over a changed plan under way: what it drops, and the two ways on.
@@ -118,7 +148,9 @@ function changePace() {
 async function answersFromFragment() {
   const text = location.hash.slice(1);
   if (text === '') return false;
+  ++state.planAsks;
   if (state.busy) stopWorker(); // a plan being made is for other answers
+  state.pushPlan = false; // the address's plan replaces its step of the history
   // The address's plan is the one shown now, whatever was kept while the form was edited.
   state.kept = false;
   markStale(false);
@@ -155,8 +187,10 @@ async function answersFromFragment() {
 // "До нуля": the days the plan needs for its dose to run out, in the days' field.
 async function fillDaysToZero() {
   checkFields();
+  const asked = JSON.stringify(typedFields());
   const { toZero } = await askForm({ kind: 'toZero', fields: typedFields(), now: new Date() });
-  if (toZero === undefined) return;
+  // Days for answers no longer in the form would be said of another plan.
+  if (toZero === undefined || JSON.stringify(typedFields()) !== asked) return;
   const { days, note, refusal } = toZero;
   if (days === 0) {
     $('days-note').textContent = refusal;
@@ -183,8 +217,10 @@ function answersChanged(edited = '') {
   // A changed plan under way stays shown and in the address, marked as the one still in
   // force, until a new one is made: one stray key must not lose it. The answers typed back
   // as they were make it current again.
-  if (state.remade !== null && state.remade.changed && !state.busy) {
+  if (state.remade !== null && state.remade.changed) {
     if (edited !== '') state.remade.field = edited;
+    // A change of pace on its way goes on: it was asked of the plan shown, and is marked
+    // against the answers edited once it comes.
     state.kept = JSON.stringify(typedFields()) !== state.shownFields;
     markStale(state.kept);
     $('remake-confirm').hidden = true;
@@ -195,6 +231,7 @@ function answersChanged(edited = '') {
   state.kept = false;
   state.changes = [];
   state.changeAsked = null; // a change asked for is for answers no longer there
+  ++state.planAsks; // and so is a plan whose answers are still being checked
   setFragment('');
   if (state.busy) stopWorker();
   if ($('status').textContent.startsWith('План не составлен')) say('');
@@ -280,6 +317,12 @@ async function start() {
     stopWorker();
     $('make').focus();
     say('Расчёт остановлен.');
+    // A change of pace stopped leaves the plan it was asked of, in a worker of its own again.
+    state.changeAsked = null;
+    if (state.calendar !== null) {
+      state.changes = JSON.parse(JSON.stringify(state.shown?.changes ?? []));
+      remakeShown();
+    }
   });
   $('save').addEventListener('click', savePlan);
   $('save-page').addEventListener('click', savePage);

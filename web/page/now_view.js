@@ -25,6 +25,28 @@ export function showStanding(now) {
   }
 }
 
+export const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
+
+// The first lines of part `part`'s file (from 0), said which part they are of where the plan
+// has more than one: only the first lines go into the page, a plan of years has millions.
+export function showLines(part) {
+  if (state.heads === null) return;
+  const { head, lines } = state.heads[part];
+  state.linesShown = part;
+  $('preview').textContent = new TextDecoder('windows-1251').decode(head);
+  const shown = Math.min(kShownLines, lines);
+  const number = state.heads.length > 1 ? part + 1 : 0;
+  const ofPart = number > 0 ? `Часть ${number} плана, по которой вы идёте сейчас. ` : '';
+  $('shown').textContent =
+    number === 0
+      ? shown < lines
+        ? `Показаны первые ${shown} строк из ${lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
+        : 'План целиком, как в файле table.txt:'
+      : shown < lines
+        ? `${ofPart}Показаны первые ${shown} строк из ${lines}; весь файл можно сохранить кнопкой «Сохранить table.txt для части ${number}…».`
+        : `${ofPart}Показана целиком, как в файле table.txt:`;
+}
+
 // The plan shown is still the one in force, though the form's answers now say another.
 export function markStale(stale) {
   $('now-stale').hidden = !stale;
@@ -42,6 +64,8 @@ export function partInForce() {
 
 // The main button names the part it saves, where the plan has more than one.
 export function showSavePart() {
+  // The lines shown follow the part in force as the days go on.
+  if (state.heads !== null && partInForce() !== state.linesShown) showLines(partInForce());
   const parts = state.calendar?.parts ?? [];
   const index = partInForce();
   $('save').textContent = parts.length > 1 ? `Сохранить table.txt для части ${index + 1} (${parts[index].span})` : 'Сохранить table.txt';

@@ -3,13 +3,12 @@
 import { $, download, element, localMinute, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';
 import { setFragment, showStartNote } from './form.js';
-import { markStale, partFileName, partInForce, showSavePart, showStanding } from './now_view.js';
+import { markStale, partFileName, partInForce, showLines, showSavePart, showStanding } from './now_view.js';
 import { preparePrint } from './print.js';
 import { showRemindError } from './reminders_view.js';
 import { state } from './state.js';
 import { currentPlan, endWorker, letPlanGo } from './worker_calls.js';
 
-export const kShownLines = 400; // enough for the first weeks; the whole plan is in the saved file
 
 export function setBusy(now) {
   // Focus on a button about to be disabled or hidden would fall to the page's start.
@@ -30,6 +29,7 @@ export function dropPlan() {
   $('save').textContent = 'Сохранить table.txt';
   $('calendar-now').textContent = '';
   state.planFiles = null;
+  state.heads = null;
   state.whole = null;
   state.calendar = null;
   if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
@@ -85,19 +85,8 @@ export function showPlan(plan) {
   $('warnings').replaceChildren(
     ...warnings.filter((text) => !facts.includes(text)).map((text) => element('p', 'warning', sentence(text))),
   );
-  // Only the first lines go into the page: a plan of years has millions.
-  $('preview').textContent = new TextDecoder('windows-1251').decode(plan.head);
-  const shown = Math.min(kShownLines, plan.lines);
-  const part = plan.whole.parts.length > 1 ? plan.shownPart + 1 : 0;
-  const ofPart = part > 0 ? `Часть ${part} плана, по которой вы идёте сейчас. ` : '';
-  $('shown').textContent =
-    part === 0
-      ? shown < plan.lines
-        ? `Показаны первые ${shown} строк из ${plan.lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
-        : 'План целиком, как в файле table.txt:'
-      : shown < plan.lines
-        ? `${ofPart}Показаны первые ${shown} строк из ${plan.lines}; весь файл можно сохранить кнопкой «Сохранить table.txt для части ${part}…».`
-        : `${ofPart}Показана целиком, как в файле table.txt:`;
+  state.heads = plan.heads;
+  showLines(plan.shownPart);
 
   const hasCalendar = plan.calendar.rows > 0;
   $('calendar-box').hidden = !hasCalendar;

@@ -13,6 +13,9 @@ export const state = {
   busy: false, // a plan is being made
   /** @type {Blob[] | null} the table.txt of each part of the plan shown */
   planFiles: null,
+  /** @type {{ head: Uint8Array, lines: number }[] | null} each part's first lines */
+  heads: null,
+  linesShown: 0, // the part whose lines are shown
   // The changes of pace of the plan in the form: { change: '2026-12-28T08:00', cut, days } each,
   // as typed; the plan is made of its answers and these, in order.
   /** @type {import('../types.js').PaceChange[]} */
@@ -27,8 +30,13 @@ export const state = {
   /** @type {import('../types.js').PlanWhole | null} what is said of the plan shown as a whole */
   whole: null,
   fromAddress: false, // the plan asked for is the address's: a link, a saved page, Back
+  planAsks: 0, // plans asked for: one whose answers changed while checked is not sent
   pushPlan: false,
   shownFields: '', // the answers, as typed, of the plan shown
+  /** @type {{ fields: any, changes: any[] } | null} what the plan asked for last was asked with */
+  asked: null,
+  /** @type {{ fields: any, changes: any[] } | null} what the plan shown was made of */
+  shown: null,
   formStartNote: '', // what the form's answers say at the start date // the plan asked for is a new step of the browser's history
   // The plan shown is kept, marked, while the answers are edited: a plan under way is not lost
   // by a keystroke.

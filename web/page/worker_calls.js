@@ -44,6 +44,8 @@ export function workerRunning() {
 export function endWorker() {
   worker?.terminate();
   worker = null;
+  // What it held is gone with it: no question of that plan goes to the next one.
+  ++token;
   if (workerUrl !== null) URL.revokeObjectURL(workerUrl);
   workerUrl = null;
   pending.clear();
@@ -88,14 +90,23 @@ export function startWorker() {
     if ('ask' in data) {
       formPending.get(data.ask)?.(data);
       formPending.delete(data.ask);
-      // A trapped engine is not asked again: the next question starts a fresh one.
-      if ('failed' in data) endWorker();
+      // A trapped engine is not asked again: the next question starts a fresh one, and the
+      // plan it held is made there again.
+      if ('failed' in data) {
+        endWorker();
+        failureHandler?.();
+      }
       return;
     }
     if (data.request !== token) return;
     if (!isPlanReply(data)) {
       pending.get(data.reply)?.(data);
       pending.delete(data.reply);
+      // The engine that failed is started anew, without the plan it held: made there again.
+      if ('failed' in data) {
+        endWorker();
+        failureHandler?.();
+      }
       return;
     }
     planHandler?.(data);

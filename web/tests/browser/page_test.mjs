@@ -948,6 +948,138 @@ for (const [fragment, start] of [
   }
 }
 
+// 8b. The plan in force is never lost or misstated by what happens meanwhile: a key typed
+// while a change of pace is being made, the days going on past a change, the worker's engine
+// failing, a key typed while a plan's answers are being checked, "До нуля" for answers since
+// changed.
+{
+  // A page whose clock reads `iso`, moving on as `globalThis.clockOffset` says; a flag
+  // `globalThis.spoilNow` makes the next "where it stands" question one the worker fails on.
+  const openAt = async (iso, hash) => {
+    const page = await browser.newPage();
+    await page.setViewport(kPhone);
+    await page.evaluateOnNewDocument((fixed) => {
+      const real = Date;
+      globalThis.clockOffset = new real(fixed).getTime() - real.now();
+      globalThis.Date = class extends real {
+        constructor(...args) { super(...(args.length === 0 ? [real.now() + globalThis.clockOffset] : args)); }
+        static now() { return real.now() + globalThis.clockOffset; }
+      };
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function spoiled(message, ...rest) {
+        if (globalThis.spoilNow && message?.kind === 'now') {
+          globalThis.spoilNow = false;
+          return post.call(this, { ...message, now: 'not a moment' }, ...rest);
+        }
+        return post.call(this, message, ...rest);
+      };
+    }, iso);
+    await page.goto(`${pageUrl}${hash}`);
+    await page.waitForFunction(() => !document.getElementById('now-box').hidden, { timeout: 20_000 });
+    await settled(page);
+    return page;
+  };
+  const chain = '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=30&change1=2026-12-16T08:00&cut1=0&days1=20';
+  // Waits a few seconds for `fn` to hold in the page; what is seen then is checked either way,
+  // so that a fault is said at its step, not as a wait that ran out.
+  const until = (page, fn, ms = 10_000) => page.waitForFunction(fn, { timeout: ms }).then(() => true, () => false);
+
+  // A key in the dose while a change is on its way: the changed plan comes and stays, marked.
+  let page = await openAt('2026-12-20T12:00:00', chain);
+  await page.evaluate(() => {
+    document.getElementById('pace-cut').value = '0,125';
+    document.getElementById('pace-days').value = '30';
+    document.getElementById('pace-apply').click();
+    const dose = document.getElementById('dose');
+    dose.value += '5';
+    dose.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await until(page, () => location.hash.includes('change2') && !document.getElementById('now-stale').hidden);
+  await settled(page);
+  const kept = await page.evaluate(() => ({
+    result: !document.getElementById('result').hidden,
+    parts: document.querySelectorAll('#parts-rows tr').length,
+    warned: !document.getElementById('remake-warning').hidden,
+    status: document.getElementById('status').textContent,
+  }));
+  check('a key typed while a change is made: the changed plan in force, marked as edited',
+    kept.result && kept.parts === 3 && kept.warned && !kept.status.startsWith('План не составлен'), JSON.stringify(kept));
+  await page.close();
+
+  // Days on, past the change: the lines shown follow the part in force, as "Сейчас" does.
+  page = await openAt('2026-12-15T12:00:00', chain);
+  const before = await page.evaluate(() => document.getElementById('shown').textContent);
+  await page.evaluate(() => {
+    globalThis.clockOffset += 5 * 24 * 3600 * 1000;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await until(page, () => document.getElementById('shown').textContent.startsWith('Часть 2 '));
+  const after = await page.evaluate(() => ({
+    shown: document.getElementById('shown').textContent,
+    first: document.getElementById('preview').textContent.split('\n')[3],
+    save: document.getElementById('save').textContent,
+  }));
+  check('days on past a change: the lines shown are the part in force',
+    before.startsWith('Часть 1 ') && after.first.startsWith('08 : 46') && after.save.startsWith('Сохранить table.txt для части 2 '),
+    JSON.stringify({ before, after }));
+
+  // The worker's engine fails on a question: the plan is made again in a new one, and is
+  // answered for as before.
+  await page.evaluate(() => {
+    globalThis.spoilNow = true;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await new Promise((done) => setTimeout(done, 500));
+  await until(page, () => !document.getElementById('result').hidden && document.getElementById('make').disabled === false);
+  await page.evaluate(() => {
+    document.getElementById('reminders').open = true;
+    document.getElementById('remind-save').click();
+  });
+  await until(page, () => document.getElementById('remind-status').textContent !== '' ||
+    document.getElementById('remind-error').textContent !== '');
+  const again = await page.evaluate(() => ({
+    now: document.getElementById('now-dose').textContent,
+    hash: location.hash,
+    reminders: document.getElementById('remind-status').textContent || document.getElementById('remind-error').textContent,
+  }));
+  check('the engine failing: the plan made again in a new worker, and answered for', again.now.startsWith('Суточная доза') &&
+    again.hash === chain && again.reminders.startsWith('Сохранено: '), JSON.stringify(again));
+  await page.close();
+
+  // A key typed while the plan's answers are checked, and "До нуля" for answers since changed.
+  ({ page } = await open(pageUrl, kPhone));
+  await page.click('#no-date');
+  for (const [id, typed] of [['dose', '2'], ['weekday', '1'], ['hour', '8'], ['min', '0'], ['cut', '0,25'], ['days', '3']]) {
+    await page.type(`#${id}`, typed);
+  }
+  await settled(page);
+  await page.evaluate(() => {
+    document.getElementById('answers').requestSubmit();
+    const days = document.getElementById('days');
+    days.value = '30';
+    days.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await settled(page);
+  await new Promise((done) => setTimeout(done, 300));
+  const typing = await page.evaluate(() => ({
+    status: document.getElementById('status').textContent,
+    focused: document.activeElement.id,
+  }));
+  check('a key typed while the answers are checked: no refusal said, the focus left where it was',
+    !typing.status.includes('исправьте') && typing.focused !== 'start-date', JSON.stringify(typing));
+  await page.evaluate(() => {
+    document.getElementById('to-zero').click();
+    const dose = document.getElementById('dose');
+    dose.value = '4';
+    dose.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await settled(page);
+  await new Promise((done) => setTimeout(done, 300));
+  const zero = await page.evaluate(() => ({ days: document.getElementById('days').value, note: document.getElementById('days-note').textContent }));
+  check('"До нуля" for answers changed since: no days of the old dose put in', zero.days === '30' && zero.note === '', JSON.stringify(zero));
+  await page.close();
+}
+
 // 5. Nothing requested but the page itself (and its worker, from a blob).
 const foreign = allRequests.filter((url) => url.split('#')[0] !== pageUrl && !/^(blob|data):/.test(url));
 check('no request beyond the page', foreign.length === 0, foreign.join(' '));
