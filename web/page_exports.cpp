@@ -15,6 +15,7 @@
 #include "calendar/calendar.h"
 #include "calendar/calendar_text.h"
 #include "calendar/chain.h"
+#include "calendar/page_texts.h"
 #include "calendar/plan.h"
 #include "calendar/plan_link.h"
 #include "calendar/plan_text.h"
@@ -190,7 +191,7 @@ TAPER_EXPORT(taper_text_room) char* taperTextRoom(std::size_t length) {
 /// The page's texts of its questions and form, as JSON: each question's key (its field's id
 /// and its answer's in the address), its text as the console asks it, its plain question for
 /// the form and its name on paper; the start's heading; what a reminders file's weeks are
-/// asked with.
+/// asked with; and every sentence the page's script shows, by name.
 TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
   std::string out = "{\"questions\":[";
   for (const Question question : taper::kQuestions) {
@@ -211,6 +212,7 @@ TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
   taper::appendField(out, "startHeading", taper::startHeading());
   out += ',';
   taper::appendField(out, "reminderWeeks", taper::reminderWeeksQuestion());
+  out += ",\"sentences\":" + taper::pageSentencesJson();
   session.handed = out + "}";
   return session.handed.c_str();
 }

@@ -108,6 +108,7 @@
  * @property {QuestionTexts[]} questions
  * @property {string} startHeading
  * @property {string} reminderWeeks
+ * @property {Record<string, string>} sentences  every sentence the page's script shows, by name
  */
 
 /**

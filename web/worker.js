@@ -92,7 +92,7 @@ function planFor(fields, changes, now, shownLines) {
   for (const [index, { change, cut, days }] of changes.entries()) {
     if (index < held.changes.length) continue;
     const refusal = engine.addChange(change, cut, days);
-    if (refusal !== null) return { refusal: `План не составлен. ${refusal}`, changeRefused: true };
+    if (refusal !== null) return { refusal, changeRefused: true };
     const blocks = engine.partBlocks(index + 1);
     if (blocks === null) {
       held = null; // the engine holds a part whose file is not kept: the next plan anew
@@ -110,7 +110,7 @@ function makePlan({ request, fields, changes, today, now, shownLines }) {
   // Every link the page makes, it takes: a change that would make it longer is refused.
   const link = engine.writeLink(fields, changes);
   if (link.refusal !== '') {
-    send({ request, made: false, refusal: `План не составлен. ${link.refusal}`, changeRefused: true });
+    send({ request, made: false, refusal: link.refusal, changeRefused: true });
     return;
   }
   const made = planFor(fields, changes, now, shownLines);

@@ -1,6 +1,6 @@
 // The plan's calendar on screen: a row a week, eight at a time, today framed and its past
 // halves crossed out, kept current as the minutes pass.
-import { $, clockNow, element, todayText } from './dom.js';
+import { $, clockNow, element, said, todayText } from './dom.js';
 import { checkFields, showStartNote } from './form.js';
 import { state } from './state.js';
 import { showSavePart, showStanding } from './now_view.js';
@@ -23,7 +23,7 @@ function timesElement(day) {
     mark.dataset.time = time;
     const moon = element('span', '', '☾\u00a0');
     moon.setAttribute('aria-hidden', 'true');
-    mark.append(moon, time, element('span', 'visually-hidden', ' ночью'));
+    mark.append(moon, time, element('span', 'visually-hidden', said('atNight')));
     times.append(mark);
   });
   return times;
@@ -56,7 +56,7 @@ export function rowElement(row, today, headingTag = 'h4') {
     if (day.date !== undefined && day.date === today) {
       cell.classList.add('today');
       cell.setAttribute('aria-current', 'date');
-      head.append(element('span', 'today-mark', 'сегодня'));
+      head.append(element('span', 'today-mark', said('today')));
     }
     days.append(cell);
   }
@@ -103,7 +103,7 @@ export async function showNow() {
       const past = today && time.dataset.time < clock;
       time.classList.toggle('past', past);
       time.querySelector('.past-mark')?.remove();
-      if (past) time.append(element('span', 'visually-hidden past-mark', ' (прошла)'));
+      if (past) time.append(element('span', 'visually-hidden past-mark', said('past')));
     }
   }
 }
@@ -130,7 +130,7 @@ export async function showRows(first) {
   showNow();
   const last = rows[rows.length - 1];
   const lastWeek = last.week + (last.empty ? last.weeks - 1 : 0);
-  $('page-label').textContent = `Недели ${rows[0].week}–${lastWeek} из ${state.calendar.weeks}`;
+  $('page-label').textContent = said('weeks', { first: rows[0].week, last: lastWeek, all: state.calendar.weeks });
   // A button that has just shown the first or the last rows cannot keep the focus.
   const focused = document.activeElement;
   $('earlier').disabled = first === 0;

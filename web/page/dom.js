@@ -24,9 +24,29 @@ export function sentence(text) {
   return text[0].toUpperCase() + text.slice(1) + '.';
 }
 
-export function say(text) {
-  $('status').textContent = text;
+/** @type {Record<string, string>} the engine's sentences, by name */
+let sentences = {};
+export function setSentences(all) {
+  sentences = all;
 }
+
+// The engine's sentence `name`, with `values` put in at its "{name}"s: every sentence the page
+// shows is the engine's.
+export function said(name, values = {}) {
+  const found = sentences[name] ?? name;
+  return found.replace(/\{(\w+)\}/g, (whole, key) => (key in values ? String(values[key]) : whole));
+}
+
+let refusalSaid = false; // the status line says why no plan was made
+
+// `text` on the status line; `refusal` where it says why no plan was made, which the next edit
+// takes away.
+export function say(text, refusal = false) {
+  $('status').textContent = text;
+  refusalSaid = refusal && text !== '';
+}
+
+export const sayingRefusal = () => refusalSaid;
 
 export function element(tag, className, text) {
   const made = document.createElement(tag);

@@ -1,7 +1,7 @@
 // The form: its answers checked by the engine, in the worker, as they are typed; the start
 // date that answers the weekday; the answers as typed, by their questions' keys, which is how
 // the engine takes them and the address carries them.
-import { $, sentence, showError, startDate } from './dom.js';
+import { $, said, sentence, showError, startDate } from './dom.js';
 import { state } from './state.js';
 import { askForm } from './worker_calls.js';
 
@@ -56,12 +56,10 @@ function showRemakeWarning(doseAgain) {
   // Beside the field edited, where her eyes are.
   const edited = $(state.remade.field)?.closest('.field');
   if (edited && edited.nextElementSibling !== $('remake-warning')) edited.after($('remake-warning'));
-  const parts = [
-    `План уже идёт: после изменения ответа он будет составлен заново с первого дня${state.remade.changed ? ', а изменения темпа будут отменены' : ''}.`,
-  ];
-  if (state.remade.doseNow !== null) parts.push(`Сейчас по нему суточная доза — ${state.remade.doseNow} табл.`);
-  if (doseAgain !== '') parts.push(`По новому плану она сейчас была бы ${doseAgain} табл.`);
-  parts.push('Если нужно изменить только темп, верните прежний план и нажмите «Изменить темп».');
+  const parts = [said(state.remade.changed ? 'remakeChanged' : 'remake')];
+  if (state.remade.doseNow !== null) parts.push(said('remakeDoseNow', { dose: state.remade.doseNow }));
+  if (doseAgain !== '') parts.push(said('remakeDoseAgain', { dose: doseAgain }));
+  parts.push(said('remakeHow'));
   $('remake-text').textContent = parts.join(' ');
 }
 

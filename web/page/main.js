@@ -3,7 +3,7 @@
 // a change of pace or the page's address, and the page started. The questions, every rule of
 // an answer, and every text of the plan, its calendar and its reminders are the engine's; the
 // page lays them out. build-page.mjs puts these modules into the page as one script.
-import { $, element, say, showError, startDate, todayText } from './dom.js';
+import { $, element, said, say, sayingRefusal, setSentences, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showNow, showRows } from './calendar_view.js';
 import { checkFields, setFragment, typedFields } from './form.js';
 import { kShownLines, markStale } from './now_view.js';
@@ -45,14 +45,14 @@ async function makePlan(event) {
     setBusy(false);
     state.pushPlan = false;
     if (refused === false) return; // no engine answered: its failure is said where it is seen
-    say('План не составлен: исправьте отмеченные ответы.');
+    say(said('fixAnswers'), true);
     refused.focus();
     return;
   }
   if (!startWorker()) {
     setBusy(false);
     state.pushPlan = false;
-    say('План не составлен: браузер не дал запустить расчёт.');
+    say(said('noWorker'), true);
     return;
   }
   state.asked = { fields, changes };
@@ -76,7 +76,7 @@ function remakeShown() {
 function workerFailed() {
   const making = state.busy;
   stopWorker();
-  if (making) say('План не составлен: браузер прервал расчёт.');
+  if (making) say(said('workerStopped'), true);
   remakeShown();
 }
 
@@ -88,7 +88,7 @@ function onPlan(plan) {
   const asked = state.asked;
   if (!plan.made && state.changeAsked !== null && plan.changeRefused) {
     state.changes = state.changes.slice(0, -1);
-    state.paceRefusal = plan.refusal.replace(/^План не составлен\. /, '');
+    state.paceRefusal = plan.refusal;
     state.changeAsked = null;
     makePlan(new Event('submit'));
     return;
@@ -104,8 +104,8 @@ function onPlan(plan) {
 // "Составить план" over a changed plan under way: what it drops, and the two ways on.
 function askToRemake() {
   const dropped = (state.calendar?.parts ?? []).slice(1);
-  $('remake-confirm-text').textContent = `Составить план заново с первого дня? Будут отменены изменения темпа (всего: ${dropped.length}):`;
-  $('remake-dropped').replaceChildren(...dropped.map((part) => element('li', '', `${part.span} — ${part.pace}`)));
+  $('remake-confirm-text').textContent = said('remakeAsk', { count: dropped.length });
+  $('remake-dropped').replaceChildren(...dropped.map((part) => element('li', '', said('changeItem', part))));
   $('remake-confirm').hidden = false;
   $('remake-yes').focus();
 }
@@ -127,13 +127,13 @@ function bringBack() {
 function changePace() {
   if (state.calendar === null || state.busy) return;
   if (state.kept) {
-    showError('pace', 'Ответы в форме изменены. Сначала верните в форму ответы текущего плана или составьте новый план.', []);
+    showError('pace', said('paceKept'), []);
     return;
   }
   const [day, time] = [$('pace-from').value, $('pace-at').value];
   state.changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
   if (day === '' || time === '') {
-    showError('pace', 'Нужны и дата, и время, когда меняется темп.', [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
+    showError('pace', said('paceMoment'), [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
     state.changeAsked = null;
     return;
   }
@@ -161,7 +161,7 @@ async function answersFromFragment() {
   if (link.tooLong) {
     state.changes = [];
     dropPlan();
-    say(link.status);
+    say(link.status, true);
     setFragment('');
     return true;
   }
@@ -179,7 +179,7 @@ async function answersFromFragment() {
   state.fields.forEach((field) => state.touched.add(field.id));
   await checkFields();
   for (const [id, what] of Object.entries(link.said)) showError(id, what);
-  say(link.status);
+  say(link.status, true);
   setFragment('');
   return true;
 }
@@ -234,7 +234,7 @@ function answersChanged(edited = '') {
   ++state.planAsks; // and so is a plan whose answers are still being checked
   setFragment('');
   if (state.busy) stopWorker();
-  if ($('status').textContent.startsWith('План не составлен')) say('');
+  if (sayingRefusal()) say('');
   dropPlan();
   checkFields();
 }
@@ -253,6 +253,7 @@ async function start() {
     $('answers').hidden = true;
     return;
   }
+  setSentences(texts.sentences);
   state.questions = texts.questions;
   state.fields = state.questions.map(({ key }) => $(key));
   // A page saved with a plan opens it; a plan in the address is the one asked for.
@@ -316,7 +317,7 @@ async function start() {
   $('cancel').addEventListener('click', () => {
     stopWorker();
     $('make').focus();
-    say('Расчёт остановлен.');
+    say(said('stopped'));
     // A change of pace stopped leaves the plan it was asked of, in a worker of its own again.
     state.changeAsked = null;
     if (state.calendar !== null) {

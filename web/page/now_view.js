@@ -1,7 +1,7 @@
 // "Сейчас": where the plan she follows stands — the dose, the pace in force and since when, the
 // next half, how the plan ends — first on the page, above the form. Every sentence is the
 // engine's, asked of the whole plan, never of its first part alone.
-import { $ } from './dom.js';
+import { $, said } from './dom.js';
 import { state } from './state.js';
 
 /** @param {import('../types.js').PlanNow | null} now  where the plan shown stands; null: none */
@@ -35,16 +35,10 @@ export function showLines(part) {
   state.linesShown = part;
   $('preview').textContent = new TextDecoder('windows-1251').decode(head);
   const shown = Math.min(kShownLines, lines);
-  const number = state.heads.length > 1 ? part + 1 : 0;
-  const ofPart = number > 0 ? `Часть ${number} плана, по которой вы идёте сейчас. ` : '';
-  $('shown').textContent =
-    number === 0
-      ? shown < lines
-        ? `Показаны первые ${shown} строк из ${lines}; весь план — в файле, который даёт кнопка «Сохранить table.txt».`
-        : 'План целиком, как в файле table.txt:'
-      : shown < lines
-        ? `${ofPart}Показаны первые ${shown} строк из ${lines}; весь файл можно сохранить кнопкой «Сохранить table.txt для части ${number}…».`
-        : `${ofPart}Показана целиком, как в файле table.txt:`;
+  const values = { shown, lines, part: part + 1 };
+  $('shown').textContent = state.heads.length > 1
+    ? said(shown < lines ? 'partLinesSome' : 'partLinesAll', values)
+    : said(shown < lines ? 'linesSome' : 'linesAll', values);
 }
 
 // The plan shown is still the one in force, though the form's answers now say another.
@@ -68,6 +62,6 @@ export function showSavePart() {
   if (state.heads !== null && partInForce() !== state.linesShown) showLines(partInForce());
   const parts = state.calendar?.parts ?? [];
   const index = partInForce();
-  $('save').textContent = parts.length > 1 ? `Сохранить table.txt для части ${index + 1} (${parts[index].span})` : 'Сохранить table.txt';
+  $('save').textContent = parts.length > 1 ? said('savePartInForce', { part: index + 1, span: parts[index].span }) : said('save');
 }
 

@@ -1,6 +1,6 @@
 // The plan shown: its facts, the first lines of its file, its calendar, what it says of the
 // reminders and a change of pace; its file, its link and the page with it saved.
-import { $, download, element, localMinute, say, sentence, showError, startDate, todayText } from './dom.js';
+import { $, download, element, localMinute, said, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';
 import { setFragment, showStartNote } from './form.js';
 import { markStale, partFileName, partInForce, showLines, showSavePart, showStanding } from './now_view.js';
@@ -16,7 +16,7 @@ export function setBusy(now) {
   state.busy = now;
   $('make').disabled = state.busy;
   $('cancel').hidden = !state.busy;
-  say(state.busy ? 'Составляю план…' : '');
+  say(state.busy ? said('busy') : '');
   if (state.busy && focused === $('make')) $('cancel').focus();
   if (!state.busy && focused === $('cancel')) $('make').focus();
 }
@@ -26,13 +26,13 @@ export function dropPlan() {
   letPlanGo();
   showStanding(null);
   markStale(false);
-  $('save').textContent = 'Сохранить table.txt';
+  $('save').textContent = said('save');
   $('calendar-now').textContent = '';
   state.planFiles = null;
   state.heads = null;
   state.whole = null;
   state.calendar = null;
-  if (!$('result').hidden) say('Ответы изменены: составьте план заново.');
+  if (!$('result').hidden) say(said('answersChanged'));
   $('result').hidden = true;
   $('preview').textContent = '';
   $('calendar').replaceChildren();
@@ -61,13 +61,9 @@ export function stopWorker() {
 export function showPlan(plan) {
   state.changeAsked = null;
   if (!plan.made) {
-    say(
-      plan.refusal
-        ? plan.refusal
-        : plan.failed
-          ? 'План не составлен: расчёт в браузере прервался (возможно, не хватило памяти).'
-          : 'План не составлен: проверьте ответы.',
-    );
+    // A change refused is said with the plan it leaves unmade.
+    const refused = plan.changeRefused ? said('notMade', { why: plan.refusal }) : plan.refusal;
+    say(refused ? refused : plan.failed ? said('planFailed') : said('checkAnswers'), true);
     return;
   }
   state.planFiles = plan.files;
@@ -100,7 +96,7 @@ export function showPlan(plan) {
   $('calendar-note').hidden = hasCalendar;
   $('calendar-note').textContent = hasCalendar
     ? ''
-    : 'Календарь для такого длинного плана не показан; весь план — в файле table.txt.';
+    : said('noCalendar');
   $('print').hidden = !hasCalendar;
   $('print-choice').hidden = !hasCalendar || plan.calendar.todayRow <= 0;
   const dated = hasCalendar && plan.startDate !== '';
@@ -192,7 +188,7 @@ function showParts(parts) {
     part.answers.forEach((answer, question) => {
       answers.append(element('dt', '', state.questions[question].text), element('dd', '', answer));
     });
-    const save = element('button', 'secondary', `Сохранить table.txt части ${index + 1}`);
+    const save = element('button', 'secondary', said('savePart', { part: index + 1 }));
     save.type = 'button';
     save.addEventListener('click', () => {
       if (state.planFiles !== null) download(state.planFiles[index], partFileName(index));
@@ -229,9 +225,9 @@ export function savePage() {
   const fragment = location.hash.slice(1);
   // The address's fragment as the page writes it: nothing that could end the element it goes in.
   if (state.planFiles === null || !/^[\w%&=,.:~!*'()+-]+$/.test(fragment)) return;
-  const name = `план-снижения-${state.whole?.stem ?? (startDate.value !== '' ? startDate.value : todayText())}.html`;
+  const name = said('pageName', { stem: state.whole?.stem ?? (startDate.value !== '' ? startDate.value : todayText()) });
   download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), name);
-  $('link-status').textContent = `Страница с планом сохранена в файл «${name}» (обычно он в папке «Загрузки»).`;
+  $('link-status').textContent = said('pageSaved', { name });
 }
 
 // The plan's link, in its field and ready to copy or share.
@@ -253,8 +249,8 @@ export async function copyLink() {
     copied = document.execCommand('copy');
   }
   $('link-status').textContent = copied
-    ? 'Ссылка скопирована.'
-    : 'Не удалось скопировать: ссылка выделена в поле, скопируйте её сами.';
+    ? said('linkCopied')
+    : said('linkNotCopied');
   if (!copied) $('link').select();
 }
 
@@ -263,7 +259,7 @@ export async function shareLink() {
     await navigator.share({ title: document.title, url: $('link').value });
   } catch (error) {
     if (error?.name !== 'AbortError') {
-      $('link-status').textContent = 'Поделиться не удалось: скопируйте ссылку кнопкой «Скопировать ссылку».';
+      $('link-status').textContent = said('shareFailed');
     }
   }
 }

@@ -1,5 +1,5 @@
 // The plan on paper: its answers, named, each change of pace, then the calendar from its start.
-import { $, element } from './dom.js';
+import { $, element, said } from './dom.js';
 import { kRowsPerPage, rowElement, rowsFrom } from './calendar_view.js';
 import { askPaper } from './worker_calls.js';
 
@@ -30,8 +30,12 @@ export async function preparePrint(plan) {
   }
   $('print-note').textContent =
     rows.length < plan.rows
-      ? `Напечатано строк календаря: ${rows.length} из ${plan.rows}${from > 0 ? ', с текущей недели' : ''}; ` +
-        (plan.parts.length > 1 ? 'весь план — в файлах table.txt частей плана.' : 'весь план — в файле table.txt.')
+      ? said(
+          from > 0
+            ? plan.parts.length > 1 ? 'printedFromWeekParts' : 'printedFromWeek'
+            : plan.parts.length > 1 ? 'printedSomeParts' : 'printedSome',
+          { rows: rows.length, all: plan.rows },
+        )
       : '';
   $('print-calendar').replaceChildren(...rows.map((row) => rowElement(row, '', 'h2')));
   document.body.classList.add('printable-plan');

@@ -1,5 +1,5 @@
 // The plan's reminders: a calendar file of the halves from the day chosen, for the weeks asked.
-import { $, download, showError } from './dom.js';
+import { $, download, said, showError } from './dom.js';
 import { state } from './state.js';
 import { askReminders } from './worker_calls.js';
 
@@ -14,7 +14,7 @@ export async function saveReminders() {
   const weeks = $('remind-weeks').value.trim();
   const made = await askReminders(state.calendar.token, from, weeks, new Date());
   if (made.file === undefined && made.refusal === undefined) {
-    $('remind-status').textContent = 'Напоминания не сохранены: расчёт в браузере прервался.';
+    $('remind-status').textContent = said('remindersFailed');
     return;
   }
   if (made.refusal !== undefined) {
@@ -26,12 +26,12 @@ export async function saveReminders() {
   }
   showRemindError('');
   // Named for the plan's last change too: a file of the plan before it is told apart.
-  download(made.file, `taper-reminders-${from}${state.whole?.since ?? ''}.ics`);
+  download(made.file, said('remindersName', { from, since: state.whole?.since ?? '' }));
   // The next file starts where this one ended.
   if (made.next !== '') $('remind-from').value = made.next;
   $('remind-status').textContent =
     made.next !== ''
-      ? `Сохранено: ${made.summary} Следующий файл начнётся со дня, который теперь в поле «С какого дня».`
-      : `Сохранено: ${made.summary} ${state.calendar.end}`;
+      ? said('remindersSaved', { summary: made.summary })
+      : said('remindersSavedLast', { summary: made.summary, end: state.calendar.end });
   $('remind-status').scrollIntoView({ block: 'nearest' });
 }

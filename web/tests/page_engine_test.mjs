@@ -487,6 +487,35 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
 }
 
+// Every sentence the page's script shows is one of the engine's, by name, and every one of the
+// engine's is shown somewhere: the script composes none of its own.
+{
+  const pageDir = new URL('../page/', import.meta.url);
+  const used = new Set();
+  for (const file of await readdir(pageDir)) {
+    const script = await readFile(new URL(file, pageDir), 'utf8');
+    // The names in each said(...)'s first argument: one, or one of a choice.
+    for (let at = script.indexOf('said('); at >= 0; at = script.indexOf('said(', at + 1)) {
+      if (/\w/.test(script[at - 1] ?? '')) continue;
+      let depth = 0;
+      let end = at + 4;
+      for (; end < script.length; ++end) {
+        if (script[end] === '(') ++depth;
+        else if (script[end] === ')' && --depth === 0) break;
+        else if (depth === 1 && (script[end] === '{' || (script[end] === ',' && !/\?|:/.test(script.slice(at, end).split('\n').pop())))) break;
+      }
+      for (const [, name] of script.slice(at, end).matchAll(/'(\w+)'/g)) used.add(name);
+    }
+    // Cyrillic outside comments is a sentence of the script's own.
+    const own = script.split('\n').filter((line) => /[\u0400-\u04FF]/.test(line.replace(/\/\/.*$/, '')));
+    if (own.length > 0) fail(`sentences of ${file}`, `not the engine's: ${own.map((line) => line.trim()).join(' | ')}`);
+  }
+  const known = Object.keys(engine.texts().sentences);
+  const unknown = [...used].filter((name) => !known.includes(name));
+  const unused = known.filter((name) => !used.has(name));
+  if (unknown.length > 0 || unused.length > 0) fail('the page\'s sentences', `not the engine's: ${unknown}; never shown: ${unused}`);
+}
+
 // The questions' names, which the page's fields and bookmarked addresses carry.
 {
   const keys = form.questions().map((question) => question.key).join(' ');
