@@ -61,6 +61,22 @@ async function open(url, viewport = kDesktop, context = browser) {
   return { page, requests, errors };
 }
 
+// A fresh tab on a phone whose clock reads `iso`, and moves on from there as
+// `globalThis.clockOffset` says.
+async function pageWithClock(iso) {
+  const page = await browser.newPage();
+  await page.setViewport(kPhone);
+  await page.evaluateOnNewDocument((fixed) => {
+    const real = Date;
+    globalThis.clockOffset = new real(fixed).getTime() - real.now();
+    globalThis.Date = class extends real {
+      constructor(...args) { super(...(args.length === 0 ? [real.now() + globalThis.clockOffset] : args)); }
+      static now() { return real.now() + globalThis.clockOffset; }
+    };
+  }, iso);
+  return page;
+}
+
 // The answers' fields, in the order the console asks, as the page's engine names them.
 const kFields = await pageFields(pagePath);
 
@@ -712,16 +728,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   // A page whose clock reads `iso` (and moves on from there as `globalThis.clockOffset`
   // says), on the plan of 2 tablets from Monday 14 December 2026, 08:00, for 3 days.
   const openAt = async (iso) => {
-    const page = await browser.newPage();
-    await page.setViewport(kPhone);
-    await page.evaluateOnNewDocument((fixed) => {
-      const real = Date;
-      globalThis.clockOffset = new real(fixed).getTime() - real.now();
-      globalThis.Date = class extends real {
-        constructor(...args) { super(...(args.length === 0 ? [real.now() + globalThis.clockOffset] : args)); }
-        static now() { return real.now() + globalThis.clockOffset; }
-      };
-    }, iso);
+    const page = await pageWithClock(iso);
     await page.goto(`${pageUrl}#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3`);
     await outcome(page);
     await page.waitForFunction(() => document.getElementById('calendar-now').textContent !== '');
@@ -956,15 +963,8 @@ for (const [fragment, start] of [
   // A page whose clock reads `iso`, moving on as `globalThis.clockOffset` says; a flag
   // `globalThis.spoilNow` makes the next "where it stands" question one the worker fails on.
   const openAt = async (iso, hash) => {
-    const page = await browser.newPage();
-    await page.setViewport(kPhone);
-    await page.evaluateOnNewDocument((fixed) => {
-      const real = Date;
-      globalThis.clockOffset = new real(fixed).getTime() - real.now();
-      globalThis.Date = class extends real {
-        constructor(...args) { super(...(args.length === 0 ? [real.now() + globalThis.clockOffset] : args)); }
-        static now() { return real.now() + globalThis.clockOffset; }
-      };
+    const page = await pageWithClock(iso);
+    await page.evaluateOnNewDocument(() => {
       const post = Worker.prototype.postMessage;
       Worker.prototype.postMessage = function spoiled(message, ...rest) {
         if (globalThis.spoilNow && message?.kind === 'now') {
@@ -973,7 +973,7 @@ for (const [fragment, start] of [
         }
         return post.call(this, message, ...rest);
       };
-    }, iso);
+    });
     await page.goto(`${pageUrl}${hash}`);
     await page.waitForFunction(() => !document.getElementById('now-box').hidden, { timeout: 20_000 });
     await settled(page);
