@@ -1,4 +1,4 @@
-// The plan shown: its facts, the first lines of its file, its calendar, what it says of the
+// The plan shown: its facts, its parts, its calendar, what it says of the
 // reminders and a change of pace; its file, its link and the page with it saved.
 import { $, download, element, localMinute, said, say, sentence, showError, startDate, todayText } from './dom.js';
 import { kRowsPerPage, showRows } from './calendar_view.js';

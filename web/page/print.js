@@ -1,4 +1,4 @@
-// The plan on paper: its answers, named, each change of pace, then the calendar from its start.
+// The plan on paper: its answers, named, each change of pace, then the calendar from this week.
 import { $, element, said } from './dom.js';
 import { kRowsPerPage, rowElement, rowsFrom } from './calendar_view.js';
 import { askPaper } from './worker_calls.js';
