@@ -136,11 +136,11 @@ TEST(Chain, ChangesSaidOnTheirDays) {
     return std::string(text);
   };
   EXPECT_NE(rowOf(14).find(testing::plain(u8"\"changes\":[\"С 28 декабря, ") + clock(parts[1]) +
-                           testing::plain(u8" — снижение на 0.125 табл. в неделю\"]")),
+                           testing::plain(u8" — снижение на 0.125 табл. за неделю\"]")),
             std::string::npos)
       << rowOf(14);
   EXPECT_NE(rowOf(28).find(testing::plain(u8"\"changes\":[\"С 11 января, ") + clock(parts[2]) +
-                           testing::plain(u8" — доза больше не снижается\"]")),
+                           testing::plain(u8" — доза не меняется\"]")),
             std::string::npos)
       << rowOf(28);
   // One change a day, and only on its day.

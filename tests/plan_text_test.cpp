@@ -171,11 +171,26 @@ TEST(PlanText, TheWholeChainSaidAndNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Plan plan = planOf(c.changes);
-    EXPECT_EQ(testing::plain(planChangedText(plan)), c.changed);
+    // Once every change has come (the clock here long after the plan).
+    EXPECT_EQ(testing::plain(planChangedText(plan, 1'000'000)), c.changed);
     EXPECT_EQ(testing::plain(planFileStem(plan, {2030, 1, 1})), c.stem);
     EXPECT_EQ(testing::plain(planDaysText(plan)), c.days);
   }
   const Plan plan = planOf(kHoldThenSlower);
+  // A change still to come is named as the next, the nearest of them; none as made.
+  const struct {
+    long long clock;
+    const char* said;
+  } moments[] = {
+      {0, "Следующее изменение темпа — с 18 января 2027, 17:34 (частей в плане: 3)."},
+      {14 * 1440 + 17 * 60 + 34,
+       "Следующее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3)."},
+      {26 * 1440 + 21 * 60 + 44,
+       "Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3)."},
+  };
+  for (const auto& moment : moments) {
+    EXPECT_EQ(testing::plain(planChangedText(plan, moment.clock)), moment.said) << moment.clock;
+  }
   const std::string parts = planPartsJson(plan);
   EXPECT_NE(
       parts.find(R"("heading":"Часть 2 — с 18 января 2027, 17:34, по 30 января 2027, 09:33")"),

@@ -154,7 +154,7 @@ export class Engine {
   // What is said of the plan made last as a whole; its files named by `now`'s day without a date.
   /** @returns {import('./types.js').PlanWhole} */
   planWhole(now) {
-    return this.json(this.calls.taper_plan_whole(now.getFullYear(), now.getMonth() + 1, now.getDate()));
+    return this.json(this.calls.taper_plan_whole(...localMoment(now)));
   }
 
   /** @returns {[string, string][]} the plan made last on paper: its answers, named, and its changes */

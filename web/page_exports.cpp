@@ -444,11 +444,15 @@ TAPER_EXPORT(taper_make_part) int taperMakePart(int part) {
 /// What is said of the plan made last as a whole, as JSON: its parts (see planPartsJson),
 /// when its pace last changed, its days where it changed, and the stem of its files' names,
 /// by the device's local day given for a plan without a date.
-TAPER_EXPORT(taper_plan_whole) const char* taperPlanWhole(int year, int month, int day) {
+TAPER_EXPORT(taper_plan_whole)
+const char* taperPlanWhole(int year, int month, int day, int minuteOfDay) {
   const taper::Plan& plan = session.plan;
-  const auto today = deviceDay(year, month, day, 0);
+  const auto today = deviceDay(year, month, day, minuteOfDay);
   std::string out = "{\"parts\":" + taper::planPartsJson(plan) + ",";
-  taper::appendField(out, "changed", taper::planChangedText(plan));
+  taper::appendField(
+      out, "changed",
+      taper::planChangedText(plan,
+                             today && plan.startDate() ? clockOf(*today, minuteOfDay) : LLONG_MIN));
   out += ',';
   taper::appendField(out, "days", taper::planDaysText(plan));
   out += ',';

@@ -45,6 +45,7 @@
  * @property {boolean} [begun]
  * @property {boolean} [over]
  * @property {string} [startNote]  what the start date's field says; '' from its day on
+ * @property {string} [changed]    when the pace last changed, or will; '' for one part
  */
 
 /**
@@ -221,7 +222,7 @@
 /**
  * The answers to the questions, by kind, and a question that failed.
  * @typedef {{ request: number, reply: string, rows: Row[] }} RowsAnswer
- * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow }} NowAnswer
+ * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow, remindFrom: string }} NowAnswer
  * @typedef {{ request: number, reply: string, refusal: string, aboutWeeks: boolean }} RemindersRefused
  * @typedef {{ request: number, reply: string, file: Blob, summary: string, next: string }} RemindersMade
  * @typedef {{ request: number, reply: string, answers: [string, string][] }} PaperAnswer

@@ -156,6 +156,7 @@ function answer(question) {
       text: engine.calendarNow(question.now) ?? '',
       todayRow: engine.calendarRowOfDate(question.today),
       plan: engine.planNow(question.now),
+      remindFrom: engine.nextHalfDate(question.now) ?? '',
     });
   } else if (question.kind === 'paper') {
     send({ request, reply, answers: engine.paper() });

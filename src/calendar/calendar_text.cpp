@@ -22,13 +22,17 @@ Date dateOf(const std::optional<Date>& start, long day) {
   return civilFromDays(daysFromCivil(*start) + day);
 }
 
-// "С 28 декабря, 08:00 — снижение на 0.125 табл. в неделю": a change of pace on its day.
+// "С 28 декабря, 08:00 — снижение на 0.125 табл. за неделю": a change of pace on its day.
 std::u8string changeText(const std::optional<Date>& start, const PlanCalendar::Change& change) {
   const std::u8string when =
       (start ? dayAndMonth(dateOf(start, change.day)) : decimalText(change.day + 1) + u8"-го дня") +
       u8", " + clockText(change.minute);
-  if (change.reduction == 0) return u8"С " + when + u8" — доза больше не снижается";
-  return u8"С " + when + u8" — снижение на " + realText(change.reduction) + u8" табл. в неделю";
+  if (change.reduction == 0) return u8"С " + when + u8" — доза не меняется";
+  if (change.reduction < 0) {
+    return u8"С " + when + u8" — повышение на " + realText(-change.reduction) +
+           u8" табл. за неделю";
+  }
+  return u8"С " + when + u8" — снижение на " + realText(change.reduction) + u8" табл. за неделю";
 }
 
 std::string weekRowJson(const PlanCalendar& calendar, unsigned week,

@@ -103,6 +103,11 @@ PartSpan partSpan(const Plan& plan, std::size_t part) {
   return found;
 }
 
+// Where part `part` takes over, on the plan's clock: its first half.
+long long startClock(const PlanPart& part) {
+  return part.startDay * 1440LL + part.inputs.startHour * 60LL + part.inputs.startMinute;
+}
+
 void appendBool(std::string& out, std::string_view name, bool value) {
   out += ",\"";
   out += name;
@@ -166,6 +171,10 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
   appendBool(out, "begun", next > 0);
   appendBool(out, "over", over);
   out += ',';
+  // A change still to come is said by `later`; one past, here.
+  const bool allPast = plan.changed() && startClock(plan.parts().back()) <= clock;
+  appendField(out, "changed", allPast ? planChangedText(plan, clock) : u8"");
+  out += ',';
   appendField(out, "startNote", planStartNote(plan, today, minute));
   return out + "}";
 }
@@ -227,14 +236,18 @@ std::string planPartsJson(const Plan& plan) {
   return out + "]";
 }
 
-std::u8string planChangedText(const Plan& plan) {
+std::u8string planChangedText(const Plan& plan, long long nowClock) {
   if (!plan.changed() || !plan.startDate()) return {};
-  const PlanPart& last = plan.parts().back();
-  const unsigned minute =
-      static_cast<unsigned>(last.inputs.startHour * 60 + last.inputs.startMinute) % 1440;
-  return u8"Последнее изменение темпа — с " + dateText(plan.dateOf(last.startDay)) + u8", " +
-         clockText(minute) + u8" (частей в плане: " +
-         decimalText(static_cast<long long>(plan.parts().size())) + u8").";
+  // A change still to come is not said as made: the nearest of them is named.
+  std::size_t part = 1;
+  while (part + 1 < plan.parts().size() && startClock(plan.parts()[part]) <= nowClock) ++part;
+  const PlanPart& which = plan.parts()[part];
+  const std::u8string when =
+      dateText(plan.dateOf(which.startDay)) + u8", " +
+      clockText(static_cast<unsigned>(startClock(which) - which.startDay * 1440LL)) +
+      u8" (частей в плане: " + decimalText(static_cast<long long>(plan.parts().size())) + u8").";
+  if (startClock(which) > nowClock) return u8"Следующее изменение темпа — с " + when;
+  return u8"Последнее изменение темпа — с " + when;
 }
 
 std::u8string planRemindersSuffix(const Plan& plan) {

@@ -30,7 +30,9 @@ std::string planPartsJson(const Plan& plan);
 
 /// "Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).": from the first
 /// half of the last part; empty for a plan whose pace never changed.
-std::u8string planChangedText(const Plan& plan);
+/// While a change is still to come (after minute `nowClock` of the plan's clock), the nearest:
+/// "Следующее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).".
+std::u8string planChangedText(const Plan& plan, long long nowClock = LLONG_MIN);
 
 /// What the plan's saved files are named for: its start date, and its last change's where its
 /// pace changed ("2027-01-04-изменён-2027-01-30"); `savedOn` for a plan without a date.

@@ -1,6 +1,6 @@
 // The plan's calendar on screen: a row a week, eight at a time, today framed and its past
 // halves crossed out, kept current as the minutes pass.
-import { $, clockNow, element, said, todayText } from './dom.js';
+import { $, clockNow, element, localMinute, said, todayText } from './dom.js';
 import { checkFields, showStartNote } from './form.js';
 import { state } from './state.js';
 import { showSavePart, showStanding } from './now_view.js';
@@ -74,11 +74,19 @@ export async function showNow() {
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
   const today = todayText();
-  const { text, todayRow, plan } = await askNow(shown.token, now, today);
+  const { text, todayRow, plan, remindFrom } = await askNow(shown.token, now, today);
   if (plan !== undefined) {
     shown.now = plan;
     showStanding(plan);
     showSavePart();
+    // A tab left open for days: the change's moment and the reminders' first day offered
+    // are today's, not the day the plan was made, until she sets them.
+    if (!state.paceEdited && !$('pace').contains(document.activeElement)) {
+      const [day, time] = localMinute(now).split('T');
+      if ($('pace-from').value !== day) $('pace-from').value = day;
+      if ($('pace-at').value !== time) $('pace-at').value = time;
+    }
+    if (!state.remindFromEdited && remindFrom && $('remind-from').value !== remindFrom) $('remind-from').value = remindFrom;
     showStartNote();
   }
   // Past midnight another day is today: its row, its frame, and "Сегодня" going to it.

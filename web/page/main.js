@@ -258,6 +258,7 @@ async function start() {
   state.fields = state.questions.map(({ key }) => $(key));
   // A page saved with a plan opens it; a plan in the address is the one asked for.
   const carried = $('carried-plan').textContent;
+  state.carried = carried;
   if (location.hash === '' && carried !== '') history.replaceState(null, '', `#${carried}`);
   if (location.hash === '' && startDate.value === '') startDate.value = todayText();
   // Today's weekday beside the date offered, before the form is shown ready.
@@ -340,6 +341,9 @@ async function start() {
     showRows(state.calendar.todayRow - (state.calendar.todayRow % kRowsPerPage)),
   );
   $('remind-save').addEventListener('click', saveReminders);
+  // Fields she has set are hers; until then they follow the clock (see showNow).
+  for (const id of ['pace-from', 'pace-at']) $(id).addEventListener('input', () => { state.paceEdited = true; });
+  $('remind-from').addEventListener('input', () => { state.remindFromEdited = true; });
   $('print-whole').addEventListener('change', () => {
     const shown = state.calendar;
     if (shown !== null) shown.printReady = Promise.resolve(shown.printReady).then(() => preparePrint(shown));

@@ -16,7 +16,8 @@ export function showStanding(now) {
     'now-pace': now.pace ?? '',
     'now-later': now.later ?? '',
     'now-end': now.end ?? '',
-    'now-changed': state.calendar?.whole?.changed ?? '',
+    'now-changed': now.changed ?? '',
+    'now-copy': state.copyChanged ? said('copyChanged') : '',
   };
   for (const [id, text] of Object.entries(texts)) {
     // Set only when it changes: a screen reader would say it again each time.

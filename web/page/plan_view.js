@@ -68,6 +68,9 @@ export function showPlan(plan) {
   }
   state.planFiles = plan.files;
   state.whole = plan.whole;
+  // A page opened from a saved file, whose plan has changed since: the file holds the old one.
+  state.copyChanged = state.carried !== '' && plan.link !== `#${state.carried}`;
+  showCopyChanged();
   // Each plan made is a step of the browser's history: Back brings the one before again.
   setFragment(plan.link, { push: state.pushPlan });
   state.pushPlan = false;
@@ -112,11 +115,13 @@ export function showPlan(plan) {
   showRemindError('');
   // The first file begins on the day of the next half: one already past would ring for nothing.
   $('remind-from').value = plan.calendar.remindFrom ?? plan.startDate;
+  state.remindFromEdited = false;
   $('remind-from').min = plan.startDate;
   // A change of pace from now on, to begin with; one just refused stays as typed, said why.
   $('pace-need-date').hidden = dated;
   $('pace-form').hidden = !dated;
   if (state.paceRefusal === '') {
+    state.paceEdited = false;
     [$('pace-from').value, $('pace-at').value] = localMinute(new Date()).split('T');
     $('pace-cut').value = '';
     $('pace-days').value = '';
@@ -227,7 +232,18 @@ export function savePage() {
   if (state.planFiles === null || !/^[\w%&=,.:~!*'()+-]+$/.test(fragment)) return;
   const name = said('pageName', { stem: state.whole?.stem ?? (startDate.value !== '' ? startDate.value : todayText()) });
   download(new Blob([pageWithPlan(fragment)], { type: 'text/html' }), name);
+  // The file saved holds this plan: what was said of the older one is done with.
+  state.carried = fragment;
+  state.copyChanged = false;
+  showCopyChanged();
+  showStanding(state.calendar?.now ?? null);
   $('link-status').textContent = said('pageSaved', { name });
+}
+
+// Beside "Сохранить страницу с планом", where the page's own file holds an older plan.
+function showCopyChanged() {
+  $('copy-changed').hidden = !state.copyChanged;
+  $('copy-changed').textContent = state.copyChanged ? said('copyChanged') : '';
 }
 
 // The plan's link, in its field and ready to copy or share.

@@ -29,6 +29,7 @@ export async function saveReminders() {
   download(made.file, said('remindersName', { from, since: state.whole?.since ?? '' }));
   // The next file starts where this one ended.
   if (made.next !== '') $('remind-from').value = made.next;
+  state.remindFromEdited = true; // the next file's day, not the clock's, from now on
   $('remind-status').textContent =
     made.next !== ''
       ? said('remindersSaved', { summary: made.summary })

@@ -32,6 +32,10 @@ export const state = {
   fromAddress: false, // the plan asked for is the address's: a link, a saved page, Back
   planAsks: 0, // plans asked for: one whose answers changed while checked is not sent
   pushPlan: false,
+  carried: '', // the plan the page's own file holds ('' for none)
+  copyChanged: false, // the plan shown is not the one the page's file holds
+  paceEdited: false, // the change's moment is hers, not the clock's
+  remindFromEdited: false, // the reminders' first day is hers, or the next file's
   shownFields: '', // the answers, as typed, of the plan shown
   /** @type {{ fields: any, changes: any[] } | null} what the plan asked for last was asked with */
   asked: null,

@@ -434,7 +434,7 @@ try {
       chained.hash.endsWith('&change1=2026-12-14T21:00&cut1=0,125&days1=60') && chained.parts.length === 2 &&
         chained.headings[1] === 'Часть 2 — с 15 декабря 2026, 02:51, по 12 февраля 2027, 20:43' &&
         chained.table[1] === '215 декабря 2026, 02:5112 февраля 2027, 20:431.790.73снижение на 0.125 табл. за неделю' &&
-        chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. в неделю',
+        chained.change.join() === 'С 15 декабря, 02:51 — снижение на 0.125 табл. за неделю',
       JSON.stringify(chained));
     // On paper, under the answers: the change, from the half it takes over at.
     await page.waitFor(() => document.querySelectorAll('#print-answers dd').length === 5);
@@ -609,12 +609,15 @@ try {
         dose: document.getElementById('now-dose').textContent,
         pace: document.getElementById('now-pace').textContent,
         changed: document.getElementById('now-changed').textContent,
+        later: document.getElementById('now-later').textContent,
         note: document.getElementById('start-date-warning').textContent,
         save: document.getElementById('save').textContent,
       }));
       check(`"Сейчас" on ${at.slice(0, 10)}: part ${part}'s dose and pace, in the first screen`,
         now.top >= 0 && now.bottom <= now.height && now.dose === `Суточная доза на момент следующей половинки — ${dose} табл.` &&
-          now.pace === pace && now.changed === 'Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).' &&
+          now.pace === pace && now.changed === (part === 3 ? 'Последнее изменение темпа — с 30 января 2027, 21:44 (частей в плане: 3).' : '') &&
+          now.later === (part === 1 ? 'Затем темп изменится: с 18 января 2027, 17:34 — доза не меняется.'
+            : part === 2 ? 'Затем темп изменится: с 30 января 2027, 21:44 — снижение на 0.125 табл. за неделю.' : '') &&
           now.note.endsWith(`суточная доза на момент следующей половинки — ${dose} табл.`) &&
           now.save.startsWith(`Сохранить table.txt для части ${part} (`),
         JSON.stringify(now));

@@ -950,6 +950,19 @@ for (const [fragment, start] of [
     const foreign = copyRequests.filter((url) => url.split('#')[0] !== copyUrl && !/^(blob|data):/.test(url));
     check('page with the plan: no request beyond itself', foreign.length === 0 && copyRequests.length > 0,
       copyRequests.join(' '));
+    // A plan changed in the copy is not in its file: said beside the button that saves it.
+    const unchanged = await copy.evaluate(() => document.getElementById('copy-changed').hidden);
+    await copy.click('#days');
+    await copy.keyboard.press('End');
+    await copy.keyboard.type('0');
+    await copy.click('#make');
+    await outcome(copy);
+    const changed = await copy.evaluate(() => ({
+      shown: !document.getElementById('copy-changed').hidden,
+      text: document.getElementById('copy-changed').textContent,
+    }));
+    check('page with the plan: a plan made anew in it said to be in the file no more', unchanged && changed.shown &&
+      changed.text.startsWith('План изменён после того, как эта страница была сохранена'), JSON.stringify(changed));
     check('page with the plan: no script error', copyErrors.length === 0, copyErrors.join('; '));
     await fresh.close();
   }
@@ -1019,6 +1032,10 @@ for (const [fragment, start] of [
     first: document.getElementById('preview').textContent.split('\n')[3],
     save: document.getElementById('save').textContent,
   }));
+  // The change's moment and the reminders' first day offered are today's, not the plan's day.
+  const offered = await page.evaluate(() => [document.getElementById('pace-from').value, document.getElementById('remind-from').value]);
+  check('days on: the change and the reminders offered from today', offered[0] === '2026-12-20' && offered[1] === '2026-12-20',
+    JSON.stringify(offered));
   check('days on past a change: the lines shown are the part in force',
     before.startsWith('Часть 1 ') && after.first.startsWith('08 : 46') && after.save.startsWith('Сохранить table.txt для части 2 '),
     JSON.stringify({ before, after }));
