@@ -128,6 +128,12 @@ export class Engine {
     return this.text(this.calls.taper_add_change(...this.pass(formData({ change, cut, days }))));
   }
 
+  // The change of pace's form checked against the plan made last, at `now`, before the change.
+  /** @returns {import('./types.js').ChangeCheck} */
+  checkChange(change, cut, days, now) {
+    return this.json(this.calls.taper_check_change(...this.pass(formData({ change, cut, days })), ...localMoment(now)));
+  }
+
   // Lays out the calendar of the plan made of its parts; the facts of the whole then, the end
   // said as to come until `now`.
   makeChain(now) {

@@ -15,6 +15,7 @@
 #include "calendar/calendar.h"
 #include "calendar/calendar_text.h"
 #include "calendar/chain.h"
+#include "calendar/change_check.h"
 #include "calendar/page_texts.h"
 #include "calendar/plan.h"
 #include "calendar/plan_link.h"
@@ -296,6 +297,25 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
   out += ',';
   taper::appendField(out, "doseAgain", doseAgain);
   session.handed = out + "}";
+  return session.handed.c_str();
+}
+
+/// The change of pace's form passed as form data ("change=2026-12-28T08:00&cut=0,125&days=90"),
+/// checked against the plan made last at the device's local day and minute given, as JSON
+/// (changeCheckJson).
+TAPER_EXPORT(taper_check_change)
+const char* taperCheckChange(const char* typed, std::size_t length, int year, int month, int day,
+                             int minuteOfDay) {
+  std::string moment, cut, days;
+  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
+    if (pair.name == "change") moment = pair.value;
+    if (pair.name == "cut") cut = pair.value;
+    if (pair.name == "days") days = pair.value;
+  }
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  if (!today) return nullptr;
+  session.handed = taper::changeCheckJson(session.plan, moment, cut, days, *today,
+                                          static_cast<unsigned>(minuteOfDay));
   return session.handed.c_str();
 }
 

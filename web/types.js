@@ -150,6 +150,19 @@
  */
 
 /**
+ * The change of pace's form checked (changeCheckJson): each answer's refusal ('' for none), a
+ * likely typo of the reduction, the half the change takes over at with its dose, and whether
+ * that half is already past.
+ * @typedef {object} ChangeCheck
+ * @property {string} moment
+ * @property {string} cut
+ * @property {string} days
+ * @property {string} cutWarning
+ * @property {string} takeover
+ * @property {string} past
+ */
+
+/**
  * A plan's link written (taper_write_link), or why its last change cannot be.
  * @typedef {{ link: string, refusal: string }} LinkWritten
  */
@@ -193,7 +206,8 @@
  * @typedef {{ kind: 'check', fields: FormFields, now: Date }} CheckQuestion
  * @typedef {{ kind: 'toZero', fields: FormFields, now: Date }} ToZeroQuestion
  * @typedef {{ kind: 'link', fragment: string }} LinkQuestion
- * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion} FormQuestion
+ * @typedef {{ kind: 'change', change: PaceChange, now: Date }} ChangeQuestion  of the plan the worker holds
+ * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion | ChangeQuestion} FormQuestion
  * @typedef {FormQuestion & { ask: number }} EngineQuestion
  * @typedef {StartEngine | PlanRequest | EngineQuestion | (Question & Asked)} ToWorker
  */
@@ -231,8 +245,9 @@
  * @typedef {{ ask: number, check: FormCheck }} CheckAnswer
  * @typedef {{ ask: number, toZero: ToZero }} ToZeroAnswer
  * @typedef {{ ask: number, link: LinkRead }} LinkAnswer
+ * @typedef {{ ask: number, changeCheck: ChangeCheck }} ChangeAnswer
  * @typedef {{ ask: number, failed: string }} FormFailed
- * @typedef {TextsAnswer | CheckAnswer | ToZeroAnswer | LinkAnswer | FormFailed} FormReply
+ * @typedef {TextsAnswer | CheckAnswer | ToZeroAnswer | LinkAnswer | ChangeAnswer | FormFailed} FormReply
  * @typedef {PlanReply | RowsAnswer | NowAnswer | RemindersRefused | RemindersMade | PaperAnswer | Failed | FormReply} Reply
  */
 

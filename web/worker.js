@@ -182,6 +182,9 @@ function answerForm(question) {
   } else if (question.kind === 'toZero') {
     engine.checkForm(question.fields, question.now);
     send({ ask, toZero: engine.toZero() });
+  } else if (question.kind === 'change') {
+    const { change, cut, days } = question.change;
+    send({ ask, changeCheck: engine.checkChange(change, cut, days, question.now) });
   } else if (question.kind === 'link') {
     send({ ask, link: engine.readLink(question.fragment) });
   }

@@ -36,7 +36,6 @@ constexpr std::pair<std::string_view, std::u8string_view> kSentences[] = {
      u8"Составить план заново с первого дня? Будут отменены изменения темпа (всего: {count}):"},
     {"changeItem", u8"{span} — {pace}"},
     // The change of pace's form.
-    {"paceMoment", u8"Нужны и дата, и время, когда меняется темп."},
     {"paceKept",
      u8"Ответы в форме изменены. Сначала верните в форму ответы текущего плана или составьте "
      u8"новый план."},

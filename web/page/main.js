@@ -123,20 +123,51 @@ function bringBack() {
   $('pace').open = true;
 }
 
-// "Изменить темп": the plan shown goes on from the moment chosen at a new pace.
-function changePace() {
+// The change of pace as typed in its form.
+const paceTyped = () => ({ change: `${$('pace-from').value}T${$('pace-at').value}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() });
+let paceChecks = 0; // only the last check asked is shown
+
+// The change form's answers checked by the first form's rules as they are typed, against the
+// plan shown: each refusal at its field (the reduction's and the days' once typed in, or all of
+// them where the change is asked for), a likely typo, the half the change takes over at and its
+// dose, and a moment already past. Resolves with what the engine says; null where nothing.
+async function checkPace(asked = false) {
+  if (state.calendar === null || state.kept) return null;
+  const mine = ++paceChecks;
+  const { changeCheck } = await askForm({ kind: 'change', change: paceTyped(), now: new Date() });
+  if (changeCheck === undefined || mine !== paceChecks) return null;
+  const shown = (id) => asked || state.paceTouched.has(id);
+  const refusals = [
+    { text: changeCheck.moment, fields: [$('pace-from'), $('pace-at')] },
+    { text: shown('pace-cut') ? changeCheck.cut : '', fields: [$('pace-cut')] },
+    { text: shown('pace-days') ? changeCheck.days : '', fields: [$('pace-days')] },
+  ];
+  const refused = refusals.find(({ text }) => text !== '');
+  if (refused !== undefined) showError('pace', refused.text, refused.fields);
+  else showError('pace', '', [$('pace-from'), $('pace-at'), $('pace-cut'), $('pace-days')]);
+  $('pace-warning').textContent = shown('pace-cut') ? changeCheck.cutWarning : '';
+  $('pace-note').textContent = [changeCheck.past, changeCheck.takeover].filter((text) => text !== '').join(' ');
+  return changeCheck;
+}
+
+// "Изменить темп": the plan shown goes on from the moment chosen at a new pace, once the
+// engine takes the form's answers.
+async function changePace() {
   if (state.calendar === null || state.busy) return;
   if (state.kept) {
     showError('pace', said('paceKept'), []);
     return;
   }
-  const [day, time] = [$('pace-from').value, $('pace-at').value];
-  state.changeAsked = { change: `${day}T${time}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() };
-  if (day === '' || time === '') {
-    showError('pace', said('paceMoment'), [$('pace-from'), $('pace-at')].filter((f) => f.value === ''));
-    state.changeAsked = null;
+  const typed = paceTyped();
+  const checked = await checkPace(true);
+  if (checked === null || checked.moment !== '' || checked.cut !== '' || checked.days !== '') return;
+  // Meanwhile the plan may have gone, or its answers been edited, or the change retyped.
+  if (state.calendar === null || state.busy || JSON.stringify(paceTyped()) !== JSON.stringify(typed)) return;
+  if (state.kept) {
+    showError('pace', said('paceKept'), []);
     return;
   }
+  state.changeAsked = typed;
   state.changes = [...state.changes, state.changeAsked];
   state.pushPlan = true;
   makePlan(new Event('submit'));
@@ -343,6 +374,15 @@ async function start() {
   $('remind-save').addEventListener('click', saveReminders);
   // Fields she has set are hers; until then they follow the clock (see showNow).
   for (const id of ['pace-from', 'pace-at']) $(id).addEventListener('input', () => { state.paceEdited = true; });
+  for (const id of ['pace-from', 'pace-at', 'pace-cut', 'pace-days']) {
+    $(id).addEventListener('input', () => {
+      if ($(id).value.trim() !== '') state.paceTouched.add(id);
+      checkPace();
+    });
+  }
+  $('pace').addEventListener('toggle', () => {
+    if ($('pace').open) checkPace();
+  });
   $('remind-from').addEventListener('input', () => { state.remindFromEdited = true; });
   $('print-whole').addEventListener('change', () => {
     const shown = state.calendar;

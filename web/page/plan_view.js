@@ -122,6 +122,9 @@ export function showPlan(plan) {
   $('pace-form').hidden = !dated;
   if (state.paceRefusal === '') {
     state.paceEdited = false;
+    state.paceTouched.clear();
+    $('pace-warning').textContent = '';
+    $('pace-note').textContent = '';
     [$('pace-from').value, $('pace-at').value] = localMinute(new Date()).split('T');
     $('pace-cut').value = '';
     $('pace-days').value = '';

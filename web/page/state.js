@@ -35,6 +35,8 @@ export const state = {
   carried: '', // the plan the page's own file holds ('' for none)
   copyChanged: false, // the plan shown is not the one the page's file holds
   paceEdited: false, // the change's moment is hers, not the clock's
+  /** @type {Set<string>} the change form's fields typed in, whose refusals are shown */
+  paceTouched: new Set(),
   remindFromEdited: false, // the reminders' first day is hers, or the next file's
   shownFields: '', // the answers, as typed, of the plan shown
   /** @type {{ fields: any, changes: any[] } | null} what the plan asked for last was asked with */

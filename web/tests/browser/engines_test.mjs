@@ -632,6 +632,45 @@ try {
       await page.click('#print-whole');
       await page.waitFor(() => document.querySelector('#print-calendar .week-heading')?.textContent.startsWith('Неделя 1 '));
       check('the printout from this week, the whole plan where asked for', printedFrom.startsWith('Неделя 5 '), printedFrom);
+      // The change form by the first form's rules: a moment already past and a likely typo said
+      // before anything is made; a reduction that would raise the dose refused.
+      await page.run(() => {
+        document.getElementById('pace').open = true;
+        const set = (id, value) => {
+          const field = document.getElementById(id);
+          field.value = value;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('pace-from', '2027-02-01');
+        set('pace-at', '10:00');
+        set('pace-days', '30');
+        set('pace-cut', '1');
+      });
+      await page.waitFor(() => document.getElementById('pace-warning').textContent !== '');
+      const typo = await page.run(() => ({
+        warning: document.getElementById('pace-warning').textContent,
+        note: document.getElementById('pace-note').textContent,
+      }));
+      check('the change form: a typo warned of, a past moment and the dose it takes over at said',
+        typo.warning.startsWith('Внимание: снижение за неделю (1 табл.) не меньше суточной дозы на момент изменения') &&
+          typo.note.startsWith('Это время уже прошло: половинки с 1 февраля 2027 в ') &&
+          typo.note.includes('суточная доза на момент этой половинки — '), JSON.stringify(typo));
+      await page.run(() => {
+        const field = document.getElementById('pace-cut');
+        field.value = '-0,1';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        document.getElementById('pace-apply').click();
+      });
+      await page.waitFor(() => document.getElementById('pace-error').textContent.startsWith('При изменении'));
+      const grown = await page.run(() => ({
+        error: document.getElementById('pace-error').textContent,
+        parts: document.querySelectorAll('#parts-rows tr').length,
+        hash: location.hash,
+      }));
+      check('the change form: a reduction that would raise the dose refused, nothing changed',
+        grown.error === 'При изменении темпа доза не может расти: нужно число от 0, например 0,125.' &&
+          grown.parts === 3 && grown.hash === lived, JSON.stringify(grown));
+      await page.run(() => { document.getElementById('pace').open = false; });
       // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
       await page.run(() => document.getElementById('dose').focus());
       await page.press('End');

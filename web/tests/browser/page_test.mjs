@@ -1007,16 +1007,20 @@ for (const [fragment, start] of [
     dose.value += '5';
     dose.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  await until(page, () => location.hash.includes('change2') && !document.getElementById('now-stale').hidden);
+  await until(page, () => !document.getElementById('now-stale').hidden && !document.getElementById('make').disabled);
   await settled(page);
   const kept = await page.evaluate(() => ({
     result: !document.getElementById('result').hidden,
     parts: document.querySelectorAll('#parts-rows tr').length,
+    hash: location.hash,
     warned: !document.getElementById('remake-warning').hidden,
     status: document.getElementById('status').textContent,
+    pace: document.getElementById('pace-error').textContent,
   }));
-  check('a key typed while a change is made: the changed plan in force, marked as edited',
-    kept.result && kept.parts === 3 && kept.warned && !kept.status.startsWith('План не составлен'), JSON.stringify(kept));
+  // The change comes, or, where the key came first, is refused at its form for answers edited.
+  check('a key typed while a change is made: the plan in force kept, in the address, marked as edited',
+    kept.result && kept.hash.includes('change1') && kept.warned && !kept.status.startsWith('План не составлен') &&
+      (kept.parts === 3 || (kept.parts === 2 && kept.pace.startsWith('Ответы в форме изменены'))), JSON.stringify(kept));
   await page.close();
 
   // Days on, past the change: the lines shown follow the part in force, as "Сейчас" does.

@@ -1,0 +1,22 @@
+// The change of pace's form, checked before the change is made, by the first form's rules:
+// each answer's refusal or likely typo, and what the change will do (from which half, at
+// which dose, whether its moment is already past).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calendar/dates.h"
+#include "calendar/plan.h"
+
+namespace taper {
+
+/// What the change form's answers (`moment` "2027-02-01T10:15", the reduction and the days as
+/// typed) say of a change to the plan (with a date) at minute `minute` of `today`, as JSON:
+/// `moment`, `cut` and `days`, each with its `refusal` ('' for none); `cutWarning`, a likely
+/// typo ('' for none); `takeover`, the half the change takes over at and the dose there ('' where
+/// the moment is refused); `past`, said where that half is already past.
+std::string changeCheckJson(const Plan& plan, std::string_view moment, std::string_view cut,
+                            std::string_view days, Date today, unsigned minute);
+
+}  // namespace taper

@@ -1,0 +1,65 @@
+#include "calendar/change_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/report.h"
+#include "test_util.h"
+
+namespace taper {
+namespace {
+
+// 1.5 tablets from Monday 4 January 2027, 08:00, a quarter less a week for 36 days.
+Plan firstPart() {
+  Plan plan(1u << 20);
+  MemorySink sink;
+  Report report(sink);
+  EXPECT_TRUE(plan.make({1.5, 0, 8, 0, 0.25, 36}, Date{2027, 1, 4}, report));
+  return plan;
+}
+
+// The change form checked as it is typed, on 18 January 2027 at 17:00, by the first form's
+// rules: a refusal at its answer, a likely typo, where the change takes over and at what dose,
+// a moment already past.
+TEST(ChangeCheck, TheChangeFormByTheFirstFormsRules) {
+  const Plan plan = firstPart();
+  struct Case {
+    const char* name;
+    const char* moment;
+    const char* cut;
+    const char* days;
+    const char* says;  // a piece of the JSON that must be there
+  };
+  const Case cases[] = {
+      {"a hold from now", "2027-01-18T17:00", "0", "14",
+       R"("takeover":"Новый темп начнётся с половинки 18 января 2027 в 17:34; суточная доза на момент этой половинки — 0.99 табл.","past":"")"},
+      {"a moment already past", "2027-01-11T08:00", "0.125", "30",
+       R"("past":"Это время уже прошло: половинки с 11 января 2027 в )"},
+      {"a dose that would grow", "2027-01-18T17:00", "-0,25", "14",
+       R"("cut":"При изменении темпа доза не может расти: нужно число от 0, например 0,125.")"},
+      {"125 for 0.125", "2027-01-18T17:00", "125", "14",
+       R"("cutWarning":"Внимание: снижение за неделю (125 табл.) не меньше суточной дозы на момент изменения (0.99 табл.), и доза дойдёт до нуля за первую же неделю.")"},
+      {"more than the dose in force", "2027-01-18T17:00", "1", "14",
+       R"("cutWarning":"Внимание: снижение за неделю (1 табл.)"},
+      {"no reduction typed", "2027-01-18T17:00", "", "14", R"("cut":"Нужно число)"},
+      {"days not a number", "2027-01-18T17:00", "0.125", "x", R"("days":"Нужно целое число)"},
+      {"before the first half", "2027-01-04T07:00", "0.125", "30",
+       R"("moment":"Время изменения должно быть позже первой половинки плана.")"},
+      {"no time", "2027-01-18T", "0.125", "30",
+       R"("moment":"Нужны и дата, и время, когда меняется темп.")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string said = changeCheckJson(plan, c.moment, c.cut, c.days, {2027, 1, 18}, 17 * 60);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+  // An answer the plan takes leaves nothing to say of it.
+  const std::string fine =
+      changeCheckJson(plan, "2027-01-18T17:00", "0,125", "60", {2027, 1, 18}, 17 * 60);
+  EXPECT_NE(fine.find(R"({"moment":"","cut":"","days":"","cutWarning":"")"), std::string::npos)
+      << fine;
+}
+
+}  // namespace
+}  // namespace taper
