@@ -61,18 +61,20 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, std::stri
                  u8"; суточная доза на момент этой половинки — " + dose + u8" табл.";
       if (clock < plan.clockOf(today, minute)) {
         past = u8"Это время уже прошло: половинки с " + when +
-               u8" до сейчас будут считаться по новому темпу.";
+               u8" до настоящего момента будут пересчитаны по новому темпу.";
       }
       TaperInputs inputs = added.inputs;
       if (auto refusal = acceptAnswer(Question::kReduction, cut, inputs)) {
         cutRefusal = std::move(*refusal);
       } else if (inputs.weeklyReduction < 0) {
-        cutRefusal = u8"При изменении темпа доза не может расти: нужно число от 0, например 0,125.";
+        cutRefusal =
+            u8"При изменении темпа доза не может расти: нужно число не меньше 0, например 0.125.";
       } else if (inputs.weeklyReduction > 0 && inputs.weeklyReduction >= inputs.startDose) {
         // "125" for 0.125: the dose gone within the week.
-        cutWarning = u8"Внимание: снижение за неделю (" + realText(inputs.weeklyReduction) +
-                     u8" табл.) не меньше суточной дозы на момент изменения (" + dose +
-                     u8" табл.), и доза дойдёт до нуля за первую же неделю.";
+        cutWarning =
+            u8"Внимание: снижение за неделю (" + realText(inputs.weeklyReduction) +
+            u8" табл.) не меньше суточной дозы на момент изменения (" + dose +
+            u8" табл.), и доза дойдёт до нуля за первую же неделю. Проверьте, нет ли опечатки.";
       }
       if (auto refusal = acceptAnswer(Question::kDays, days, inputs)) {
         daysRefusal = std::move(*refusal);

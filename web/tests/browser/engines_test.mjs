@@ -668,7 +668,7 @@ try {
         hash: location.hash,
       }));
       check('the change form: a reduction that would raise the dose refused, nothing changed',
-        grown.error === 'При изменении темпа доза не может расти: нужно число от 0, например 0,125.' &&
+        grown.error === 'При изменении темпа доза не может расти: нужно число не меньше 0, например 0.125.' &&
           grown.parts === 3 && grown.hash === lived, JSON.stringify(grown));
       await page.run(() => { document.getElementById('pace').open = false; });
       // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
