@@ -134,6 +134,11 @@ export class Engine {
     return this.json(this.calls.taper_check_change(...this.pass(formData({ change, cut, days })), ...localMoment(now)));
   }
 
+  /** @returns {import('./types.js').ToZero} "До нуля" for the part the change form would make */
+  changeToZero(change, cut) {
+    return this.json(this.calls.taper_change_to_zero(...this.pass(formData({ change, cut }))));
+  }
+
   // Lays out the calendar of the plan made of its parts; the facts of the whole then, the end
   // said as to come until `now`.
   makeChain(now) {

@@ -156,13 +156,11 @@ taper::EventNames eventNames() {
 // refuses to keep anyway (at a line of 28 bytes a half, its 512 MB).
 constexpr std::int64_t kMostHalvesToZero = kLargestPlan / 28;
 
-// The day count that runs the plan of the answers accepted until its dose is used up: 1 or
-// more; 0 where there is none, daysToZeroRefusal saying why.
-int daysToZero() {
-  session.daysToZeroRefusal.clear();
-  const taper::TaperInputs& inputs = session.inputs;
-  std::u8string& why = session.daysToZeroRefusal;
-  if (!session.accepted(Question::kReduction)) {
+// The day count that runs the plan of `inputs` (its dose, start and reduction `answered`)
+// until its dose is used up: 1 or more; 0 where there is none, `why` saying why.
+int daysToZeroOf(const taper::TaperInputs& inputs, bool answered, std::u8string& why) {
+  why.clear();
+  if (!answered) {
     why = u8"Сначала ответьте на вопросы о дозе, начале приёма и снижении.";
   } else if (inputs.startDose <= 0) {
     why = u8"При начальной дозе 0 или меньше в плане нет ни одной половинки.";
@@ -178,6 +176,25 @@ int daysToZero() {
                 u8"план.";
   }
   return 0;
+}
+
+// The same for the answers accepted.
+int daysToZero() {
+  return daysToZeroOf(session.inputs, session.accepted(Question::kReduction),
+                      session.daysToZeroRefusal);
+}
+
+// "До нуля" as JSON: the days (0 for none), what the days' field then says, or why not.
+const char* toZeroJson(int days, const std::u8string& why) {
+  std::string out = "{\"days\":" + std::to_string(days) + ",";
+  taper::appendField(out, "note",
+                     days > 0 ? u8"Подставлено дней: " + taper::decimalText(days) +
+                                    u8" — столько нужно, чтобы доза дошла до нуля."
+                              : u8"");
+  out += ',';
+  taper::appendField(out, "refusal", days > 0 ? u8"" : why);
+  session.handed = out + "}";
+  return session.handed.c_str();
 }
 
 }  // namespace
@@ -323,15 +340,35 @@ const char* taperCheckChange(const char* typed, std::size_t length, int year, in
 /// is used up (0 where there are none), what the days' field then says, or why there are none.
 TAPER_EXPORT(taper_to_zero) const char* taperToZero() {
   const int days = daysToZero();
-  std::string out = "{\"days\":" + std::to_string(days) + ",";
-  taper::appendField(out, "note",
-                     days > 0 ? u8"Подставлено дней: " + taper::decimalText(days) +
-                                    u8" — столько нужно, чтобы доза дошла до нуля."
-                              : u8"");
-  out += ',';
-  taper::appendField(out, "refusal", days > 0 ? u8"" : session.daysToZeroRefusal);
-  session.handed = out + "}";
-  return session.handed.c_str();
+  return toZeroJson(days, session.daysToZeroRefusal);
+}
+
+/// "До нуля" for the change of pace's form passed as form data ("change=…&cut=…"), of the part
+/// the change would make from the plan made last: counted as the days question counts them,
+/// from that part's first half, as JSON like taper_to_zero's.
+TAPER_EXPORT(taper_change_to_zero)
+const char* taperChangeToZero(const char* typed, std::size_t length) {
+  std::string moment, cut;
+  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
+    if (pair.name == "change") moment = pair.value;
+    if (pair.name == "cut") cut = pair.value;
+  }
+  std::u8string why;
+  std::vector<taper::PlanPart> parts = session.plan.parts();
+  const auto date =
+      moment.size() == 16 ? taper::parseDate(std::string_view(moment).substr(0, 10)) : std::nullopt;
+  const auto digits = [&](std::size_t at) {
+    return (moment[at] - '0') * 10 + (moment[at + 1] - '0');
+  };
+  bool answered = false;
+  if (session.plan.made() && session.plan.startDate() && date && moment[10] == 'T') {
+    const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
+    answered = !taper::addChange(parts, day, static_cast<unsigned>(digits(11) * 60 + digits(14)),
+                                 cut, "1");
+  }
+  taper::TaperInputs inputs = parts.back().inputs;
+  return toZeroJson(
+      daysToZeroOf(inputs, answered && parts.size() > session.plan.parts().size(), why), why);
 }
 
 /// What the address's fragment passed (without '#') says, as JSON (readPlanLinkJson).

@@ -207,7 +207,8 @@
  * @typedef {{ kind: 'toZero', fields: FormFields, now: Date }} ToZeroQuestion
  * @typedef {{ kind: 'link', fragment: string }} LinkQuestion
  * @typedef {{ kind: 'change', change: PaceChange, now: Date }} ChangeQuestion  of the plan the worker holds
- * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion | ChangeQuestion} FormQuestion
+ * @typedef {{ kind: 'changeToZero', change: PaceChange }} ChangeToZeroQuestion  "До нуля" of its part
+ * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion | ChangeQuestion | ChangeToZeroQuestion} FormQuestion
  * @typedef {FormQuestion & { ask: number }} EngineQuestion
  * @typedef {StartEngine | PlanRequest | EngineQuestion | (Question & Asked)} ToWorker
  */

@@ -185,6 +185,9 @@ function answerForm(question) {
   } else if (question.kind === 'change') {
     const { change, cut, days } = question.change;
     send({ ask, changeCheck: engine.checkChange(change, cut, days, question.now) });
+  } else if (question.kind === 'changeToZero') {
+    const { change, cut } = question.change;
+    send({ ask, toZero: engine.changeToZero(change, cut) });
   } else if (question.kind === 'link') {
     send({ ask, link: engine.readLink(question.fragment) });
   }

@@ -150,6 +150,23 @@ async function checkPace(asked = false) {
   return changeCheck;
 }
 
+// "До нуля" beside the change's days: the days its part needs for the dose to run out,
+// counted from the half it takes over at.
+async function fillPaceToZero() {
+  const typed = paceTyped();
+  const { toZero } = await askForm({ kind: 'changeToZero', change: typed });
+  // Days for a change since retyped would be another part's.
+  if (toZero === undefined || JSON.stringify(paceTyped()) !== JSON.stringify(typed)) return;
+  if (toZero.days === 0) {
+    $('pace-days-note').textContent = toZero.refusal;
+    return;
+  }
+  $('pace-days').value = String(toZero.days);
+  state.paceTouched.add('pace-days');
+  await checkPace();
+  $('pace-days-note').textContent = toZero.note;
+}
+
 // "Изменить темп": the plan shown goes on from the moment chosen at a new pace, once the
 // engine takes the form's answers.
 async function changePace() {
@@ -335,6 +352,7 @@ async function start() {
   $('answers').addEventListener('submit', makePlan);
   $('to-zero').addEventListener('click', fillDaysToZero);
   $('pace-apply').addEventListener('click', changePace);
+  $('pace-to-zero').addEventListener('click', fillPaceToZero);
   $('remake-back').addEventListener('click', bringBack);
   $('remake-no').addEventListener('click', bringBack);
   $('remake-yes').addEventListener('click', () => {
@@ -377,6 +395,7 @@ async function start() {
   for (const id of ['pace-from', 'pace-at', 'pace-cut', 'pace-days']) {
     $(id).addEventListener('input', () => {
       if ($(id).value.trim() !== '') state.paceTouched.add(id);
+      $('pace-days-note').textContent = '';
       checkPace();
     });
   }

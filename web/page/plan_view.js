@@ -125,6 +125,7 @@ export function showPlan(plan) {
     state.paceTouched.clear();
     $('pace-warning').textContent = '';
     $('pace-note').textContent = '';
+    $('pace-days-note').textContent = '';
     [$('pace-from').value, $('pace-at').value] = localMinute(new Date()).split('T');
     $('pace-cut').value = '';
     $('pace-days').value = '';

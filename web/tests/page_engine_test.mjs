@@ -454,6 +454,22 @@ for (const name of (await readdir(goldenDir)).sort()) {
   if (plain.length === 0 || changed.length === 0 || changed.some((uid) => plain.includes(uid))) {
     fail('chain reminders', `${plain.slice(0, 2)} / ${changed.slice(0, 2)}`);
   }
+  // "До нуля" beside a change's days: the fewest days from the half it takes over at that end the
+  // part, and so the plan, at zero; none for a hold.
+  for (const [moment, cut] of [['2026-12-28T09:00', '0,125'], ['2027-01-05T20:00', '0.5'], ['2026-12-21T08:00', '1']]) {
+    chain(first, '2026-12-14', []);
+    const { days, refusal } = engine.changeToZero(moment, cut);
+    const endsAtZero = (count) => chain(first, '2026-12-14', [[moment, cut, String(count)]]).refusal === null &&
+      engine.calendarNotes(new Date(2000, 0, 1)).end.startsWith('Доза дойдёт до нуля');
+    if (days === 0 || !endsAtZero(days) || (days > 1 && endsAtZero(days - 1))) {
+      fail(`change to zero ${moment} ${cut}`, `${days} ${refusal}`);
+    }
+  }
+  chain(first, '2026-12-14', []);
+  const hold = engine.changeToZero('2026-12-28T09:00', '0');
+  if (hold.days !== 0 || hold.refusal !== 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.') {
+    fail('change to zero for a hold', JSON.stringify(hold));
+  }
   // A change that cannot be: said which and why, and no plan.
   const refused = [
     [[['2026-12-14T07:00', '0.125', '30']], 'Изменение темпа 1: время изменения должно быть позже первой половинки плана.'],

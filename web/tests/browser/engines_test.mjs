@@ -670,6 +670,21 @@ try {
       check('the change form: a reduction that would raise the dose refused, nothing changed',
         grown.error === 'При изменении темпа доза не может расти: нужно число не меньше 0, например 0.125.' &&
           grown.parts === 3 && grown.hash === lived, JSON.stringify(grown));
+      // "До нуля" beside the change's days, for the part it would make.
+      await page.run(() => {
+        const field = document.getElementById('pace-cut');
+        field.value = '0,25';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        document.getElementById('pace-to-zero').click();
+      });
+      await page.waitFor(() => document.getElementById('pace-days-note').textContent !== '');
+      const toZero = await page.run(() => ({
+        days: document.getElementById('pace-days').value,
+        note: document.getElementById('pace-days-note').textContent,
+      }));
+      check('the change form: "До нуля" puts in the days its part needs',
+        /^\d+$/.test(toZero.days) && toZero.note === `Подставлено дней: ${toZero.days} — столько нужно, чтобы доза дошла до нуля.`,
+        JSON.stringify(toZero));
       await page.run(() => { document.getElementById('pace').open = false; });
       // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
       await page.run(() => document.getElementById('dose').focus());
