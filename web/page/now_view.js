@@ -9,6 +9,8 @@ export function showStanding(now) {
   const box = $('now-box');
   const shown = now !== null && now.part > 0;
   box.hidden = !shown;
+  // The title gives way to where she stands, which is to be in the first screen.
+  document.body.classList.toggle('standing', shown);
   if (!shown) return;
   const texts = {
     'now-next': now.next ?? '',
