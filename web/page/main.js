@@ -150,6 +150,20 @@ async function checkPace(asked = false) {
   return changeCheck;
 }
 
+// "Отменить последнее изменение": the plan as it was before its last change of pace, as a new
+// step of the history (Back brings the change again).
+function undoChange() {
+  if (state.calendar === null || state.busy || state.shown === null || state.shown.changes.length === 0) return;
+  if (state.kept) {
+    showError('pace', said('paceKept'), []);
+    return;
+  }
+  state.changes = state.shown.changes.slice(0, -1);
+  state.changeAsked = null;
+  state.pushPlan = true;
+  makePlan(new Event('submit'));
+}
+
 // "До нуля" beside the change's days: the days its part needs for the dose to run out,
 // counted from the half it takes over at.
 async function fillPaceToZero() {
@@ -353,6 +367,7 @@ async function start() {
   $('to-zero').addEventListener('click', fillDaysToZero);
   $('pace-apply').addEventListener('click', changePace);
   $('pace-to-zero').addEventListener('click', fillPaceToZero);
+  $('pace-undo').addEventListener('click', undoChange);
   $('remake-back').addEventListener('click', bringBack);
   $('remake-no').addEventListener('click', bringBack);
   $('remake-yes').addEventListener('click', () => {

@@ -120,6 +120,7 @@ export function showPlan(plan) {
   // A change of pace from now on, to begin with; one just refused stays as typed, said why.
   $('pace-need-date').hidden = dated;
   $('pace-form').hidden = !dated;
+  $('pace-undo').hidden = plan.whole.parts.length < 2;
   if (state.paceRefusal === '') {
     state.paceEdited = false;
     state.paceTouched.clear();

@@ -685,6 +685,17 @@ try {
       check('the change form: "До нуля" puts in the days its part needs',
         /^\d+$/.test(toZero.days) && toZero.note === `Подставлено дней: ${toZero.days} — столько нужно, чтобы доза дошла до нуля.`,
         JSON.stringify(toZero));
+      // "Отменить последнее изменение": the plan as it was before it, a step of the history.
+      await page.run(() => document.getElementById('pace-undo').click());
+      await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 2 && !location.hash.includes('change2'));
+      const before = await page.run(() => ({ hash: location.hash, parts: document.querySelectorAll("#parts-rows tr").length }));
+      check('"Отменить последнее изменение": the plan before the last change', before.hash === lived.replace(/&change2=.*$/, '') &&
+        before.parts === 2, JSON.stringify(before));
+      await page.run(() => history.back());
+      await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
+      const redone = await page.run(() => location.hash);
+      check('Back after an undo: the change again', redone === lived, redone);
+      await page.waitFor(() => !document.getElementById('answers').hasAttribute('aria-busy'));
       await page.run(() => { document.getElementById('pace').open = false; });
       // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
       await page.run(() => document.getElementById('dose').focus());
