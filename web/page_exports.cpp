@@ -186,15 +186,19 @@ int daysToZero() {
 
 // "До нуля" as JSON: the days (0 for none), what the days' field then says, or why not.
 const char* toZeroJson(int days, const std::u8string& why) {
-  std::string out = "{\"days\":" + std::to_string(days) + ",";
-  taper::appendField(out, "note",
-                     days > 0 ? u8"Подставлено дней: " + taper::decimalText(days) +
-                                    u8" — столько нужно, чтобы доза дошла до нуля."
-                              : u8"");
-  out += ',';
-  taper::appendField(out, "refusal", days > 0 ? u8"" : why);
-  session.handed = out + "}";
+  session.handed = taper::JsonObject()
+                       .number("days", days)
+                       .text("note", days > 0 ? u8"Подставлено дней: " + taper::decimalText(days) +
+                                                    u8" — столько нужно, чтобы доза дошла до нуля."
+                                              : u8"")
+                       .text("refusal", days > 0 ? u8"" : why)
+                       .done();
   return session.handed.c_str();
+}
+
+// Bytes known to be UTF-8 (ASCII keys, a link), as text.
+std::u8string_view asText(std::string_view bytes) {
+  return {reinterpret_cast<const char8_t*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
@@ -211,27 +215,23 @@ TAPER_EXPORT(taper_text_room) char* taperTextRoom(std::size_t length) {
 /// the form and its name on paper; the start's heading; what a reminders file's weeks are
 /// asked with; and every sentence the page's script shows, by name.
 TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
-  std::string out = "{\"questions\":[";
+  std::string questions = "[";
   for (const Question question : taper::kQuestions) {
     const taper::QuestionRow& row = taper::rowOf(question);
-    if (question != taper::kQuestions.front()) out += ',';
-    out += '{';
-    taper::appendField(out, "key",
-                       {reinterpret_cast<const char8_t*>(row.key.data()), row.key.size()});
-    out += ',';
-    taper::appendField(out, "text", row.text);
-    out += ',';
-    taper::appendField(out, "label", row.label);
-    out += ',';
-    taper::appendField(out, "name", row.name);
-    out += '}';
+    if (question != taper::kQuestions.front()) questions += ',';
+    questions += taper::JsonObject()
+                     .text("key", asText(row.key))
+                     .text("text", row.text)
+                     .text("label", row.label)
+                     .text("name", row.name)
+                     .done();
   }
-  out += "],";
-  taper::appendField(out, "startHeading", taper::startHeading());
-  out += ',';
-  taper::appendField(out, "reminderWeeks", taper::reminderWeeksQuestion());
-  out += ",\"sentences\":" + taper::pageSentencesJson();
-  session.handed = out + "}";
+  session.handed = taper::JsonObject()
+                       .raw("questions", questions + "]")
+                       .text("startHeading", taper::startHeading())
+                       .text("reminderWeeks", taper::reminderWeeksQuestion())
+                       .raw("sentences", taper::pageSentencesJson())
+                       .done();
   return session.handed.c_str();
 }
 
@@ -262,7 +262,7 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
     dateRefusal = taper::refuseStartDate(dateValue);
     if (!dateRefusal) date = taper::parseStartDate(dateValue);
   }
-  std::string out = "{\"fields\":{";
+  taper::JsonObject fields;
   std::string firstRefused = dateRefusal ? "start-date" : "";
   for (const Question question : taper::kQuestions) {
     const std::string_view key = taper::rowOf(question).key;
@@ -272,26 +272,15 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
                                    : value(key);
     const auto refusal = session.accept(question, answer);
     if (refusal && firstRefused.empty()) firstRefused = key;
-    if (question != taper::kQuestions.front()) out += ',';
-    out += '"';
-    out += key;
-    out += "\":{";
-    taper::appendField(out, "refusal", refusal.value_or(u8""));
-    out += ',';
     std::u8string warning;
     if (session.isValid(question) && session.isValid(Question::kDose)) {
       warning = taper::answerWarning(question, session.inputs);
     }
-    taper::appendField(out, "warning", warning);
-    out += '}';
+    fields.raw(key, taper::JsonObject()
+                        .text("refusal", refusal.value_or(u8""))
+                        .text("warning", warning)
+                        .done());
   }
-  out += "},";
-  taper::appendField(out, "firstRefused",
-                     {reinterpret_cast<const char8_t*>(firstRefused.data()), firstRefused.size()});
-  out += ",\"weekday\":" + std::to_string(date ? taper::weekdayOf(*date) + 1 : 0) + ",";
-  taper::appendField(out, "weekdayName", date ? taper::weekdayName(taper::weekdayOf(*date)) : u8"");
-  out += ',';
-  taper::appendField(out, "dateRefusal", dateRefusal.value_or(u8""));
   // Only a date on the weekday answered dates the plan.
   session.nextStartDate.reset();
   if (date && session.accepted(Question::kWeekday) &&
@@ -309,11 +298,16 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
       if (next.end == taper::LookupEnd::kFound) doseAgain = taper::doseText(next.dose);
     }
   }
-  out += ',';
-  taper::appendField(out, "startNote", note);
-  out += ',';
-  taper::appendField(out, "doseAgain", doseAgain);
-  session.handed = out + "}";
+  session.handed =
+      taper::JsonObject()
+          .raw("fields", fields.done())
+          .text("firstRefused", asText(firstRefused))
+          .number("weekday", date ? taper::weekdayOf(*date) + 1 : 0)
+          .text("weekdayName", date ? taper::weekdayName(taper::weekdayOf(*date)) : u8"")
+          .text("dateRefusal", dateRefusal.value_or(u8""))
+          .text("startNote", note)
+          .text("doseAgain", doseAgain)
+          .done();
   return session.handed.c_str();
 }
 
@@ -355,16 +349,11 @@ const char* taperChangeToZero(const char* typed, std::size_t length) {
   }
   std::u8string why;
   std::vector<taper::PlanPart> parts = session.plan.parts();
-  const auto date =
-      moment.size() == 16 ? taper::parseDate(std::string_view(moment).substr(0, 10)) : std::nullopt;
-  const auto digits = [&](std::size_t at) {
-    return (moment[at] - '0') * 10 + (moment[at + 1] - '0');
-  };
   bool answered = false;
-  if (session.plan.made() && session.plan.startDate() && date && moment[10] == 'T') {
-    const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
-    answered = !taper::addChange(parts, day, static_cast<unsigned>(digits(11) * 60 + digits(14)),
-                                 cut, "1");
+  if (session.plan.made() && session.plan.startDate()) {
+    if (const auto at = taper::readChangeMoment(session.plan, moment, why)) {
+      answered = !taper::addChange(parts, at->day, at->minute, cut, "1");
+    }
   }
   taper::TaperInputs inputs = parts.back().inputs;
   return toZeroJson(
@@ -382,17 +371,16 @@ TAPER_EXPORT(taper_read_link) const char* taperReadLink(const char* text, std::s
 /// the `refusal` of its last change.
 TAPER_EXPORT(taper_write_link) const char* taperWriteLink(const char* typed, std::size_t length) {
   const std::string link = taper::writePlanLink(passed(typed, length));
-  std::string out = "{";
-  taper::appendField(out, "link", {reinterpret_cast<const char8_t*>(link.data()), link.size()});
-  out += ',';
   // Every link the page makes, it takes.
-  taper::appendField(out, "refusal",
-                     link.size() - 1 > taper::kLongestLink
-                         ? u8"Больше изменений темпа в этом плане сделать нельзя: ссылка на план "
-                           u8"стала бы длиннее " +
-                               taper::groupedText(taper::kLongestLink) + u8" знаков."
-                         : u8"");
-  session.handed = out + "}";
+  session.handed =
+      taper::JsonObject()
+          .text("link", asText(link))
+          .text("refusal", link.size() - 1 > taper::kLongestLink
+                               ? u8"Больше изменений темпа в этом плане сделать нельзя: ссылка на "
+                                 u8"план стала бы длиннее " +
+                                     taper::groupedText(taper::kLongestLink) + u8" знаков."
+                               : u8"")
+          .done();
   return session.handed.c_str();
 }
 
@@ -447,20 +435,10 @@ const char* taperAddChange(const char* typed, std::size_t length) {
     if (pair.name == "cut") cut = pair.value;
     if (pair.name == "days") days = pair.value;
   }
-  const auto digit = [&](std::size_t at) { return moment[at] >= '0' && moment[at] <= '9'; };
-  // "2026-12-28T08:00", as a date-and-time field gives it.
-  if (moment.size() != 16 || moment[10] != 'T' || moment[13] != ':' || !digit(11) || !digit(12) ||
-      !digit(14) || !digit(15)) {
-    return handOut(prefix + u8"нужны и дата, и время, когда меняется темп.");
-  }
-  const auto date = taper::parseDate(std::string_view(moment).substr(0, 10));
-  const unsigned hour = (moment[11] - '0') * 10u + (moment[12] - '0');
-  const unsigned minute = (moment[14] - '0') * 10u + (moment[15] - '0');
-  if (!date || hour > 23 || minute > 59) {
-    return handOut(prefix + u8"такой даты или времени не существует, проверьте их.");
-  }
-  const long day = taper::daysFromCivil(*date) - taper::daysFromCivil(*session.plan.startDate());
-  const auto refusal = session.plan.addChange(day, hour * 60 + minute, cut, days);
+  std::u8string why;
+  const auto at = taper::readChangeMoment(session.plan, moment, why);
+  if (!at) return handOut(prefix + why);
+  const auto refusal = session.plan.addChange(at->day, at->minute, cut, days);
   if (!refusal) return nullptr;
   // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.
   if (refusal->answer.empty()) return handOut(prefix + refusal->text);
@@ -505,19 +483,16 @@ TAPER_EXPORT(taper_plan_whole)
 const char* taperPlanWhole(int year, int month, int day, int minuteOfDay) {
   const taper::Plan& plan = session.plan;
   const auto today = deviceDay(year, month, day, minuteOfDay);
-  std::string out = "{\"parts\":" + taper::planPartsJson(plan) + ",";
-  taper::appendField(
-      out, "changed",
-      taper::planChangedText(plan,
-                             today && plan.startDate() ? clockOf(*today, minuteOfDay) : LLONG_MIN));
-  out += ',';
-  taper::appendField(out, "days", taper::planDaysText(plan));
-  out += ',';
-  taper::appendField(out, "stem", taper::planFileStem(plan, today.value_or(taper::Date{})));
-  out += ',';
-  taper::appendField(out, "since", taper::planRemindersSuffix(plan));
-  out += '}';
-  session.handed = out;
+  session.handed =
+      taper::JsonObject()
+          .raw("parts", taper::planPartsJson(plan))
+          .text("changed",
+                taper::planChangedText(
+                    plan, today && plan.startDate() ? clockOf(*today, minuteOfDay) : LLONG_MIN))
+          .text("days", taper::planDaysText(plan))
+          .text("stem", taper::planFileStem(plan, today.value_or(taper::Date{})))
+          .text("since", taper::planRemindersSuffix(plan))
+          .done();
   return session.handed.c_str();
 }
 
@@ -589,14 +564,12 @@ const char* taperCalendarNotes(int year, int month, int day, int minuteOfDay) {
   const auto today = deviceDay(year, month, day, minuteOfDay);
   // The end said as to come until it has, by the device's clock.
   const long long now = plan.startDate() && today ? clockOf(*today, minuteOfDay) : LLONG_MIN;
-  std::string out = "{";
-  taper::appendField(out, "first", taper::calendarFirstText(plan.calendar(), plan.startDate()));
-  out += ',';
-  taper::appendField(
-      out, "end", taper::calendarEndText(plan.calendar(), plan.summary(), plan.startDate(), now));
-  out += ',';
-  taper::appendField(out, "nights", taper::calendarNightText(plan.calendar(), plan.startDate()));
-  session.handed = out + "}";
+  session.handed = taper::JsonObject()
+                       .text("first", taper::calendarFirstText(plan.calendar(), plan.startDate()))
+                       .text("end", taper::calendarEndText(plan.calendar(), plan.summary(),
+                                                           plan.startDate(), now))
+                       .text("nights", taper::calendarNightText(plan.calendar(), plan.startDate()))
+                       .done();
   return session.handed.c_str();
 }
 
@@ -693,11 +666,10 @@ TAPER_EXPORT(taper_reminders_file) const char* taperRemindersFile() {
 /// What the file made last holds, in a sentence (`summary`), and the date the next file starts
 /// from ("YYYY-MM-DD", `next`; '' where the plan ends with this one), as JSON.
 TAPER_EXPORT(taper_reminders_summary) const char* taperRemindersSummary() {
-  std::string out = "{";
-  taper::appendField(out, "summary", taper::remindersSummary(session.reminders));
-  out += ',';
-  taper::appendField(out, "next",
-                     session.reminders.planEnds ? u8"" : taper::isoDate(session.reminders.next));
-  session.handed = out + "}";
+  session.handed =
+      taper::JsonObject()
+          .text("summary", taper::remindersSummary(session.reminders))
+          .text("next", session.reminders.planEnds ? u8"" : taper::isoDate(session.reminders.next))
+          .done();
   return session.handed.c_str();
 }

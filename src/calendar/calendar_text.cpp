@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <tuple>
+#include <utility>
 
 #include "arithmetic/number_format.h"
 #include "engine/dialogue.h"
@@ -164,6 +165,39 @@ void appendField(std::string& out, std::string_view name, std::u8string_view tex
   out += "\":";
   appendJson(out, text);
 }
+
+void JsonObject::name(std::string_view name) {
+  if (out_.size() > 1) out_ += ',';
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
+}
+
+JsonObject& JsonObject::text(std::string_view name, std::u8string_view value) {
+  this->name(name);
+  appendJson(out_, value);
+  return *this;
+}
+
+JsonObject& JsonObject::number(std::string_view name, long long value) {
+  this->name(name);
+  out_ += std::to_string(value);
+  return *this;
+}
+
+JsonObject& JsonObject::boolean(std::string_view name, bool value) {
+  this->name(name);
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonObject& JsonObject::raw(std::string_view name, std::string_view json) {
+  this->name(name);
+  out_ += json;
+  return *this;
+}
+
+std::string JsonObject::done() const { return out_ + "}"; }
 
 std::u8string momentText(const std::optional<Date>& startDate, unsigned day, unsigned minute) {
   const std::u8string clock = clockText(minute);

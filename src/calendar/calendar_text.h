@@ -28,6 +28,22 @@ std::u8string nextHalfWhen(Date date, long days, unsigned minute);
 void appendJson(std::string& out, std::u8string_view text);
 void appendField(std::string& out, std::string_view name, std::u8string_view text);
 
+/// A JSON object written field by field, the commas between the fields its own.
+class JsonObject {
+ public:
+  JsonObject& text(std::string_view name, std::u8string_view value);
+  JsonObject& number(std::string_view name, long long value);
+  JsonObject& boolean(std::string_view name, bool value);
+  /// A value already written as JSON (an array, an object).
+  JsonObject& raw(std::string_view name, std::string_view json);
+  /// The object, closed.
+  std::string done() const;
+
+ private:
+  void name(std::string_view name);
+  std::string out_ = "{";
+};
+
 /// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
 /// where the doses of a taper's last weeks would all be 0.0x.
 std::u8string doseText(double dose);

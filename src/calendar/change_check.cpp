@@ -12,32 +12,23 @@
 
 namespace taper {
 
-namespace {
-
-struct Moment {
-  long day;         // from the plan's start date
-  unsigned minute;  // of that day
-};
-
-// "2027-02-01T10:15", as the change form's date and time give it; or why not.
-std::optional<Moment> readMoment(const Plan& plan, std::string_view text, std::u8string& refusal) {
+std::optional<ChangeMoment> readChangeMoment(const Plan& plan, std::string_view text,
+                                             std::u8string& refusal) {
   const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   if (text.size() != 16 || text[10] != 'T' || text[13] != ':' || !digit(11) || !digit(12) ||
       !digit(14) || !digit(15)) {
-    refusal = u8"Нужны и дата, и время, когда меняется темп.";
+    refusal = u8"нужны и дата, и время, когда меняется темп.";
     return std::nullopt;
   }
   const auto date = parseDate(text.substr(0, 10));
   const unsigned hour = (text[11] - '0') * 10u + (text[12] - '0');
   const unsigned minute = (text[14] - '0') * 10u + (text[15] - '0');
   if (!date || hour > 23 || minute > 59) {
-    refusal = u8"Такой даты или времени не существует, проверьте их.";
+    refusal = u8"такой даты или времени не существует, проверьте их.";
     return std::nullopt;
   }
-  return Moment{daysFromCivil(*date) - daysFromCivil(*plan.startDate()), hour * 60 + minute};
+  return ChangeMoment{daysFromCivil(*date) - daysFromCivil(*plan.startDate()), hour * 60 + minute};
 }
-
-}  // namespace
 
 std::string changeCheckJson(const Plan& plan, std::string_view moment, std::string_view cut,
                             std::string_view days, Date today, unsigned minute) {
@@ -45,7 +36,9 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, std::stri
   if (!plan.made() || !plan.startDate()) {
     momentRefusal =
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.";
-  } else if (const auto at = readMoment(plan, moment, momentRefusal)) {
+  } else if (const auto at = readChangeMoment(plan, moment, momentRefusal); !at) {
+    momentRefusal = utf8::upperFirstLetter(momentRefusal);
+  } else {
     // Where the change takes over, found as the change itself finds it.
     std::vector<PlanPart> parts = plan.parts();
     if (auto refusal = addChange(parts, at->day, at->minute, "0", "1")) {
@@ -81,19 +74,14 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, std::stri
       }
     }
   }
-  std::string out = "{";
-  appendField(out, "moment", momentRefusal);
-  out += ',';
-  appendField(out, "cut", cutRefusal);
-  out += ',';
-  appendField(out, "days", daysRefusal);
-  out += ',';
-  appendField(out, "cutWarning", cutWarning);
-  out += ',';
-  appendField(out, "takeover", takeover);
-  out += ',';
-  appendField(out, "past", past);
-  return out + "}";
+  return JsonObject()
+      .text("moment", momentRefusal)
+      .text("cut", cutRefusal)
+      .text("days", daysRefusal)
+      .text("cutWarning", cutWarning)
+      .text("takeover", takeover)
+      .text("past", past)
+      .done();
 }
 
 }  // namespace taper

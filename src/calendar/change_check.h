@@ -3,6 +3,7 @@
 // which dose, whether its moment is already past).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,17 @@
 #include "calendar/plan.h"
 
 namespace taper {
+
+/// A change's moment: its calendar day from the plan's start date and its minute of that day.
+struct ChangeMoment {
+  long day;
+  unsigned minute;
+};
+
+/// "2027-02-01T10:15", as the change form's date and time give it (local), on the clock of the
+/// plan (with a date); or nothing, `refusal` saying why as a clause ("нужны и дата, и время, …").
+std::optional<ChangeMoment> readChangeMoment(const Plan& plan, std::string_view text,
+                                             std::u8string& refusal);
 
 /// What the change form's answers (`moment` "2027-02-01T10:15", the reduction and the days as
 /// typed) say of a change to the plan (with a date) at minute `minute` of `today`, as JSON:

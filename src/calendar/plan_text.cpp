@@ -108,75 +108,57 @@ long long startClock(const PlanPart& part) {
   return part.startDay * 1440LL + part.inputs.startHour * 60LL + part.inputs.startMinute;
 }
 
-void appendBool(std::string& out, std::string_view name, bool value) {
-  out += ",\"";
-  out += name;
-  out += value ? "\":true" : "\":false";
-}
-
 }  // namespace
 
 std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
   const PlanCalendar& calendar = plan.calendar();
-  std::string out = "{";
+  JsonObject out;
   if (!plan.startDate() || !calendar.complete() || calendar.minutes().empty()) {
-    return out + "\"part\":0,\"parts\":" + std::to_string(plan.parts().size()) + "}";
+    return out.number("part", 0)
+        .number("parts", static_cast<long long>(plan.parts().size()))
+        .done();
   }
   const long long clock = plan.clockOf(today, minute);
   const std::uint32_t next = calendar.halfFrom(clock);
   const bool over = next == calendar.minutes().size();
   const std::size_t part = over ? plan.parts().size() - 1 : plan.partOfHalf(next);
-  out += "\"part\":" + std::to_string(part + 1) +
-         ",\"parts\":" + std::to_string(plan.parts().size()) + ",";
+  out.number("part", static_cast<long long>(part + 1))
+      .number("parts", static_cast<long long>(plan.parts().size()));
   if (over) {
     // Every half past: how it ended is all there is to say, where the dose stopped first.
-    appendField(out, "dose", u8"");
-    out += ',';
-    appendField(out, "doseValue", u8"");
-    out += ',';
-    appendField(out, "pace", u8"");
-    out += ',';
-    appendField(out, "later", u8"");
-    out += ',';
-    appendField(out, "next",
-                calendarNowText(calendar, plan.summary(), *plan.startDate(), today, minute));
-    out += ',';
-    appendField(out, "end", u8"");
+    out.text("dose", u8"")
+        .text("doseValue", u8"")
+        .text("pace", u8"")
+        .text("later", u8"")
+        .text("next", calendarNowText(calendar, plan.summary(), *plan.startDate(), today, minute))
+        .text("end", u8"");
   } else {
     const std::u8string dose = doseText(calendar.doses()[next]);
-    appendField(out, "dose",
-                u8"Суточная доза на момент следующей половинки — " + dose + u8" табл.");
-    out += ',';
-    appendField(out, "doseValue", dose);
-    out += ',';
-    appendField(out, "pace", pacePhrase(plan, part, today.year));
-    out += ',';
     // A change still to come is said too: she is to know the pace will change.
     std::u8string later;
     if (part + 1 < plan.parts().size()) {
       later = u8"Затем темп изменится: с " + fullMoment(plan, plan.halvesOf(part + 1).first) +
               u8" — " + paceText(plan.parts()[part + 1]) + u8".";
     }
-    appendField(out, "later", later);
-    out += ',';
     const unsigned nextDay = calendar.dayOfHalf(next);
     const long days =
         static_cast<long>(nextDay) - (daysFromCivil(today) - daysFromCivil(*plan.startDate()));
-    appendField(out, "next",
-                u8"Следующая половинка — " +
-                    nextHalfWhen(plan.dateOf(nextDay), days, calendar.minutes()[next]) + u8".");
-    out += ',';
-    appendField(out, "end", comingEnd(plan));
+    out.text("dose", u8"Суточная доза на момент следующей половинки — " + dose + u8" табл.")
+        .text("doseValue", dose)
+        .text("pace", pacePhrase(plan, part, today.year))
+        .text("later", later)
+        .text("next", u8"Следующая половинка — " +
+                          nextHalfWhen(plan.dateOf(nextDay), days, calendar.minutes()[next]) +
+                          u8".")
+        .text("end", comingEnd(plan));
   }
-  appendBool(out, "begun", next > 0);
-  appendBool(out, "over", over);
-  out += ',';
   // A change still to come is said by `later`; one past, here.
   const bool allPast = plan.changed() && startClock(plan.parts().back()) <= clock;
-  appendField(out, "changed", allPast ? planChangedText(plan, clock) : u8"");
-  out += ',';
-  appendField(out, "startNote", planStartNote(plan, today, minute));
-  return out + "}";
+  return out.boolean("begun", next > 0)
+      .boolean("over", over)
+      .text("changed", allPast ? planChangedText(plan, clock) : u8"")
+      .text("startNote", planStartNote(plan, today, minute))
+      .done();
 }
 
 std::u8string planStartNote(const Plan& plan, Date today, unsigned minute) {
@@ -198,30 +180,13 @@ std::string planPartsJson(const Plan& plan) {
   for (std::size_t part = 0; part < plan.parts().size(); ++part) {
     const PlanPart& which = plan.parts()[part];
     if (part > 0) out += ',';
-    out += '{';
     const Date date = plan.dateOf(which.startDay);
     const auto [from, to, startDose, endDose, span] = partSpan(plan, part);
-    appendField(out, "heading",
-                u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" — " + span);
-    out += ',';
-    appendField(out, "span", span);
-    out += ',';
-    appendField(out, "from", from);
-    out += ',';
-    appendField(out, "to", to);
-    out += ',';
-    appendField(out, "startDose", startDose);
-    out += ',';
-    appendField(out, "endDose", endDose);
-    out += ',';
-    appendField(out, "pace", paceText(which));
-    out += ',';
-    appendField(out, "date", isoDate(date));
-    out += ",\"answers\":[";
     // As the console takes them: typed there, they give this part's table.txt.
+    std::string answers = "[";
     for (std::size_t index = 0; index < kQuestionCount; ++index) {
       const Question question = kQuestions[index];
-      if (index > 0) out += ',';
+      if (index > 0) answers += ',';
       std::u8string answer;
       if (const auto real = rowOf(question).real) {
         const auto exact = exactAnswerText(question, which.inputs.*real);
@@ -229,9 +194,20 @@ std::string planPartsJson(const Plan& plan) {
       } else {
         answer = answerText(question, which.inputs);
       }
-      appendJson(out, answer);
+      appendJson(answers, answer);
     }
-    out += "]}";
+    out += JsonObject()
+               .text("heading",
+                     u8"Часть " + decimalText(static_cast<long long>(part + 1)) + u8" — " + span)
+               .text("span", span)
+               .text("from", from)
+               .text("to", to)
+               .text("startDose", startDose)
+               .text("endDose", endDose)
+               .text("pace", paceText(which))
+               .text("date", isoDate(date))
+               .raw("answers", answers + "]")
+               .done();
   }
   return out + "]";
 }
