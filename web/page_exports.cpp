@@ -520,7 +520,7 @@ TAPER_EXPORT(taper_plan_facts) const char* taperPlanFacts() {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     if (out.size() > 1) out += ',';
-    taper::appendJson(out, {reinterpret_cast<const char8_t*>(line.data()), line.size()});
+    taper::appendJson(out, asText(line));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
   session.handed = out + "]";
