@@ -11,6 +11,7 @@
 
 #include "calendar/calendar_text.h"
 #include "engine/dialogue.h"
+#include "engine/plan_lookup.h"
 #include "engine/report.h"
 #include "test_util.h"
 
@@ -171,7 +172,8 @@ TEST(Chain, EventNamesAndMovedHalves) {
             std::to_string(names.partStarts[1] + 1) + "-a-b-c@taper");
   // The first part alone, as it was: its halves from the first change on are the moved ones.
   const std::vector<Half> alone = halvesOf(parts[0].inputs, 0);
-  const std::vector<MovedHalf> moved = movedHalves(parts, calendar, names, 14, 21);
+  const std::vector<MovedHalf> moved =
+      movedHalves(parts, calendar, names, 14, 21, [](const PlanPart&) { return std::string("?"); });
   std::vector<Half> firstChange;
   for (const MovedHalf& half : moved) {
     if (half.uid.ends_with("-a@taper")) {
@@ -222,6 +224,232 @@ TEST(Chain, RefusedChanges) {
     EXPECT_EQ(parts.size(), kept.size());
     EXPECT_EQ(parts.back().endClock, kept.back().endClock);
   }
+}
+
+// A plan ended by its days goes on from its last half, at the dose there; one whose dose ran
+// out has nothing to go on from.
+TEST(Chain, APlanEndedByItsDaysGoesOnFromItsLastHalf) {
+  constexpr TaperInputs kShort{1, 0, 8, 0, 0, 14};  // held for 14 days: the last half 13 at 20:00
+  const std::vector<Half> alone = halvesOf(kShort, 0);
+  for (const long day : {14L, 15L, 40L}) {
+    SCOPED_TRACE(day);
+    std::vector<PlanPart> parts{{kShort}};
+    ASSERT_FALSE(addChange(parts, day, 9 * 60, "0.125", "30"));
+    ASSERT_EQ(parts.size(), 2u);
+    const PlanPart& next = parts[1];
+    EXPECT_EQ(next.startDay * 1440LL + next.inputs.startHour * 60 + next.inputs.startMinute,
+              alone.back().clock);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(next.inputs.startDose), alone.back().doseBits);
+    Takeover at;
+    ASSERT_FALSE(findTakeover({{kShort}}, day, 9 * 60, at));
+    EXPECT_TRUE(at.afterEnd);
+  }
+  std::vector<PlanPart> usedUp{{{1, 0, 8, 0, 7, 30}}};
+  const auto refusal = addChange(usedUp, 10, 0, "0.125", "30");
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(testing::plain(refusal->text),
+            testing::plain(u8"начиная с этого времени в плане нет ни одной половинки."));
+}
+
+// A change held for weeks runs for as many calendar days, whatever the days with a half in
+// them: its last half is on the day of the last half before the weeks end.
+TEST(Chain, AChangeHeldForWeeksCountsCalendarDays) {
+  struct Case {
+    const char* name;
+    TaperInputs first;
+    long day;
+    unsigned minute;
+    const char* cut;
+    const char* weeks;
+  };
+  const Case cases[] = {
+      {"a hold of two weeks at 22:04", {1, 0, 10, 4, 0, 60}, 4, 20 * 60, "0", "2"},
+      {"halves two days apart", {0.25, 0, 8, 0, 0, 60}, 3, 0, "0", "2"},
+      {"halves days apart, falling", {0.4, 0, 8, 0, 0.01, 90}, 10, 0, "0.01", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PlanPart> parts{{c.first}};
+    ChangeAsked asked;
+    asked.cut = c.cut;
+    asked.weeks = c.weeks;
+    ASSERT_FALSE(addChange(parts, c.day, c.minute, asked));
+    const PlanPart& held = parts.back();
+    const long long start = held.inputs.startHour * 60LL + held.inputs.startMinute;
+    const long long end = start + std::stoll(c.weeks) * 7 * 1440;
+    const std::vector<Half> halves = halvesOf(held.inputs, 0);
+    ASSERT_FALSE(halves.empty());
+    long long lastBefore = -1;
+    TaperInputs endless = held.inputs;
+    endless.dayBudget = 10000;
+    for (const Half& half : halvesOf(endless, 0)) {
+      if (half.clock < end) lastBefore = half.clock;
+    }
+    EXPECT_EQ(halves.back().clock / 1440, lastBefore / 1440);
+  }
+  std::vector<PlanPart> parts{{kFirst}};
+  ChangeAsked tooLong;
+  tooLong.cut = "0";
+  tooLong.weeks = "53";
+  const auto refusal = addChange(parts, 14, 0, tooLong);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(testing::plain(std::u8string(refusal->answer) + u8"|" + refusal->text),
+            testing::plain(u8"недели|Нужно целое число от 1 до 52, например 2."));
+}
+
+// A cut by a share of the dose: each period a part falling by its share of the dose at its
+// first half over its weeks, the next from the first half at its end, until the floor; then one
+// part at the last period's pace to zero.
+TEST(Chain, ACutByAShareOfTheDose) {
+  struct Case {
+    const char* name;
+    TaperInputs first;
+    const char *pct, *every, *floor;
+  };
+  const Case cases[] = {
+      {"10 % every 4 weeks to a quarter", {1.5, 0, 8, 0, 0, 30}, "10", "4", "0.25"},
+      {"5 % every 2 weeks", {2, 3, 21, 0, 0, 30}, "5", "2", "0.5"},
+      {"50 % every week", {4, 0, 8, 0, 0, 30}, "50", "1", "0.25"},
+      {"7,5 % every 3 weeks", {1, 0, 9, 30, 0, 30}, "7,5", "3", "0.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PlanPart> parts{{c.first}};
+    ChangeAsked asked;
+    asked.pct = c.pct;
+    asked.every = c.every;
+    asked.floor = c.floor;
+    const auto refusal = addChange(parts, 7, 0, asked);
+    ASSERT_FALSE(refusal) << testing::plain(refusal->text);
+    ASSERT_GE(parts.size(), 3u);
+    TaperInputs read;
+    ASSERT_FALSE(acceptAnswer(Question::kReduction, c.pct, read));
+    const double pct = read.weeklyReduction;
+    const int every = std::stoi(c.every);
+    const double floor = std::stod(c.floor);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      SCOPED_TRACE(i);
+      const PlanPart& part = parts[i];
+      EXPECT_EQ(part.continues, i > 1);
+      // Its answers as the console takes them: the reduction's digits read back to the bit.
+      const auto cut = exactAnswerText(Question::kReduction, part.inputs.weeklyReduction);
+      ASSERT_TRUE(cut);
+      TaperInputs again;
+      ASSERT_FALSE(acceptAnswer(Question::kReduction, *cut, again));
+      EXPECT_EQ(again.weeklyReduction, part.inputs.weeklyReduction);
+      const bool last = i + 1 == parts.size();
+      const double share = part.inputs.startDose * pct / 100 / every;
+      if (!last) {
+        EXPECT_GT(part.inputs.startDose, floor);
+        EXPECT_NEAR(part.inputs.weeklyReduction, share, share * 1e-15);
+        // The next period from the first half at this one's weeks' end, at the dose there.
+        const long long end =
+            part.inputs.startHour * 60LL + part.inputs.startMinute + every * 7LL * 1440;
+        const HalfAt next = findHalfFrom(part.inputs, end, INT64_MAX);
+        ASSERT_EQ(next.end, LookupEnd::kFound);
+        EXPECT_EQ(part.endClock, next.clock);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parts[i + 1].inputs.startDose),
+                  std::bit_cast<std::uint64_t>(next.dose));
+        // (1 - N/100) of the dose a period before, less what it falls from the weeks' end to
+        // that half: at most one interval's worth.
+        const double nominal = part.inputs.startDose * (1 - pct / 100);
+        const double after = parts[i + 1].inputs.startDose;
+        const double slack = part.inputs.weeklyReduction * (720 / after) / 10080;
+        EXPECT_LE(after, nominal + 1e-12);
+        EXPECT_GE(after, nominal - slack - 1e-12);
+      } else {
+        EXPECT_LE(part.inputs.startDose, floor);
+        EXPECT_EQ(part.inputs.weeklyReduction, parts[i - 1].inputs.weeklyReduction);
+      }
+    }
+    PlanCalendar calendar;
+    const PlanSummary summary = recordChain(parts, calendar);
+    EXPECT_EQ(summary.end, ScheduleEnd::kDoseUsedUp);
+    for (std::size_t half = 1; half < calendar.doses().size(); ++half) {
+      ASSERT_LE(calendar.doses()[half], calendar.doses()[half - 1]) << half;
+    }
+  }
+}
+
+TEST(Chain, ACutByAShareRefused) {
+  struct Case {
+    const char *pct, *every, *floor;
+    const char8_t* refusal;
+  };
+  const Case cases[] = {
+      {"0.5", "4", "0.25", u8"процент|Нужно число от 1 до 50, например 10."},
+      {"51", "4", "0.25", u8"процент|Нужно число от 1 до 50, например 10."},
+      {"x", "4", "0.25", u8"процент|Нужно число, например 2 или 0.25."},
+      {"10", "0", "0.25", u8"недели|Нужно целое число от 1 до 12, например 4."},
+      {"10", "13", "0.25", u8"недели|Нужно целое число от 1 до 12, например 4."},
+      {"10", "4", "0", u8"порог|Нужно число больше 0, например 0.25."},
+      {"10", "4", "2",
+       u8"порог|Суточная доза на момент изменения (1.25 табл.) уже не больше этого "
+       u8"порога: укажите порог меньше или снижение в таблетках."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::plain(c.refusal));
+    std::vector<PlanPart> parts{{kFirst}};
+    ChangeAsked asked;
+    asked.pct = c.pct;
+    asked.every = c.every;
+    asked.floor = c.floor;
+    const auto refusal = addChange(parts, 7, 0, asked);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(testing::plain(std::u8string(refusal->answer) + u8"|" + refusal->text),
+              testing::plain(c.refusal));
+    EXPECT_EQ(parts.size(), 1u);
+  }
+}
+
+// A change within a cut by a share cuts the period it falls in and takes the later ones out;
+// the reminders of those are cancelled with the names they had.
+TEST(Chain, AChangeWithinACutByAShare) {
+  std::vector<PlanPart> parts{{{1.5, 0, 8, 0, 0, 30}}};
+  ChangeAsked share;
+  share.pct = "10";
+  share.every = "2";
+  share.floor = "0.25";
+  ASSERT_FALSE(addChange(parts, 7, 0, share));
+  const std::vector<PlanPart> before = parts;
+  ASSERT_GE(before.size(), 5u);
+  // In the third period.
+  const long day = before[3].startDay + 3;
+  ASSERT_FALSE(addChange(parts, day, 0, "0", "10"));
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_FALSE(parts[4].continues);
+  EXPECT_EQ(parts[4].replaced.size(), before.size() - 4);
+  EXPECT_EQ(parts[4].replacedEnd, before[3].endClock);
+  EXPECT_EQ(
+      parts[3].startDay * 1440 + parts[3].endClock,
+      parts[4].startDay * 1440LL + parts[4].inputs.startHour * 60 + parts[4].inputs.startMinute);
+
+  PlanCalendar calendar;
+  recordChain(parts, calendar);
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < parts.size(); ++i) keys.push_back("k" + std::to_string(i));
+  const EventNames names = chainEventNames(parts, calendar, keys);
+  const std::vector<MovedHalf> moved =
+      movedHalves(parts, calendar, names, 0, 10000,
+                  [](const PlanPart& part) { return "r" + std::to_string(part.startDay); });
+  // The plan as it stood: its halves from the change on, each named as it was there.
+  PlanCalendar old;
+  recordChain(before, old);
+  std::vector<std::string> oldKeys(keys.begin(), keys.begin() + 4);
+  for (std::size_t i = 4; i < before.size(); ++i)
+    oldKeys.push_back("r" + std::to_string(before[i].startDay));
+  const EventNames oldNames = chainEventNames(before, old, oldKeys);
+  const std::uint32_t from = names.partStarts[3];
+  std::vector<std::string> expected, got;
+  for (std::uint32_t half = from; half < old.minutes().size(); ++half) {
+    expected.push_back(oldNames.uid(half) + "@" + std::to_string(old.dayOfHalf(half)) + ":" +
+                       std::to_string(old.minutes()[half]));
+  }
+  for (const MovedHalf& half : moved) {
+    if (half.uid.find("-k3") == std::string::npos) continue;  // the first change's
+    got.push_back(half.uid + "@" + std::to_string(half.day) + ":" + std::to_string(half.minute));
+  }
+  EXPECT_EQ(got, expected);
 }
 
 // A dose the plan holds in all its bits is written with enough digits for the console to read

@@ -51,13 +51,22 @@ TEST(ChangeCheck, TheChangeFormByTheFirstFormsRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string said = changeCheckJson(plan, c.moment, c.cut, c.days, {2027, 1, 18}, 17 * 60);
+    ChangeAsked asked;
+    asked.cut = c.cut;
+    asked.days = c.days;
+    const std::string said = changeCheckJson(plan, c.moment, asked, {2027, 1, 18}, 17 * 60);
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
   // An answer the plan takes leaves nothing to say of it.
+  ChangeAsked fineAsked;
+  fineAsked.cut = "0,125";
+  fineAsked.days = "60";
   const std::string fine =
-      changeCheckJson(plan, "2027-01-18T17:00", "0,125", "60", {2027, 1, 18}, 17 * 60);
-  EXPECT_NE(fine.find(R"({"moment":"","cut":"","days":"","cutWarning":"")"), std::string::npos)
+      changeCheckJson(plan, "2027-01-18T17:00", fineAsked, {2027, 1, 18}, 17 * 60);
+  EXPECT_NE(
+      fine.find(
+          R"({"moment":"","cut":"","days":"","weeks":"","pct":"","every":"","floor":"","cutWarning":"")"),
+      std::string::npos)
       << fine;
 }
 

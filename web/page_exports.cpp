@@ -138,12 +138,14 @@ std::optional<std::uint32_t> nextHalf(int year, int month, int day, int minuteOf
 // The names of the events of the plan made last: each part's halves by the names of the parts
 // up to it, so that a half moved by a change of pace is never taken for the old one's event
 // (which a phone might keep, unchanged, under the same name).
+std::string partKey(const taper::PlanPart& part) {
+  return taper::planKey(part.inputs, session.plan.dateOf(part.startDay));
+}
+
 taper::EventNames eventNames() {
   const taper::Plan& plan = session.plan;
   std::vector<std::string> keys;
-  for (const taper::PlanPart& part : plan.parts()) {
-    keys.push_back(taper::planKey(part.inputs, plan.dateOf(part.startDay)));
-  }
+  for (const taper::PlanPart& part : plan.parts()) keys.push_back(partKey(part));
   taper::EventNames names = taper::chainEventNames(plan.parts(), plan.calendar(), keys);
   for (std::size_t part = 0; plan.changed() && part < plan.parts().size(); ++part) {
     const std::u8string note = taper::planPartNote(plan, part);
@@ -311,21 +313,17 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
   return session.handed.c_str();
 }
 
-/// The change of pace's form passed as form data ("change=2026-12-28T08:00&cut=0,125&days=90"),
-/// checked against the plan made last at the device's local day and minute given, as JSON
-/// (changeCheckJson).
+/// The change of pace's form passed as form data ("change=2026-12-28T08:00&cut=0,125&days=90",
+/// or with `weeks`, or `pct`, `every` and `floor`), checked against the plan made last at the
+/// device's local day and minute given, as JSON (changeCheckJson).
 TAPER_EXPORT(taper_check_change)
 const char* taperCheckChange(const char* typed, std::size_t length, int year, int month, int day,
                              int minuteOfDay) {
-  std::string moment, cut, days;
-  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
-    if (pair.name == "change") moment = pair.value;
-    if (pair.name == "cut") cut = pair.value;
-    if (pair.name == "days") days = pair.value;
-  }
+  std::string moment;
+  const taper::ChangeAsked asked = taper::readChangeAsked(passed(typed, length), moment);
   const auto today = deviceDay(year, month, day, minuteOfDay);
   if (!today) return nullptr;
-  session.handed = taper::changeCheckJson(session.plan, moment, cut, days, *today,
+  session.handed = taper::changeCheckJson(session.plan, moment, asked, *today,
                                           static_cast<unsigned>(minuteOfDay));
   return session.handed.c_str();
 }
@@ -342,22 +340,21 @@ TAPER_EXPORT(taper_to_zero) const char* taperToZero() {
 /// from that part's first half, as JSON like taper_to_zero's.
 TAPER_EXPORT(taper_change_to_zero)
 const char* taperChangeToZero(const char* typed, std::size_t length) {
-  std::string moment, cut;
-  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
-    if (pair.name == "change") moment = pair.value;
-    if (pair.name == "cut") cut = pair.value;
-  }
+  std::string moment;
+  const taper::ChangeAsked typedChange = taper::readChangeAsked(passed(typed, length), moment);
+  taper::ChangeAsked asked;
+  asked.cut = typedChange.cut;
+  asked.days = "1";
   std::u8string why;
   std::vector<taper::PlanPart> parts = session.plan.parts();
   bool answered = false;
   if (session.plan.made() && session.plan.startDate()) {
     if (const auto at = taper::readChangeMoment(session.plan, moment, why)) {
-      answered = !taper::addChange(parts, at->day, at->minute, cut, "1");
+      answered = !taper::addChange(parts, at->day, at->minute, asked);
     }
   }
   taper::TaperInputs inputs = parts.back().inputs;
-  return toZeroJson(
-      daysToZeroOf(inputs, answered && parts.size() > session.plan.parts().size(), why), why);
+  return toZeroJson(daysToZeroOf(inputs, answered, why), why);
 }
 
 /// What the address's fragment passed (without '#') says, as JSON (readPlanLinkJson).
@@ -422,23 +419,18 @@ TAPER_EXPORT(taper_make_plan) int taperMakePlan() {
 TAPER_EXPORT(taper_add_change)
 const char* taperAddChange(const char* typed, std::size_t length) {
   const std::u8string change =
-      u8"Изменение темпа " +
-      taper::decimalText(static_cast<long long>(session.plan.parts().size()));
+      u8"Изменение темпа " + taper::decimalText(static_cast<long long>(session.plan.changes() + 1));
   const std::u8string prefix = change + u8": ";
   if (!session.plan.made() || !session.plan.startDate()) {
     return handOut(
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
-  std::string moment, cut, days;
-  for (const taper::FormPair& pair : taper::readFormData(passed(typed, length))) {
-    if (pair.name == "change") moment = pair.value;
-    if (pair.name == "cut") cut = pair.value;
-    if (pair.name == "days") days = pair.value;
-  }
+  std::string moment;
+  const taper::ChangeAsked asked = taper::readChangeAsked(passed(typed, length), moment);
   std::u8string why;
   const auto at = taper::readChangeMoment(session.plan, moment, why);
   if (!at) return handOut(prefix + why);
-  const auto refusal = session.plan.addChange(at->day, at->minute, cut, days);
+  const auto refusal = session.plan.addChange(at->day, at->minute, asked);
   if (!refusal) return nullptr;
   // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.
   if (refusal->answer.empty()) return handOut(prefix + refusal->text);
@@ -640,7 +632,7 @@ const char* taperReminders(int weeks, const char* value, std::size_t length, int
   if (const auto day = taper::parseDate(from); day && session.plan.parts().size() > 1) {
     const long first = taper::daysFromCivil(*day) - taper::daysFromCivil(*session.plan.startDate());
     moved = taper::movedHalves(session.plan.parts(), session.plan.calendar(), names, first,
-                               first + long{weeks} * taper::kDaysPerWeek);
+                               first + long{weeks} * taper::kDaysPerWeek, partKey);
   }
   session.reminders = taper::makeReminders(session.plan.calendar(), *session.plan.startDate(), from,
                                            weeks, *stamp, names, pastBefore, moved);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,32 @@ struct PlanPart {
   /// day): the next part's first half is this part's half at that minute. LLONG_MAX for the
   /// last part.
   long long endClock = LLONG_MAX;
+  /// A later period of the cut by a share of the dose that the part before it begins, not a
+  /// change of its own.
+  bool continues = false;
+  /// Where the plan had more parts after the one this part takes over from (the later periods
+  /// of a cut by a share of the dose), those parts as they were, and where the part taken
+  /// over from then ended: what this change took out of the plan.
+  std::vector<PlanPart> replaced = {};
+  long long replacedEnd = LLONG_MAX;
 };
+
+/// A change of pace as typed, each answer by its name (the address's, without its number): a
+/// reduction of `cut` tablets a week for `days` days with a half or for `weeks` weeks; or a cut
+/// by `pct` % of the daily dose every `every` weeks down to `floor` tablets a day, then to zero.
+struct ChangeAsked {
+  std::string cut, days, weeks;
+  std::string pct, every, floor;
+  /// A cut by a share of the dose.
+  bool byShare() const { return !pct.empty() || !every.empty() || !floor.empty(); }
+};
+
+/// The limits of a cut by a share of the dose, and of a change held for weeks.
+inline constexpr int kLeastSharePercent = 1, kMostSharePercent = 50;
+inline constexpr int kMostShareWeeks = 12;
+inline constexpr int kMostChangeWeeks = 52;
+/// The most periods a cut by a share of the dose makes before its floor.
+inline constexpr int kMostSharePeriods = 1000;
 
 /// The most halves gone through to find the half a change takes over at.
 inline constexpr std::int64_t kMostHalvesToAChange = 8'000'000;
@@ -36,13 +62,33 @@ struct ChangeRefusal {
   std::u8string text;
 };
 
-/// Adds to `parts` (the first part at least) the part that takes over from the first half of
-/// the last part at minute `minute` of day `day` (from the first part's start day) or later,
-/// with the reduction and days typed as the console takes them. Why it cannot, where it
-/// cannot: no such half (the moment not after the last part's first half, or after its last
-/// half), or an answer refused.
+/// Adds to `parts` (the first part at least) the parts of change `asked` from the first half at
+/// minute `minute` of day `day` (from the first part's start day) or later: one part, or one for
+/// each period of a cut by a share of the dose. The moment must be after the first half of the
+/// last change (of the plan); the part in force then is cut there, the parts after it taken
+/// out. Where that part ended by its days before the moment, the change takes over at its last
+/// half. Why it cannot, where it cannot: no such half, or an answer refused.
+std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
+                                       const ChangeAsked& asked);
+/// A change to a reduction of `reductionText` for `daysText` days, as addChange takes it.
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        std::string_view reductionText, std::string_view daysText);
+
+/// The half a change at minute `minute` of day `day` takes over at, as addChange finds it:
+/// its part's index in `parts`, its clock (from the first part's start day), the dose there,
+/// and whether that part had ended by its days before the moment (the half is then its last);
+/// or why there is none.
+struct Takeover {
+  std::size_t part = 0;
+  long long clock = 0;
+  double dose = 0;
+  bool afterEnd = false;
+};
+std::optional<ChangeRefusal> findTakeover(const std::vector<PlanPart>& parts, long day,
+                                          unsigned minute, Takeover& found);
+
+/// The index of the first part of the last change of `parts` (0 for a plan never changed).
+std::size_t lastChangeStart(const std::vector<PlanPart>& parts);
 
 /// The names of the events of the plan made of `parts`, whose calendar is `calendar`: the first
 /// part's halves named `keys[0]`, each later part's by its own key after those before it's.
@@ -50,19 +96,22 @@ EventNames chainEventNames(const std::vector<PlanPart>& parts, const PlanCalenda
                            const std::vector<std::string>& keys);
 
 /// The events that the changes of `parts` moved, on days [firstDay, endDay) of the plan: the
-/// halves each part before a change would have had from where the change takes over, each
-/// with the name it had in the plan as it stood before that change.
+/// halves each part before a change would have had from where the change takes over, and those
+/// of the parts it took out, each with the name it had in the plan as it stood before that
+/// change (a part's own key by `keyOf`).
 std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
-                                   const EventNames& names, long firstDay, long endDay);
+                                   const EventNames& names, long firstDay, long endDay,
+                                   const std::function<std::string(const PlanPart&)>& keyOf);
 
 /// Keeps the halves of the plan made of `parts` in `calendar`, emptied first: each part's up
 /// to where the next takes over, and each change's day and minute. How the whole went: the
 /// last part's ending, and the halves, days and nights of all.
 PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calendar);
 
-/// Keeps in `calendar`, which holds the parts before it and no more, the halves of the last of
-/// `parts` (more than one), from the change that makes it, and lays the calendar out again.
-/// How the whole went, as recordChain says it.
-PlanSummary recordLastPart(const std::vector<PlanPart>& parts, PlanCalendar& calendar);
+/// Keeps in `calendar`, which holds the parts before part `first` (1 or more) and no more, the
+/// halves of the parts from `first` on, each from the change that makes it, and lays the
+/// calendar out again. How the whole went, as recordChain says it.
+PlanSummary recordPartsFrom(const std::vector<PlanPart>& parts, std::size_t first,
+                            PlanCalendar& calendar);
 
 }  // namespace taper

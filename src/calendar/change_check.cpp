@@ -8,6 +8,7 @@
 #include "calendar/chain.h"
 #include "engine/dialogue.h"
 #include "text/decimal_text.h"
+#include "text/form_data.h"
 #include "text/utf8.h"
 
 namespace taper {
@@ -30,38 +31,57 @@ std::optional<ChangeMoment> readChangeMoment(const Plan& plan, std::string_view 
   return ChangeMoment{daysFromCivil(*date) - daysFromCivil(*plan.startDate()), hour * 60 + minute};
 }
 
-std::string changeCheckJson(const Plan& plan, std::string_view moment, std::string_view cut,
-                            std::string_view days, Date today, unsigned minute) {
-  std::u8string momentRefusal, cutRefusal, daysRefusal, cutWarning, takeover, past;
+ChangeAsked readChangeAsked(std::string_view formData, std::string& moment) {
+  ChangeAsked asked;
+  for (const FormPair& pair : readFormData(formData)) {
+    for (auto [name, value] : {std::pair{"change", &moment},
+                               {"cut", &asked.cut},
+                               {"days", &asked.days},
+                               {"weeks", &asked.weeks},
+                               {"pct", &asked.pct},
+                               {"every", &asked.every},
+                               {"floor", &asked.floor}}) {
+      if (pair.name == name) *value = pair.value;
+    }
+  }
+  return asked;
+}
+
+std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
+                            Date today, unsigned minute) {
+  std::u8string momentRefusal, cutWarning, takeover, past;
+  // Each answer's refusal, by its name.
+  std::u8string cut, days, weeks, pct, every, floor;
   if (!plan.made() || !plan.startDate()) {
     momentRefusal =
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.";
   } else if (const auto at = readChangeMoment(plan, moment, momentRefusal); !at) {
     momentRefusal = utf8::upperFirstLetter(momentRefusal);
-  } else {
+  } else if (Takeover half; auto refusal = findTakeover(plan.parts(), at->day, at->minute, half)) {
     // Where the change takes over, found as the change itself finds it.
-    std::vector<PlanPart> parts = plan.parts();
-    if (auto refusal = addChange(parts, at->day, at->minute, "0", "1")) {
-      momentRefusal = utf8::upperFirstLetter(refusal->text);
+    momentRefusal = utf8::upperFirstLetter(refusal->text);
+  } else {
+    const auto day = static_cast<long>(half.clock / 1440);
+    const std::u8string when =
+        dateText(plan.dateOf(day)) + u8" в " + clockText(static_cast<unsigned>(half.clock % 1440));
+    const std::u8string dose = doseText(half.dose);
+    if (half.afterEnd) {
+      takeover = u8"План закончился " + when + u8": новый темп начнётся с этой последней половинки";
     } else {
-      const PlanPart& added = parts.back();
-      const long long clock =
-          added.startDay * 1440LL + added.inputs.startHour * 60LL + added.inputs.startMinute;
-      const std::u8string when = dateText(plan.dateOf(added.startDay)) + u8" в " +
-                                 clockText(static_cast<unsigned>(clock % 1440));
-      const std::u8string dose = doseText(added.inputs.startDose);
-      takeover = u8"Новый темп начнётся с половинки " + when +
-                 u8"; суточная доза на момент этой половинки — " + dose + u8" табл.";
-      if (clock < plan.clockOf(today, minute)) {
-        past = u8"Это время уже прошло: половинки с " + when +
-               u8" до настоящего момента будут пересчитаны по новому темпу.";
-      }
-      TaperInputs inputs = added.inputs;
-      if (auto refusal = acceptAnswer(Question::kReduction, cut, inputs)) {
-        cutRefusal = std::move(*refusal);
+      takeover = u8"Новый темп начнётся с половинки " + when;
+    }
+    takeover += u8"; суточная доза на момент этой половинки — " + dose + u8" табл.";
+    if (half.clock < plan.clockOf(today, minute)) {
+      past = u8"Это время уже прошло: половинки с " + when +
+             u8" до настоящего момента будут пересчитаны по новому темпу.";
+    }
+    if (!asked.byShare()) {
+      TaperInputs inputs;
+      inputs.startDose = half.dose;
+      if (auto refusal = acceptAnswer(Question::kReduction, asked.cut, inputs)) {
+        cut = std::move(*refusal);
       } else if (inputs.weeklyReduction < 0) {
-        cutRefusal =
-            u8"При изменении темпа доза не может расти: нужно число не меньше 0, например 0.125.";
+        cut = u8"При изменении темпа доза не может расти: нужно число не меньше 0, например 0.125.";
       } else if (inputs.weeklyReduction > 0 && inputs.weeklyReduction >= inputs.startDose) {
         // "125" for 0.125: the dose gone within the week.
         cutWarning =
@@ -69,15 +89,28 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, std::stri
             u8" табл.) не меньше суточной дозы на момент изменения (" + dose +
             u8" табл.), и доза дойдёт до нуля за первую же неделю. Проверьте, нет ли опечатки.";
       }
-      if (auto refusal = acceptAnswer(Question::kDays, days, inputs)) {
-        daysRefusal = std::move(*refusal);
-      }
+    }
+    // The rest as the change itself takes them: its refusal at the answer it names.
+    std::vector<PlanPart> parts = plan.parts();
+    ChangeAsked rest = asked;
+    if (!asked.byShare()) rest.cut.assign(1, '0');
+    if (auto refusal = addChange(parts, at->day, at->minute, rest)) {
+      const std::u8string_view name = refusal->answer;
+      std::u8string& field = name == u8"процент"  ? pct
+                             : name == u8"порог"  ? floor
+                             : name == u8"недели" ? (asked.byShare() ? every : weeks)
+                                                  : days;
+      field = std::move(refusal->text);
     }
   }
   return JsonObject()
       .text("moment", momentRefusal)
-      .text("cut", cutRefusal)
-      .text("days", daysRefusal)
+      .text("cut", cut)
+      .text("days", days)
+      .text("weeks", weeks)
+      .text("pct", pct)
+      .text("every", every)
+      .text("floor", floor)
       .text("cutWarning", cutWarning)
       .text("takeover", takeover)
       .text("past", past)

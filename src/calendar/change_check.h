@@ -23,12 +23,17 @@ struct ChangeMoment {
 std::optional<ChangeMoment> readChangeMoment(const Plan& plan, std::string_view text,
                                              std::u8string& refusal);
 
-/// What the change form's answers (`moment` "2027-02-01T10:15", the reduction and the days as
-/// typed) say of a change to the plan (with a date) at minute `minute` of `today`, as JSON:
-/// `moment`, `cut` and `days`, each with its `refusal` ('' for none); `cutWarning`, a likely
-/// typo ('' for none); `takeover`, the half the change takes over at and the dose there ('' where
-/// the moment is refused); `past`, said where that half is already past.
-std::string changeCheckJson(const Plan& plan, std::string_view moment, std::string_view cut,
-                            std::string_view days, Date today, unsigned minute);
+/// The change of pace in form data ("change=2027-02-01T10:15&cut=0,125&days=90", or `weeks` in
+/// place of `days`, or `pct`, `every` and `floor`): its answers, and its moment in `moment`.
+ChangeAsked readChangeAsked(std::string_view formData, std::string& moment);
+
+/// What the change form's answers (`moment` "2027-02-01T10:15" and the rest as typed) say of a
+/// change to the plan (with a date) at minute `minute` of `today`, as JSON: `moment` and each
+/// answer by its name (`cut`, `days`, `weeks`, `pct`, `every`, `floor`), each its `refusal` ('' for
+/// none); `cutWarning`, a likely typo ('' for none); `takeover`, the half the change takes over
+/// at and the dose there ('' where the moment is refused), said as the plan's end where the plan
+/// had ended by then; `past`, said where that half is already past.
+std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
+                            Date today, unsigned minute);
 
 }  // namespace taper

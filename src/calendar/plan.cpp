@@ -28,21 +28,36 @@ bool Plan::make(const TaperInputs& inputs, const std::optional<Date>& start, Rep
   return true;
 }
 
-std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
-                                             std::string_view reductionText,
-                                             std::string_view daysText) {
+std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute, const ChangeAsked& asked) {
   assert(made());
-  auto refusal = taper::addChange(parts_, day, minute, reductionText, daysText);
-  if (refusal) return refusal;
-  // The calendar as it is, up to the half the new part takes over at, then that part alone.
-  const PlanPart& added = parts_.back();
+  const bool whole = laidOut_ == parts_.size();
+  if (auto refusal = taper::addChange(parts_, day, minute, asked)) return refusal;
+  // The calendar as it is, up to the half the change takes over at, then its parts alone.
+  const std::size_t first = lastChangeStart(parts_);
+  const PlanPart& added = parts_[first];
   const long long from =
       added.startDay * 1440LL + added.inputs.startHour * 60LL + added.inputs.startMinute;
-  if (laidOut_ + 1 == parts_.size() && calendar_.cutFrom(from)) {
-    summary_ = recordLastPart(parts_, calendar_);
+  laidOut_ = 0;
+  if (whole && calendar_.cutFrom(from)) {
+    summary_ = recordPartsFrom(parts_, first, calendar_);
     laidOut_ = parts_.size();
   }
   return std::nullopt;
+}
+
+std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
+                                             std::string_view reductionText,
+                                             std::string_view daysText) {
+  ChangeAsked asked;
+  asked.cut = reductionText;
+  asked.days = daysText;
+  return addChange(day, minute, asked);
+}
+
+std::size_t Plan::changes() const {
+  return static_cast<std::size_t>(
+      std::count_if(parts_.begin() + (parts_.empty() ? 0 : 1), parts_.end(),
+                    [](const PlanPart& part) { return !part.continues; }));
 }
 
 void Plan::layOut() {

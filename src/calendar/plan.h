@@ -29,9 +29,10 @@ class Plan {
   /// `report` as its calendar is kept. False, and no plan, where the report failed.
   bool make(const TaperInputs& inputs, const std::optional<Date>& start, Report& report);
   /// A change of pace from the first half at minute `minute` of calendar day `day` (from the
-  /// start date) or later, as addChange takes it: the new part is added from the half it takes
-  /// over at, the parts before it left as they are; the calendar is the whole chain's once
-  /// layOut has run.
+  /// start date) or later, as addChange takes it: the new parts are added from the half they
+  /// take over at, the halves before it left as they are; the calendar is the whole chain's
+  /// once layOut has run.
+  std::optional<ChangeRefusal> addChange(long day, unsigned minute, const ChangeAsked& asked);
   std::optional<ChangeRefusal> addChange(long day, unsigned minute, std::string_view reductionText,
                                          std::string_view daysText);
   /// Lays out the calendar of the whole chain, once its changes are added.
@@ -39,6 +40,8 @@ class Plan {
 
   bool made() const { return !parts_.empty(); }
   bool changed() const { return parts_.size() > 1; }
+  /// The changes of pace made: a cut by a share of the dose is one, whatever its parts.
+  std::size_t changes() const;
   const std::vector<PlanPart>& parts() const { return parts_; }
   const std::optional<Date>& startDate() const { return startDate_; }
   const PlanCalendar& calendar() const { return calendar_; }

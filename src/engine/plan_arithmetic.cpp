@@ -27,5 +27,11 @@ std::uint64_t truncatedHalfUpSum(double a, double b) {
   return truncateToInteger(add(add(toExtended(a), toExtended(b)), toExtended(0.5)));
 }
 
+double shareReduction(double dose, double percent, int weeks) {
+  assert(weeks > 0);
+  const Extended share = divide(multiply(toExtended(dose), toExtended(percent)), toExtended(100.0));
+  return toDouble(divide(share, toExtended(static_cast<double>(weeks))));
+}
+
 }  // namespace exact
 }  // namespace taper

@@ -48,6 +48,11 @@ TAPER_COLD double reducedDose(double dose, double interval, double reduction);
 /// 0 to below 2^31.
 TAPER_COLD std::uint64_t truncatedHalfUpSum(double a, double b);
 
+/// The weekly reduction that takes `percent` % of `dose` off in `weeks` weeks:
+/// ((dose · percent) / 100) / weeks, each step rounded to 64 bits, the quotient then to double.
+/// Once for each period of a cut by a share of the dose: no fast path.
+double shareReduction(double dose, double percent, int weeks);
+
 }  // namespace exact
 
 namespace double_detail {

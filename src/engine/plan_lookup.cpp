@@ -55,14 +55,27 @@ class Lookout {
 
 HalfAt findHalfFrom(const TaperInputs& inputs, long long clock, std::int64_t maxHalves) {
   HalfAt at;
+  // The last half seen, where the plan's days end it first.
+  long long lastClock = -1;
+  double lastDose = 0;
   Lookout lookout(maxHalves, [&](long long halfClock, double dose) {
-    if (halfClock < clock) return false;
+    if (halfClock < clock) {
+      lastClock = halfClock;
+      lastDose = dose;
+      return false;
+    }
     at.clock = halfClock;
     at.dose = dose;
     return true;
   });
-  schedule_loop::runPlan(inputs, lookout);
+  const PlanSummary summary = schedule_loop::runPlan(inputs, lookout);
   at.end = lookout.end();
+  if (at.end == LookupEnd::kPlanEnded && summary.end == ScheduleEnd::kDaysUsedUp &&
+      lastClock >= 0) {
+    at.daysUsedUp = true;
+    at.clock = lastClock;
+    at.dose = lastDose;
+  }
   return at;
 }
 
@@ -79,6 +92,25 @@ DaysToZero daysToZero(const TaperInputs& inputs, std::int64_t maxHalves) {
     return {LookupEnd::kPlanEnded, 0};
   }
   return {LookupEnd::kFound, static_cast<int>(lookout.daysTurned() + 1)};
+}
+
+DaysToZero daysBefore(const TaperInputs& inputs, long long clock, std::int64_t maxHalves) {
+  TaperInputs endless = inputs;
+  endless.dayBudget = INT_MAX;
+  long long lastDay = -1;
+  long long days = 0;
+  Lookout lookout(maxHalves, [&](long long halfClock, double) {
+    if (halfClock >= clock) return true;
+    if (halfClock / schedule_loop::kMinutesPerDay != lastDay) {
+      lastDay = halfClock / schedule_loop::kMinutesPerDay;
+      ++days;
+    }
+    return false;
+  });
+  schedule_loop::runPlan(endless, lookout);
+  if (lookout.end() == LookupEnd::kTooLong) return {LookupEnd::kTooLong, 0};
+  if (days == 0 || days >= INT_MAX) return {LookupEnd::kPlanEnded, 0};
+  return {LookupEnd::kFound, static_cast<int>(days)};
 }
 
 }  // namespace taper

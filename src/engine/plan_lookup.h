@@ -22,6 +22,8 @@ struct HalfAt {
   LookupEnd end = LookupEnd::kPlanEnded;
   long long clock = 0;  ///< minutes from midnight of the start day
   double dose = 0;
+  /// kPlanEnded by the plan's days: `clock` and `dose` are then its last half's.
+  bool daysUsedUp = false;
 };
 
 /// The first half of the plan of `inputs` at minute `clock` of its clock or later, going
@@ -36,5 +38,11 @@ struct DaysToZero {
   int days = 0;
 };
 DaysToZero daysToZero(const TaperInputs& inputs, std::int64_t maxHalves);
+
+/// The day count that makes the plan of `inputs` hold every half it has before minute `clock`
+/// of its clock (its days not counted), counted as the days question counts them: the days
+/// with such a half. Its last day is then held whole: the halves of that day after `clock`
+/// too. Found (1 or more) only where a half comes before `clock` within `maxHalves` halves.
+DaysToZero daysBefore(const TaperInputs& inputs, long long clock, std::int64_t maxHalves);
 
 }  // namespace taper

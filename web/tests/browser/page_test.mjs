@@ -688,7 +688,10 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
       true, null],
     ['a change before the first half', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-14T07:00&cut1=0.5&days1=3',
       false, null, 'План не составлен. Изменение темпа 1: время изменения должно быть позже первой половинки плана.'],
+    // A plan ended by its days goes on from its last half; one whose dose ran out, not.
     ['a change after the last half', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-20T07:00&cut1=0.5&days1=3',
+      true, null],
+    ['a change after the dose ran out', '#dose=1&date=2026-12-14&hour=8&min=0&cut=7&days=30&change1=2026-12-20T07:00&cut1=0.5&days1=3',
       false, null, 'План не составлен. Изменение темпа 1: начиная с этого времени в плане нет ни одной половинки.'],
     ['changes out of order', '#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T12:00&cut1=0.5&days1=3' +
       '&change2=2026-12-15T00:00&cut2=0.5&days2=3', false, null,
