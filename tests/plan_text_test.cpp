@@ -88,22 +88,31 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   EXPECT_NE(after.find("Все половинки плана уже прошли"), std::string::npos) << after;
 }
 
-// A changed plan whose days ran out before its dose goes on by a change of pace at its last
-// half, never by more days for its first part: that would lose its changes.
-TEST(PlanText, AChainStoppedShortGoesOnByAChange) {
+// A plan whose days ran out before its dose goes on by a change of pace at its last half,
+// never by more days for its first part: that would lose its changes. "Продолжить" is offered
+// with that half's moment and the pace it had.
+TEST(PlanText, APlanStoppedShortGoesOnByAChange) {
   const Plan plan = planOf({kHoldThenSlower.front()});
   const std::string before = nowOf(plan, {2027, 1, 25}, 12 * 60);
-  EXPECT_NE(before.find("Чтобы продлить план, нажмите «Изменить темп» и укажите время этой "
-                        "последней половинки (31 января 2027, 22:04)."),
+  EXPECT_NE(before.find("Чтобы продлить план, нажмите «Продолжить»: новый темп начнётся с этой "
+                        "последней половинки."),
             std::string::npos)
+      << before;
+  EXPECT_NE(before.find(R"("goesOn":"2027-01-31T22:04","goesOnCut":"0")"), std::string::npos)
       << before;
   const std::string after = nowOf(plan, {2027, 2, 4}, 2 * 60);
   EXPECT_NE(after.find("План закончился, а доза до нуля не дошла"), std::string::npos) << after;
-  EXPECT_NE(after.find("Чтобы продлить план, нажмите «Изменить темп» и укажите время этой "
-                       "последней половинки."),
+  EXPECT_NE(after.find("Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: новый темп "
+                       "начнётся с этой последней половинки."),
             std::string::npos)
       << after;
+  EXPECT_NE(after.find(R"("goesOn":"2027-01-31T22:04")"), std::string::npos) << after;
   EXPECT_EQ(after.find("До нуля"), std::string::npos) << after;
+  // A plan whose dose runs out has nothing to go on from.
+  const Plan toZero = planOf(kHoldThenSlower);
+  ASSERT_EQ(toZero.summary().end, ScheduleEnd::kDoseUsedUp);
+  const std::string ended = nowOf(toZero, {2027, 1, 25}, 12 * 60);
+  EXPECT_NE(ended.find(R"("goesOn":"","goesOnCut":"")"), std::string::npos) << ended;
 }
 
 // Each change adds its part from the half it takes over at, the parts before it left as they

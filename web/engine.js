@@ -82,12 +82,12 @@ export class Engine {
   }
 
   // The fragment (with '#') of the answers and the changes typed: `fields` as checkForm's, and
-  // `changes` as { change, cut, days } each.
+  // `changes` as PaceChange each, every answer numbered after its change.
   /** @returns {import('./types.js').LinkWritten} */
   writeLink(fields, changes) {
     const typed = { ...fields };
-    changes.forEach(({ change, cut, days }, index) => {
-      Object.assign(typed, { [`change${index + 1}`]: change, [`cut${index + 1}`]: cut, [`days${index + 1}`]: days });
+    changes.forEach((change, index) => {
+      for (const [key, value] of Object.entries(change)) typed[`${key}${index + 1}`] = value;
     });
     return this.json(this.calls.taper_write_link(...this.pass(formData(typed))));
   }
@@ -124,19 +124,22 @@ export class Engine {
   // Changes the pace of the plan made last (with a date) from the first half at or after
   // `change` ("2026-12-28T08:00", local), to the reduction and days typed: null when done,
   // else why not. makeChain then lays out the whole plan.
-  addChange(change, cut, days) {
-    return this.text(this.calls.taper_add_change(...this.pass(formData({ change, cut, days }))));
+  /** @param {import('./types.js').PaceChange} change */
+  addChange(change) {
+    return this.text(this.calls.taper_add_change(...this.pass(formData(change))));
   }
 
   // The change of pace's form checked against the plan made last, at `now`, before the change.
   /** @returns {import('./types.js').ChangeCheck} */
-  checkChange(change, cut, days, now) {
-    return this.json(this.calls.taper_check_change(...this.pass(formData({ change, cut, days })), ...localMoment(now)));
+  /** @param {import('./types.js').PaceChange} change */
+  checkChange(change, now) {
+    return this.json(this.calls.taper_check_change(...this.pass(formData(change)), ...localMoment(now)));
   }
 
   /** @returns {import('./types.js').ToZero} "До нуля" for the part the change form would make */
-  changeToZero(change, cut) {
-    return this.json(this.calls.taper_change_to_zero(...this.pass(formData({ change, cut }))));
+  /** @param {import('./types.js').PaceChange} change */
+  changeToZero(change) {
+    return this.json(this.calls.taper_change_to_zero(...this.pass(formData(change))));
   }
 
   // Lays out the calendar of the plan made of its parts; the facts of the whole then, the end
@@ -149,6 +152,11 @@ export class Engine {
   // How many parts the plan made last has: 1, and one more for each change of pace.
   partCount() {
     return this.calls.taper_parts();
+  }
+
+  // The first part the last change made: the parts before it are as they were before it.
+  partsKept() {
+    return this.calls.taper_last_change_part();
   }
 
   // The bytes of part `part`'s table.txt, as the console writes it from that part's answers;

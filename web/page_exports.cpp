@@ -449,8 +449,15 @@ TAPER_EXPORT(taper_make_chain) void taperMakeChain(int year, int month, int day,
   session.facts.assign(text.begin(), text.end());
 }
 
-/// How many parts the plan made last has: 1, and one more for each change of pace.
+/// How many parts the plan made last has: 1, and one more for each change of pace (or for each
+/// period of a cut by a share of the dose).
 TAPER_EXPORT(taper_parts) int taperParts() { return static_cast<int>(session.plan.parts().size()); }
+
+/// The first part of the plan made last that its last change made: those before it are as they
+/// were before that change (0 for a plan never changed).
+TAPER_EXPORT(taper_last_change_part) int taperLastChangePart() {
+  return session.plan.made() ? static_cast<int>(taper::lastChangeStart(session.plan.parts())) : 0;
+}
 
 /// Writes part `part` (0, 1, ...) of the plan made last as the console writes it from that
 /// part's answers: 1 when done (taper_plan_block and the rest give its bytes), -1 when too

@@ -46,6 +46,8 @@
  * @property {boolean} [over]
  * @property {string} [startNote]  what the start date's field says; '' from its day on
  * @property {string} [changed]    when the pace last changed, or will; '' for one part
+ * @property {string} [goesOn]     the last half of a plan ended by its days ("2027-01-31T22:04"), for "Продолжить"; '' for none
+ * @property {string} [goesOnCut]  the pace in force there, as the change form takes it
  */
 
 /**
@@ -157,6 +159,10 @@
  * @property {string} moment
  * @property {string} cut
  * @property {string} days
+ * @property {string} weeks
+ * @property {string} pct
+ * @property {string} every
+ * @property {string} floor
  * @property {string} cutWarning
  * @property {string} takeover
  * @property {string} past
@@ -168,8 +174,9 @@
  */
 
 /**
- * A change of pace as typed.
- * @typedef {{ change: string, cut: string, days: string }} PaceChange
+ * A change of pace as typed: from when, then a reduction for days or for weeks, or a share of
+ * the dose every so many weeks down to a floor.
+ * @typedef {{ change: string, cut?: string, days?: string, weeks?: string, pct?: string, every?: string, floor?: string }} PaceChange
  */
 
 

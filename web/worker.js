@@ -89,17 +89,25 @@ function planFor(fields, changes, now, shownLines) {
   }
   // Each change of pace not yet in it: a part of its own, whose file is the console's for its
   // answers. A change refused leaves the plan as it was before it.
-  for (const [index, { change, cut, days }] of changes.entries()) {
+  // A change may cut the parts of one before it (a cut by a share of the dose, a period each)
+  // and add several: those from the first it kept on are made again.
+  for (const [index, change] of changes.entries()) {
     if (index < held.changes.length) continue;
-    const refusal = engine.addChange(change, cut, days);
+    const refusal = engine.addChange(change);
     if (refusal !== null) return { refusal, changeRefused: true };
-    const blocks = engine.partBlocks(index + 1);
-    if (blocks === null) {
-      held = null; // the engine holds a part whose file is not kept: the next plan anew
-      return { refusal: engine.planRefusal() };
+    const parts = engine.partCount();
+    const kept = engine.partsKept();
+    held.files.length = kept;
+    held.heads.length = kept;
+    for (let part = kept; part < parts; ++part) {
+      const blocks = engine.partBlocks(part);
+      if (blocks === null) {
+        held = null; // the engine holds a part whose file is not kept: the next plan anew
+        return { refusal: engine.planRefusal() };
+      }
+      held.files.push(new Blob(blocks, { type: 'text/plain' }));
+      held.heads.push(head(blocks, shownLines));
     }
-    held.files.push(new Blob(blocks, { type: 'text/plain' }));
-    held.heads.push(head(blocks, shownLines));
     held.changes.push(paces[index]);
   }
   return { held };
@@ -183,11 +191,9 @@ function answerForm(question) {
     engine.checkForm(question.fields, question.now);
     send({ ask, toZero: engine.toZero() });
   } else if (question.kind === 'change') {
-    const { change, cut, days } = question.change;
-    send({ ask, changeCheck: engine.checkChange(change, cut, days, question.now) });
+    send({ ask, changeCheck: engine.checkChange(question.change, question.now) });
   } else if (question.kind === 'changeToZero') {
-    const { change, cut } = question.change;
-    send({ ask, toZero: engine.changeToZero(change, cut) });
+    send({ ask, toZero: engine.changeToZero(question.change) });
   } else if (question.kind === 'link') {
     send({ ask, link: engine.readLink(question.fragment) });
   }

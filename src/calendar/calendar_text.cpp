@@ -128,10 +128,11 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
   return out;
 }
 
-// A changed plan goes on by a change of pace from its last half: made longer from its first
-// day, it would lose its changes.
+// A plan with a date goes on by a change of pace from its last half: made longer from its
+// first day, a changed one would lose its changes.
 constexpr std::u8string_view kGoOnByAChange =
-    u8"Чтобы продлить план, нажмите «Изменить темп» и укажите время этой последней половинки.";
+    u8"Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: новый темп начнётся с этой "
+    u8"последней половинки.";
 
 }  // namespace
 
@@ -250,14 +251,8 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
            u8"Последняя половинка плана — " +
            lastHalf + u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
            u8" табл. " +
-           (!calendar.changes().empty()
-                ? std::u8string(kGoOnByAChange)
-                : u8"Чтобы продолжить, составьте план на большее число дней" +
-                      // Only a plan with a date has reminders to speak of.
-                      std::u8string(startDate ? u8": если напоминания уже добавлены в телефон, "
-                                                u8"напоминания нового плана обновят их, а не "
-                                                u8"добавят второй раз."
-                                              : u8"."));
+           (startDate ? std::u8string(kGoOnByAChange)
+                      : std::u8string(u8"Чтобы продолжить, составьте план на большее число дней."));
   }
   return u8"Дальше план не рассчитан: он обрезан. Последняя половинка плана — " + lastHalf + u8".";
 }
@@ -288,13 +283,7 @@ std::u8string calendarNowText(const PlanCalendar& calendar, const PlanSummary& s
     if (summary.end == ScheduleEnd::kDaysUsedUp) {
       return u8"План закончился, а доза до нуля не дошла: последняя половинка была " + lastHalf +
              u8", суточная доза к тому времени — " + doseText(calendar.doses().back()) +
-             u8" табл. " +
-             (!calendar.changes().empty()
-                  ? std::u8string(kGoOnByAChange)
-                  : u8"Чтобы продолжить, составьте план на большее число дней: кнопка «До нуля» у "
-                    u8"вопроса «" +
-                        std::u8string(rowOf(Question::kDays).label) +
-                        u8"» подставит нужное число.");
+             u8" табл. " + std::u8string(kGoOnByAChange);
     }
     if (summary.end != ScheduleEnd::kDoseUsedUp) {
       return u8"План сокращён из-за технического ограничения, и доза до нуля не дошла: последняя "

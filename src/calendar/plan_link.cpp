@@ -2,6 +2,7 @@
 #include "calendar/plan_link.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,6 +19,11 @@ namespace taper {
 namespace {
 
 constexpr std::string_view kDateField = "start-date";
+
+// A change's answers, numbered in the link, in the order written: from when; a reduction for
+// days or for weeks; or a share of the dose every so many weeks down to a floor.
+constexpr std::array<std::string_view, 7> kChangeKeys = {"change", "cut",   "days", "weeks",
+                                                         "pct",    "every", "floor"};
 
 std::u8string asText(std::string_view bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -94,22 +100,27 @@ std::string readPlanLinkJson(std::string_view fragment) {
     return out + ",\"tooLong\":true,\"make\":false,\"fields\":{},\"said\":{},\"changes\":[]}";
   }
   const LinkData given(fragment);
-  // The changes of pace: change1, cut1, days1, then change2 ..., each whole, none skipped.
-  struct Typed {
-    std::string change, cut, days;
+  // The changes of pace: change1, cut1, days1 (or weeks1; or pct1, every1, floor1), then
+  // change2 ..., each whole, none skipped. Only the answers given are handed on.
+  std::vector<std::vector<std::pair<std::string_view, std::string>>> changes;
+  const auto hasChange = [&](std::size_t n) {
+    return std::any_of(kChangeKeys.begin(), kChangeKeys.end(),
+                       [&](std::string_view key) { return given.has(numbered(key, n)); });
   };
-  std::vector<Typed> changes;
-  for (std::size_t n = 1; given.has(numbered("change", n)) || given.has(numbered("cut", n)) ||
-                          given.has(numbered("days", n));
-       ++n) {
-    changes.push_back({given.get(numbered("change", n)), given.get(numbered("cut", n)),
-                       given.get(numbered("days", n))});
+  for (std::size_t n = 1; hasChange(n); ++n) {
+    auto& change = changes.emplace_back();
+    for (std::string_view key : kChangeKeys) {
+      if (key == "change" || given.has(numbered(key, n))) {
+        change.emplace_back(key, given.get(numbered(key, n)));
+      }
+    }
   }
   const auto known = [&](std::string_view key) {
     if (key == "date" || isQuestionKey(key)) return true;
     for (std::size_t n = 1; n <= changes.size(); ++n) {
-      if (key == numbered("change", n) || key == numbered("cut", n) || key == numbered("days", n))
-        return true;
+      for (std::string_view name : kChangeKeys) {
+        if (key == numbered(name, n)) return true;
+      }
     }
     return false;
   };
@@ -174,8 +185,15 @@ std::string readPlanLinkJson(std::string_view fragment) {
     }
     whole = whole && weekday;
   }
-  whole = whole && std::all_of(changes.begin(), changes.end(), [](const Typed& change) {
-            return !change.change.empty() && !change.cut.empty() && !change.days.empty();
+  whole = whole && std::all_of(changes.begin(), changes.end(), [](const auto& change) {
+            std::string answered;
+            for (const auto& [key, value] : change) {
+              if (value.empty()) return false;
+              answered += std::string(key) + ' ';
+            }
+            // One kind of change, all its answers.
+            return answered == "change cut days " || answered == "change cut weeks " ||
+                   answered == "change pct every floor ";
           });
   const bool make = whole && !dateRefusal;
 
@@ -191,13 +209,9 @@ std::string readPlanLinkJson(std::string_view fragment) {
   out += "},\"changes\":[";
   for (std::size_t n = 0; n < changes.size(); ++n) {
     if (n > 0) out += ',';
-    out += '{';
-    appendField(out, "change", asText(changes[n].change));
-    out += ',';
-    appendField(out, "cut", asText(changes[n].cut));
-    out += ',';
-    appendField(out, "days", asText(changes[n].days));
-    out += '}';
+    JsonObject change;
+    for (const auto& [key, value] : changes[n]) change.text(key, asText(value));
+    out += change.done();
   }
   out += "],\"said\":{";
   if (!make) {
@@ -239,11 +253,14 @@ std::string writePlanLink(std::string_view typed) {
       add(key, given.get(key));
     }
   }
-  // Then each change of pace, in order: from when, and its reduction and days.
+  // Then each change of pace, in order: from when, and its answers.
   for (std::size_t n = 1; given.has(numbered("change", n)); ++n) {
     add(numbered("change", n), given.get(numbered("change", n)), true);
-    add(numbered("cut", n), given.get(numbered("cut", n)));
-    add(numbered("days", n), given.get(numbered("days", n)));
+    for (std::string_view key : kChangeKeys) {
+      if (key != "change" && given.has(numbered(key, n))) {
+        add(numbered(key, n), given.get(numbered(key, n)));
+      }
+    }
   }
   return out;
 }

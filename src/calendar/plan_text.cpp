@@ -67,11 +67,9 @@ std::u8string comingEnd(const Plan& plan) {
       return u8"Доза дойдёт до нуля: последняя половинка — " + when + u8".";
     case ScheduleEnd::kDaysUsedUp:
       return u8"План рассчитан до последней половинки " + when +
-             u8". На момент этой половинки суточная доза — " + dose + u8" табл., а не ноль. " +
-             (plan.changed() ? u8"Чтобы продлить план, нажмите «Изменить темп» и укажите время "
-                               u8"этой последней половинки (" +
-                                   fullMoment(plan, last) + u8")."
-                             : u8"Чтобы продлить план, составьте его на большее число дней.");
+             u8". На момент этой половинки суточная доза — " + dose +
+             u8" табл., а не ноль. Чтобы продлить план, нажмите «Продолжить»: новый темп начнётся "
+             u8"с этой последней половинки.";
     default:
       return u8"План сокращён из-за технического ограничения: последняя половинка — " + when +
              u8", суточная доза на момент этой половинки — " + dose + u8" табл.";
@@ -152,6 +150,17 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
                           u8".")
         .text("end", comingEnd(plan));
   }
+  // A plan ended by its days goes on from its last half, at the pace it had there.
+  std::u8string goesOn, goesOnCut;
+  if (plan.summary().end == ScheduleEnd::kDaysUsedUp) {
+    const auto last = static_cast<std::uint32_t>(calendar.minutes().size() - 1);
+    const Date day = plan.dateOf(static_cast<long>(calendar.dayOfHalf(last)));
+    goesOn = isoDate(day) + u8"T" + clockText(calendar.minutes()[last]);
+    const auto cut =
+        exactAnswerText(Question::kReduction, plan.parts().back().inputs.weeklyReduction);
+    if (cut) goesOnCut.assign(cut->begin(), cut->end());
+  }
+  out.text("goesOn", goesOn).text("goesOnCut", goesOnCut);
   // A change still to come is said by `later`; one past, here.
   const bool allPast = plan.changed() && startClock(plan.parts().back()) <= clock;
   return out.boolean("begun", next > 0)

@@ -326,8 +326,10 @@ for (const name of (await readdir(goldenDir)).sort()) {
     answers.forEach((typed, index) => form.accept(index, typed));
     form.setStartDate(date);
     if (!engine.makePlan().made) return { refusal: 'no plan' };
-    for (const [change, cut, days] of changes) {
-      const refusal = engine.addChange(change, cut, days);
+    for (const typed of changes) {
+      // [moment, cut, days] as the form of tablets a week types it, or a change by its keys.
+      const change = Array.isArray(typed) ? { change: typed[0], cut: typed[1], days: typed[2] } : typed;
+      const refusal = engine.addChange(change);
       if (refusal !== null) return { refusal };
     }
     const files = Array.from({ length: engine.partCount() }, (_, part) => joinedBytes(engine.partBlocks(part)));
@@ -458,7 +460,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   // part, and so the plan, at zero; none for a hold.
   for (const [moment, cut] of [['2026-12-28T09:00', '0,125'], ['2027-01-05T20:00', '0.5'], ['2026-12-21T08:00', '1']]) {
     chain(first, '2026-12-14', []);
-    const { days, refusal } = engine.changeToZero(moment, cut);
+    const { days, refusal } = engine.changeToZero({ change: moment, cut });
     const endsAtZero = (count) => chain(first, '2026-12-14', [[moment, cut, String(count)]]).refusal === null &&
       engine.calendarNotes(new Date(2000, 0, 1)).end.startsWith('Доза дойдёт до нуля');
     if (days === 0 || !endsAtZero(days) || (days > 1 && endsAtZero(days - 1))) {
@@ -466,7 +468,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
     }
   }
   chain(first, '2026-12-14', []);
-  const hold = engine.changeToZero('2026-12-28T09:00', '0');
+  const hold = engine.changeToZero({ change: '2026-12-28T09:00', cut: '0' });
   if (hold.days !== 0 || hold.refusal !== 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.') {
     fail('change to zero for a hold', JSON.stringify(hold));
   }

@@ -152,7 +152,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
     ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => form.accept(index, typed));
     form.setStartDate('2026-12-14');
     engine.makePlan();
-    for (const [change, cut, days] of changes) engine.addChange(change, cut, days);
+    for (const [change, cut, days] of changes) engine.addChange({ change, cut, days });
     if (changes.length > 0) engine.makeChain(new Date());
     const made = engine.reminders('2026-12-21', 2, now);
     const path = join(workDir, name);
