@@ -123,8 +123,44 @@ function bringBack() {
   $('pace').open = true;
 }
 
-// The change of pace as typed in its form.
-const paceTyped = () => ({ change: `${$('pace-from').value}T${$('pace-at').value}`, cut: $('pace-cut').value.trim(), days: $('pace-days').value.trim() });
+// The change of pace as typed in its form: a reduction for days or for weeks, or a share of
+// the dose every so many weeks down to a floor, by the keys of its address.
+/** @returns {import('../types.js').PaceChange} */
+function paceTyped() {
+  const change = `${$('pace-from').value}T${$('pace-at').value}`;
+  const typed = (id) => $(id).value.trim();
+  if ($('pace-by-share').checked) return { change, pct: typed('pace-pct'), every: typed('pace-every'), floor: typed('pace-floor') };
+  return { change, cut: typed('pace-cut'), [$('pace-unit').value === 'weeks' ? 'weeks' : 'days']: typed('pace-days') };
+}
+// Each answer of the change form: its field, and the key the engine names its refusal by.
+const kPaceAnswers = [['pace-cut', 'cut'], ['pace-days', 'days'], ['pace-days', 'weeks'], ['pace-pct', 'pct'], ['pace-every', 'every'], ['pace-floor', 'floor']];
+const paceFields = () => ['pace-from', 'pace-at', 'pace-cut', 'pace-days', 'pace-pct', 'pace-every', 'pace-floor'].map((id) => $(id));
+
+// The change form shows the answers of the kind of change chosen.
+function showPaceKind() {
+  const share = $('pace-by-share').checked;
+  $('pace-tablets').hidden = share;
+  $('pace-share').hidden = !share;
+  $('pace-to-zero').hidden = $('pace-unit').value === 'weeks';
+}
+
+// "Продолжить": the plan ended by its days goes on from its last half, at the pace it had there,
+// for the days she gives (or "До нуля").
+function goOn() {
+  const now = state.calendar?.now;
+  if (!now?.goesOn) return;
+  $('pace').open = true;
+  $('pace-by-tablets').checked = true;
+  $('pace-unit').value = 'days';
+  showPaceKind();
+  [$('pace-from').value, $('pace-at').value] = now.goesOn.split('T');
+  state.paceEdited = true;
+  $('pace-cut').value = now.goesOnCut ?? '';
+  $('pace-days').value = '';
+  $('pace-days-note').textContent = '';
+  $('pace-days').focus();
+  checkPace();
+}
 let paceChecks = 0; // only the last check asked is shown
 
 // The change form's answers checked by the first form's rules as they are typed, against the
@@ -139,12 +175,11 @@ async function checkPace(asked = false) {
   const shown = (id) => asked || state.paceTouched.has(id);
   const refusals = [
     { text: changeCheck.moment, fields: [$('pace-from'), $('pace-at')] },
-    { text: shown('pace-cut') ? changeCheck.cut : '', fields: [$('pace-cut')] },
-    { text: shown('pace-days') ? changeCheck.days : '', fields: [$('pace-days')] },
+    ...kPaceAnswers.map(([id, key]) => ({ text: shown(id) ? changeCheck[key] : '', fields: [$(id)] })),
   ];
   const refused = refusals.find(({ text }) => text !== '');
   if (refused !== undefined) showError('pace', refused.text, refused.fields);
-  else showError('pace', '', [$('pace-from'), $('pace-at'), $('pace-cut'), $('pace-days')]);
+  else showError('pace', '', paceFields());
   $('pace-warning').textContent = shown('pace-cut') ? changeCheck.cutWarning : '';
   $('pace-note').textContent = [changeCheck.past, changeCheck.takeover].filter((text) => text !== '').join(' ');
   return changeCheck;
@@ -191,7 +226,7 @@ async function changePace() {
   }
   const typed = paceTyped();
   const checked = await checkPace(true);
-  if (checked === null || checked.moment !== '' || checked.cut !== '' || checked.days !== '') return;
+  if (checked === null || checked.moment !== '' || kPaceAnswers.some(([, key]) => checked[key] !== '')) return;
   // Meanwhile the plan may have gone, or its answers been edited, or the change retyped.
   if (state.calendar === null || state.busy || JSON.stringify(paceTyped()) !== JSON.stringify(typed)) return;
   if (state.kept) {
@@ -407,13 +442,21 @@ async function start() {
   $('remind-save').addEventListener('click', saveReminders);
   // Fields she has set are hers; until then they follow the clock (see showNow).
   for (const id of ['pace-from', 'pace-at']) $(id).addEventListener('input', () => { state.paceEdited = true; });
-  for (const id of ['pace-from', 'pace-at', 'pace-cut', 'pace-days']) {
+  for (const id of ['pace-from', 'pace-at', 'pace-cut', 'pace-days', 'pace-pct', 'pace-every', 'pace-floor']) {
     $(id).addEventListener('input', () => {
       if ($(id).value.trim() !== '') state.paceTouched.add(id);
       $('pace-days-note').textContent = '';
       checkPace();
     });
   }
+  for (const id of ['pace-by-tablets', 'pace-by-share', 'pace-unit']) {
+    $(id).addEventListener('change', () => {
+      showPaceKind();
+      $('pace-days-note').textContent = '';
+      checkPace();
+    });
+  }
+  $('now-go-on').addEventListener('click', goOn);
   $('pace').addEventListener('toggle', () => {
     if ($('pace').open) checkPace();
   });

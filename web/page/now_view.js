@@ -21,6 +21,7 @@ export function showStanding(now) {
     'now-changed': now.changed ?? '',
     'now-copy': state.copyChanged ? said('copyChanged') : '',
   };
+  $('now-go-on').hidden = !now.goesOn;
   for (const [id, text] of Object.entries(texts)) {
     // Set only when it changes: a screen reader would say it again each time.
     if ($(id).textContent !== text) $(id).textContent = text;

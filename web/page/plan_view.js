@@ -128,12 +128,18 @@ export function showPlan(plan) {
     $('pace-note').textContent = '';
     $('pace-days-note').textContent = '';
     [$('pace-from').value, $('pace-at').value] = localMinute(new Date()).split('T');
-    $('pace-cut').value = '';
-    $('pace-days').value = '';
+    for (const id of ['pace-cut', 'pace-days', 'pace-pct', 'pace-every']) $(id).value = '';
+    $('pace-floor').value = '0.25';
+    $('pace-by-tablets').checked = true;
+    $('pace-unit').value = 'days';
+    $('pace-tablets').hidden = false;
+    $('pace-share').hidden = true;
+    $('pace-to-zero').hidden = false;
   }
   $('pace').open ||= state.paceRefusal !== '';
   const when = [$('pace-from'), $('pace-at')];
-  showError('pace', state.paceRefusal, state.paceRefusal === '' ? [...when, $('pace-cut'), $('pace-days')] : when);
+  const answers = ['pace-cut', 'pace-days', 'pace-pct', 'pace-every', 'pace-floor'].map((id) => $(id));
+  showError('pace', state.paceRefusal, state.paceRefusal === '' ? [...when, ...answers] : when);
   state.paceRefusal = '';
   $('result').hidden = false;
   const fromAddress = state.fromAddress;
