@@ -480,7 +480,9 @@ try {
     // An answer of the plan under way edited: warned, with the dose now and the remade plan's.
     await page.clear('#cut');
     await page.type('#cut', '0.5');
-    await page.waitFor(() => document.getElementById('remake-text').textContent.includes('По новому плану'));
+    // The check of "0.5" itself, not of "0" or "0." typed on the way.
+    await page.waitFor(() => document.getElementById('remake-text').textContent.includes('По новому плану') &&
+      !document.getElementById('answers').hasAttribute('aria-busy'));
     const warned = await page.run(() => ({
       shown: !document.getElementById('remake-warning').hidden,
       text: document.getElementById('remake-text').textContent,
@@ -738,6 +740,90 @@ try {
       checkNoTrouble('a taper lived with the page', await page.run(kTrouble));
       await page.close();
     }
+  }
+
+  // 5c. The hold of that taper ended on 31 January at 22:04; on 1 February "Продолжить" is
+  // offered, and "0.125 from now" goes on from the hold's last half, said so before it is made.
+  // Then a cut by a share of the dose made with the form opens the same from its address.
+  {
+    const held = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14';
+    const openAt = async (at, hash) => {
+      const page = await open(kPhone);
+      await page.run((at, hash) => {
+        const real = Date;
+        const offset = new real(at).getTime() - real.now();
+        globalThis.Date = class extends real {
+          constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+          static now() { return real.now() + offset; }
+        };
+        location.hash = hash;
+      }, at, hash);
+      await page.waitFor(() => !document.getElementById('now-box').hidden && !document.getElementById('parts').hidden);
+      return page;
+    };
+    // Run in the page, which takes no script from a string.
+    const rows = () => [...document.querySelectorAll('#parts-rows tr')].map((row) => row.textContent);
+    const page = await openAt('2027-02-01T10:00:00', held);
+    const offered = await page.run(() => ({
+      goOn: !document.getElementById('now-go-on').hidden, next: document.getElementById('now-next').textContent,
+    }));
+    check('after the hold ended: "Продолжить" offered where the plan is said to have ended',
+      offered.goOn && offered.next.startsWith('План закончился, а доза до нуля не дошла'), JSON.stringify(offered));
+    await page.run(() => {
+      document.getElementById('pace').open = true;
+      for (const [id, value] of [['pace-cut', '0,125'], ['pace-days', '60']]) {
+        document.getElementById(id).value = value;
+        document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    });
+    await page.waitFor(() => document.getElementById('pace-note').textContent.includes('План закончился'));
+    const note = await page.run(() => document.getElementById('pace-note').textContent);
+    check('"0.125 from now" after the hold: the form says it goes on from the last half',
+      note.includes('План закончился 31 января 2027 в 22:04: новый темп начнётся с этой последней половинки; ' +
+        'суточная доза на момент этой половинки — 0.99 табл.'), note);
+    await page.click('#pace-apply');
+    await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
+    const went = { rows: await page.run(rows), hash: await page.run(() => location.hash) };
+    check('"0.125 from now" after the hold: a part from the hold\'s last half',
+      went.rows[2].includes('31 января 2027, 22:04') && went.rows[2].includes('0.125') &&
+        went.hash === `${held}&change2=2027-02-01T10:00&cut2=0,125&days2=60`, JSON.stringify(went));
+    await page.close();
+
+    // "Продолжить": the change form from the last half, at the pace there, the days to give.
+    const fresh = await openAt('2027-02-01T10:00:00', held);
+    await fresh.click('#now-go-on');
+    await fresh.waitFor(() => document.getElementById('pace').open);
+    const filled = await fresh.run(() => ({
+      from: document.getElementById('pace-from').value, at: document.getElementById('pace-at').value,
+      cut: document.getElementById('pace-cut').value, focused: document.activeElement?.id,
+    }));
+    check('"Продолжить": the change form from the last half, at its pace', filled.from === '2027-01-31' &&
+      filled.at === '22:04' && filled.cut === '0' && filled.focused === 'pace-days', JSON.stringify(filled));
+    // A cut by 10 % of the dose every 4 weeks down to a quarter, from now.
+    await fresh.run(() => {
+      document.getElementById('pace-by-share').click();
+      for (const [id, value] of [['pace-from', '2027-02-01'], ['pace-at', '10:00'], ['pace-pct', '10'], ['pace-every', '4']]) {
+        document.getElementById(id).value = value;
+        document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    });
+    await fresh.waitFor(() => document.getElementById('pace-error').textContent === '' &&
+      document.getElementById('pace-note').textContent !== '');
+    await fresh.click('#pace-apply');
+    await fresh.waitFor(() => location.hash.includes('pct2='));
+    await fresh.waitFor(() => document.querySelectorAll('#parts-rows tr').length > 4);
+    const byForm = { rows: await fresh.run(rows), hash: await fresh.run(() => location.hash) };
+    check('a cut by a share of the dose: its rule in the address, a part a period',
+      byForm.hash === `${held}&change2=2027-02-01T10:00&pct2=10&every2=4&floor2=0.25` && byForm.rows.length > 4,
+      JSON.stringify(byForm));
+    await fresh.close();
+    const linked = await openAt('2027-02-01T10:00:00', byForm.hash);
+    await linked.waitFor(() => document.querySelectorAll('#parts-rows tr').length > 4);
+    const byLink = await linked.run(rows);
+    check('a cut by a share of the dose: the same chain from its address', JSON.stringify(byLink) === JSON.stringify(byForm.rows),
+      JSON.stringify(byLink));
+    checkNoTrouble('a plan that goes on, cut by a share', await linked.run(kTrouble));
+    await linked.close();
   }
 
   // 6. Large print: at 320 px with the text at 200 %, and at 180 px, nothing of the form or the
