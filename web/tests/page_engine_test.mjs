@@ -442,6 +442,68 @@ for (const name of (await readdir(goldenDir)).sort()) {
       }
     }
   }
+  // A cut by a share of the dose: each period's part the console's for its answers, falling by
+  // its share of the dose at its first half over its weeks; the next period's dose the one at
+  // the first half at the weeks' end, to that part's printed digits; the dose never rising; the
+  // last part at the last period's pace, to zero. A change held for weeks: calendar days.
+  const shares = [
+    ['10 % every 4 weeks from 1.5 to a quarter', ['1.5', '1', '8', '0', '0', '30'], '10', '4', '0.25'],
+    ['5 % every 2 weeks', ['2', '4', '21', '0', '0', '30'], '5', '2', '0,5'],
+    ['50 % every week', ['4', '1', '8', '0', '0', '30'], '50', '1', '0.25'],
+  ];
+  for (const [name, answers, pct, every, floor] of shares) {
+    const made = chain(answers, '2026-12-14', [{ change: '2026-12-21T07:00', pct, every, floor }]);
+    if (made.refusal !== null) {
+      fail(`share ${name}`, made.refusal);
+      continue;
+    }
+    const periods = made.parts.slice(1);
+    if (periods.length < 3) fail(`share ${name}`, `${made.parts.length} parts`);
+    if (!made.facts[0].includes('доза дойдёт до нуля')) fail(`share ${name}`, made.facts[0]);
+    standing(`share ${name}`, made, '2026-12-14');
+    const doses = [];
+    for (const [index, part] of made.parts.entries()) {
+      const want = await consoleFile(part.answers, `share-${name}-${index + 1}`);
+      if (!want.equals(made.files[index])) fail(`share ${name}, part ${index + 1}`, `not the console's for ${part.answers}`);
+      doses.push(Number(part.answers[0]));
+    }
+    const share = Number(pct) / 100;
+    const least = Number(floor.replace(',', '.'));
+    for (const [index, part] of periods.entries()) {
+      const [dose, , hour, minute, cut] = part.answers.map(Number);
+      const where = `share ${name}, period ${index + 1}`;
+      if (index > 0 && dose > doses[index]) fail(where, 'a higher dose');
+      if (index + 1 === periods.length) {
+        if (dose > least || cut !== Number(periods[index - 1].answers[4])) fail(where, `the last: ${part.answers}`);
+        continue;
+      }
+      if (!(dose > least) || Math.abs(cut - (dose * share) / Number(every)) > cut * 1e-12) fail(where, `${part.answers}`);
+      // The next period's dose: this part's at its first half at the weeks' end, as printed.
+      const { halves } = chainHalves([part], [made.files[index + 1]], part.date);
+      const end = hour * 60 + minute + Number(every) * 7 * 1440;
+      const at = halves.find((half) => half.clock >= end);
+      const next = Number(periods[index + 1].answers[0]);
+      if (at === undefined || at.dose !== Number(next.toFixed(6))) fail(where, `next ${next}, at the weeks' end ${JSON.stringify(at)}`);
+    }
+  }
+  {
+    // A hold of 2 weeks at 0.3 tablets (a half every 40 hours): 14 calendar days, not 14 with a half.
+    const made = chain(['0.3', '1', '8', '0', '0', '30'], '2026-12-14', [{ change: '2026-12-21T00:00', cut: '0', weeks: '2' }]);
+    const { halves } = chainHalves(made.parts ?? [], made.files ?? [], '2026-12-14');
+    const held = halves.filter((half) => half.part === 2);
+    const span = held.length > 0 ? held[held.length - 1].clock - held[0].clock : -1;
+    if (made.refusal !== null || !(span < 14 * 1440 && span >= 14 * 1440 - 2400)) fail('a hold of 2 weeks', `${made.refusal} ${span}`);
+  }
+  for (const [change, refusal] of [
+    [{ pct: '60', every: '4', floor: '0.25' }, 'Изменение темпа 1, процент: нужно число от 1 до 50, например 10.'],
+    [{ pct: '0,5', every: '4', floor: '0.25' }, 'Изменение темпа 1, процент: нужно число от 1 до 50, например 10.'],
+    [{ pct: '10', every: '13', floor: '0.25' }, 'Изменение темпа 1, недели: нужно целое число от 1 до 12, например 4.'],
+    [{ pct: '10', every: '4', floor: '5' }, 'Изменение темпа 1, порог: суточная доза на момент изменения (1.24 табл.) уже не больше этого порога: укажите порог меньше или снижение в таблетках.'],
+    [{ cut: '0', weeks: '0' }, 'Изменение темпа 1, недели: нужно целое число от 1 до 52, например 2.'],
+  ]) {
+    const made = chain(first, '2026-12-14', [{ change: '2026-12-21T07:00', ...change }]);
+    if (made.refusal !== refusal) fail(`share refused ${JSON.stringify(change)}`, `${made.refusal}`);
+  }
   // The live events of a changed plan after the change are named apart from the unchanged
   // plan's: a phone would keep an old event under the same name, at its old time. (The old ones
   // are in the file cancelled: reminders_test.mjs reads them with the parser.)
