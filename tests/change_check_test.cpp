@@ -70,5 +70,50 @@ TEST(ChangeCheck, TheChangeFormByTheFirstFormsRules) {
       << fine;
 }
 
+// Each kind of change refused at its own answer, by its key; a moment after the plan ended by
+// its days said as its end, from its last half.
+TEST(ChangeCheck, EachKindAtItsAnswers) {
+  const Plan plan = firstPart();
+  const auto check = [&](const char* typed) {
+    std::string moment;
+    const ChangeAsked asked = readChangeAsked(typed, moment);
+    return changeCheckJson(plan, moment, asked, {2027, 1, 18}, 17 * 60);
+  };
+  struct Case {
+    const char* typed;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"change=2027-01-18T17:00&cut=0&weeks=60", R"("weeks":"Нужно целое число от 1 до 52)"},
+      {"change=2027-01-18T17:00&cut=0&weeks=2", R"("days":"","weeks":"","pct":"")"},
+      {"change=2027-01-18T17:00&pct=70&every=4&floor=0.25", R"("pct":"Нужно число от 1 до 50)"},
+      {"change=2027-01-18T17:00&pct=10&every=20&floor=0.25",
+       R"("every":"Нужно целое число от 1 до 12)"},
+      {"change=2027-01-18T17:00&pct=10&every=4&floor=x", R"("floor":"Нужно число)"},
+      {"change=2027-01-18T17:00&pct=10&every=4&floor=0.25",
+       R"("pct":"","every":"","floor":"","cutWarning":"")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string said = check(c.typed);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+  // The first part of 36 days ends on 8 February at its last half; a change after it goes on
+  // from there.
+  Plan ended = firstPart();
+  ASSERT_FALSE(ended.addChange(14, 17 * 60, "0", "14"));
+  std::string moment;
+  const ChangeAsked asked = readChangeAsked("change=2027-02-01T10:00&cut=0.125&days=60", moment);
+  const std::string after = changeCheckJson(ended, moment, asked, {2027, 2, 1}, 10 * 60);
+  EXPECT_NE(after.find(R"("takeover":"План закончился 31 января 2027 в 22:04: новый темп начнётся )"
+                       R"(с этой последней половинки; суточная доза на момент этой половинки — )"
+                       R"(0.99 табл.")"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(after.find(R"("past":"Это время уже прошло: половинки с 31 января 2027 в 22:04)"),
+            std::string::npos)
+      << after;
+}
+
 }  // namespace
 }  // namespace taper

@@ -63,6 +63,28 @@ TEST(PlanLink, LinksSavedAtEveryReleaseOpenTheirPlans) {
       {"a change without its days",
        "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5",
        false, "в ссылке не хватает ответов"},
+      // Changes for weeks and by a share of the dose: only the answers given handed on.
+      {"a change for weeks",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0&"
+       "weeks1=2",
+       true, R"("changes":[{"change":"2026-12-15T00:00","cut":"0","weeks":"2"}])"},
+      {"a cut by a share of the dose",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=7,5&"
+       "every1=4&floor1=0.25",
+       true,
+       R"("changes":[{"change":"2026-12-15T00:00","pct":"7,5","every":"4","floor":"0.25"}])"},
+      {"a share without its floor",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=10&"
+       "every1=4",
+       false, "в ссылке не хватает ответов"},
+      {"a change of two kinds at once",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&"
+       "days1=3&pct1=10&every1=4&floor1=0.25",
+       false, "в ссылке не хватает ответов или в них ошибка"},
+      {"days and weeks at once",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&"
+       "days1=3&weeks1=2",
+       false, "в ссылке не хватает ответов или в них ошибка"},
       {"longer than any plan", std::string(kLongestLink + 1, '1'), false,
        "ссылка слишком длинная (знаков после #: 16\u00a0385, а в ссылке на план их не бывает "
        "больше 16\u00a0384)"},
@@ -83,6 +105,11 @@ TEST(PlanLink, WrittenAsThePageAlwaysWroteIt) {
                           "2026-12-15T00%3A00&cut1=0%2C5&days1=3"),
             "#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1="
             "0,5&days1=3");
+  EXPECT_EQ(writePlanLink("dose=2&weekday=&hour=8&min=0&cut=0.25&days=3&date=2026-12-14&change1="
+                          "2026-12-15T00%3A00&cut1=0&weeks1=2&change2=2027-01-04T08%3A00&floor2=0"
+                          "%2C25&pct2=+10+&every2=4"),
+            "#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1="
+            "0&weeks1=2&change2=2027-01-04T08:00&pct2=10&every2=4&floor2=0,25");
   EXPECT_EQ(writePlanLink("dose=1.5%20%D1%82%D0%B0%D0%B1&weekday=1&hour=8&min=0&cut=1&days=1"),
             "#dose=1.5%20%D1%82%D0%B0%D0%B1&weekday=1&hour=8&min=0&cut=1&days=1");
 }
