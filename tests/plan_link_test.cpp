@@ -71,8 +71,7 @@ TEST(PlanLink, LinksSavedAtEveryReleaseOpenTheirPlans) {
       {"a cut by a share of the dose",
        "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=7,5&"
        "every1=4&floor1=0.25",
-       true,
-       R"("changes":[{"change":"2026-12-15T00:00","pct":"7,5","every":"4","floor":"0.25"}])"},
+       true, R"("changes":[{"change":"2026-12-15T00:00","pct":"7,5","every":"4","floor":"0.25"}])"},
       {"a share without its floor",
        "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=10&"
        "every1=4",

@@ -132,14 +132,14 @@ export class Engine {
   // The change of pace's form checked against the plan made last, at `now`, before the change.
   /** @returns {import('./types.js').ChangeCheck} */
   /** @param {import('./types.js').PaceChange} change */
-  checkChange(change, now) {
-    return this.json(this.calls.taper_check_change(...this.pass(formData(change)), ...localMoment(now)));
+  checkChange(change, now, replacing = false) {
+    return this.json(this.calls.taper_check_change(...this.pass(formData(change)), replacing ? 1 : 0, ...localMoment(now)));
   }
 
   /** @returns {import('./types.js').ToZero} "До нуля" for the part the change form would make */
   /** @param {import('./types.js').PaceChange} change */
-  changeToZero(change) {
-    return this.json(this.calls.taper_change_to_zero(...this.pass(formData(change))));
+  changeToZero(change, replacing = false) {
+    return this.json(this.calls.taper_change_to_zero(...this.pass(formData(change)), replacing ? 1 : 0));
   }
 
   // Lays out the calendar of the plan made of its parts; the facts of the whole then, the end

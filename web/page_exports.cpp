@@ -317,14 +317,14 @@ const char* taperCheckForm(const char* typed, std::size_t length, int year, int 
 /// or with `weeks`, or `pct`, `every` and `floor`), checked against the plan made last at the
 /// device's local day and minute given, as JSON (changeCheckJson).
 TAPER_EXPORT(taper_check_change)
-const char* taperCheckChange(const char* typed, std::size_t length, int year, int month, int day,
-                             int minuteOfDay) {
+const char* taperCheckChange(const char* typed, std::size_t length, int replacing, int year,
+                             int month, int day, int minuteOfDay) {
   std::string moment;
   const taper::ChangeAsked asked = taper::readChangeAsked(passed(typed, length), moment);
   const auto today = deviceDay(year, month, day, minuteOfDay);
   if (!today) return nullptr;
   session.handed = taper::changeCheckJson(session.plan, moment, asked, *today,
-                                          static_cast<unsigned>(minuteOfDay));
+                                          static_cast<unsigned>(minuteOfDay), replacing != 0);
   return session.handed.c_str();
 }
 
@@ -339,14 +339,16 @@ TAPER_EXPORT(taper_to_zero) const char* taperToZero() {
 /// the change would make from the plan made last: counted as the days question counts them,
 /// from that part's first half, as JSON like taper_to_zero's.
 TAPER_EXPORT(taper_change_to_zero)
-const char* taperChangeToZero(const char* typed, std::size_t length) {
+const char* taperChangeToZero(const char* typed, std::size_t length, int replacing) {
   std::string moment;
   const taper::ChangeAsked typedChange = taper::readChangeAsked(passed(typed, length), moment);
   taper::ChangeAsked asked;
   asked.cut = typedChange.cut;
   asked.days = "1";
   std::u8string why;
-  std::vector<taper::PlanPart> parts = session.plan.parts();
+  std::vector<taper::PlanPart> parts = session.plan.made() && replacing != 0
+                                           ? taper::withoutLastChange(session.plan.parts())
+                                           : session.plan.parts();
   bool answered = false;
   if (session.plan.made() && session.plan.startDate()) {
     if (const auto at = taper::readChangeMoment(session.plan, moment, why)) {

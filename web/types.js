@@ -213,8 +213,8 @@
  * @typedef {{ kind: 'check', fields: FormFields, now: Date }} CheckQuestion
  * @typedef {{ kind: 'toZero', fields: FormFields, now: Date }} ToZeroQuestion
  * @typedef {{ kind: 'link', fragment: string }} LinkQuestion
- * @typedef {{ kind: 'change', change: PaceChange, now: Date }} ChangeQuestion  of the plan the worker holds
- * @typedef {{ kind: 'changeToZero', change: PaceChange }} ChangeToZeroQuestion  "До нуля" of its part
+ * @typedef {{ kind: 'change', change: PaceChange, now: Date, replacing: boolean }} ChangeQuestion  of the plan the worker holds (before its last change, where replacing it)
+ * @typedef {{ kind: 'changeToZero', change: PaceChange, replacing: boolean }} ChangeToZeroQuestion  "До нуля" of its part
  * @typedef {TextsQuestion | CheckQuestion | ToZeroQuestion | LinkQuestion | ChangeQuestion | ChangeToZeroQuestion} FormQuestion
  * @typedef {FormQuestion & { ask: number }} EngineQuestion
  * @typedef {StartEngine | PlanRequest | EngineQuestion | (Question & Asked)} ToWorker

@@ -191,9 +191,9 @@ function answerForm(question) {
     engine.checkForm(question.fields, question.now);
     send({ ask, toZero: engine.toZero() });
   } else if (question.kind === 'change') {
-    send({ ask, changeCheck: engine.checkChange(question.change, question.now) });
+    send({ ask, changeCheck: engine.checkChange(question.change, question.now, question.replacing) });
   } else if (question.kind === 'changeToZero') {
-    send({ ask, toZero: engine.changeToZero(question.change) });
+    send({ ask, toZero: engine.changeToZero(question.change, question.replacing) });
   } else if (question.kind === 'link') {
     send({ ask, link: engine.readLink(question.fragment) });
   }

@@ -147,6 +147,16 @@ std::size_t lastChangeStart(const std::vector<PlanPart>& parts) {
   return first;
 }
 
+std::vector<PlanPart> withoutLastChange(const std::vector<PlanPart>& parts) {
+  const std::size_t first = lastChangeStart(parts);
+  if (first == 0) return parts;
+  std::vector<PlanPart> before(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(first));
+  const PlanPart& change = parts[first];
+  before.back().endClock = change.replacedEnd;
+  before.insert(before.end(), change.replaced.begin(), change.replaced.end());
+  return before;
+}
+
 std::optional<ChangeRefusal> findTakeover(const std::vector<PlanPart>& parts, long day,
                                           unsigned minute, Takeover& found) {
   assert(!parts.empty());

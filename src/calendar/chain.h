@@ -90,6 +90,10 @@ std::optional<ChangeRefusal> findTakeover(const std::vector<PlanPart>& parts, lo
 /// The index of the first part of the last change of `parts` (0 for a plan never changed).
 std::size_t lastChangeStart(const std::vector<PlanPart>& parts);
 
+/// The parts as they were before the last change of `parts`: the part it cut as it ended then,
+/// and the parts it took out back in place.
+std::vector<PlanPart> withoutLastChange(const std::vector<PlanPart>& parts);
+
 /// The names of the events of the plan made of `parts`, whose calendar is `calendar`: the first
 /// part's halves named `keys[0]`, each later part's by its own key after those before it's.
 EventNames chainEventNames(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,

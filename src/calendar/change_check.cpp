@@ -48,7 +48,9 @@ ChangeAsked readChangeAsked(std::string_view formData, std::string& moment) {
 }
 
 std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
-                            Date today, unsigned minute) {
+                            Date today, unsigned minute, bool replacing) {
+  const std::vector<PlanPart> before =
+      replacing && plan.made() ? withoutLastChange(plan.parts()) : plan.parts();
   std::u8string momentRefusal, cutWarning, takeover, past;
   // Each answer's refusal, by its name.
   std::u8string cut, days, weeks, pct, every, floor;
@@ -57,7 +59,7 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.";
   } else if (const auto at = readChangeMoment(plan, moment, momentRefusal); !at) {
     momentRefusal = utf8::upperFirstLetter(momentRefusal);
-  } else if (Takeover half; auto refusal = findTakeover(plan.parts(), at->day, at->minute, half)) {
+  } else if (Takeover half; auto refusal = findTakeover(before, at->day, at->minute, half)) {
     // Where the change takes over, found as the change itself finds it.
     momentRefusal = utf8::upperFirstLetter(refusal->text);
   } else {
@@ -91,7 +93,7 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
       }
     }
     // The rest as the change itself takes them: its refusal at the answer it names.
-    std::vector<PlanPart> parts = plan.parts();
+    std::vector<PlanPart> parts = before;
     ChangeAsked rest = asked;
     if (!asked.byShare()) rest.cut.assign(1, '0');
     if (auto refusal = addChange(parts, at->day, at->minute, rest)) {

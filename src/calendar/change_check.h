@@ -33,7 +33,9 @@ ChangeAsked readChangeAsked(std::string_view formData, std::string& moment);
 /// none); `cutWarning`, a likely typo ('' for none); `takeover`, the half the change takes over
 /// at and the dose there ('' where the moment is refused), said as the plan's end where the plan
 /// had ended by then; `past`, said where that half is already past.
+/// Where `replacing`, the change is to take the last one's place: checked against the plan as
+/// it was before that one.
 std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
-                            Date today, unsigned minute);
+                            Date today, unsigned minute, bool replacing = false);
 
 }  // namespace taper

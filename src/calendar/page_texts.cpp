@@ -39,6 +39,11 @@ constexpr std::pair<std::string_view, std::u8string_view> kSentences[] = {
     {"paceKept",
      u8"Ответы в форме изменены. Сначала верните в форму ответы текущего плана или составьте "
      u8"новый план."},
+    {"paceFixing",
+     u8"Исправляется последнее изменение темпа (№ {number}): новые ответы заменят его, а план "
+     u8"до него останется прежним."},
+    {"paceFixApply", u8"Исправить изменение"},
+    {"paceApply", u8"Изменить темп"},
     // The plan's lines, its file and its page.
     {"linesSome",
      u8"Показаны первые {shown} строк из {lines}; весь план — в файле, который даёт кнопка "

@@ -58,8 +58,11 @@ class Plan {
   std::size_t partOfHalf(std::uint32_t half) const;
   /// The clock of half `half`.
   long long clockOfHalf(std::uint32_t half) const;
-  /// The calendar day the plan's last part starts on; 0 for a plan of one part.
-  long lastChangeDay() const { return parts_.empty() ? 0 : parts_.back().startDay; }
+  /// The calendar day the plan's last change starts on (its first part's, for a cut by a share
+  /// of the dose); 0 for a plan of one part.
+  long lastChangeDay() const {
+    return parts_.empty() ? 0 : parts_[lastChangeStart(parts_)].startDay;
+  }
   /// The days the plan takes, from its start day to its last half's (the start day is 1);
   /// 0 without a half.
   unsigned days() const { return summary_.lastDayNumber; }

@@ -313,10 +313,18 @@ std::string planPaperJson(const Plan& plan) {
       pair(name, answerText(question, inputs));
     }
   }
-  // Each change of pace, from the half it takes over at to its last.
+  // Each change of pace, from the half it takes over at to its last; a cut by a share of the
+  // dose by each of its parts, named as the plan's.
+  long long change = 0;
   for (std::size_t part = 1; part < plan.parts().size(); ++part) {
-    pair(u8"Изменение темпа № " + decimalText(static_cast<long long>(part)),
-         partSpan(plan, part).span + u8" — " + paceText(plan.parts()[part]));
+    const auto& parts = plan.parts();
+    if (!parts[part].continues) ++change;
+    const bool periods =
+        parts[part].continues || (part + 1 < parts.size() && parts[part + 1].continues);
+    pair(u8"Изменение темпа № " + decimalText(change) +
+             (periods ? u8", часть " + decimalText(static_cast<long long>(part + 1)) + u8" плана"
+                      : u8""),
+         partSpan(plan, part).span + u8" — " + paceText(parts[part]));
   }
   return out + "]";
 }

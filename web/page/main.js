@@ -87,7 +87,8 @@ function onPlan(plan) {
   setBusy(false);
   const asked = state.asked;
   if (!plan.made && state.changeAsked !== null && plan.changeRefused) {
-    state.changes = state.changes.slice(0, -1);
+    // The changes of the plan it was asked of: one more, or (a fix) the last one as it was.
+    state.changes = state.shown !== null ? [...state.shown.changes] : state.changes.slice(0, -1);
     state.paceRefusal = plan.refusal;
     state.changeAsked = null;
     makePlan(new Event('submit'));
@@ -150,6 +151,9 @@ function goOn() {
   const now = state.calendar?.now;
   if (!now?.goesOn) return;
   $('pace').open = true;
+  state.paceFixing = false;
+  $('pace-fixing').hidden = true;
+  $('pace-apply').textContent = said('paceApply');
   $('pace-by-tablets').checked = true;
   $('pace-unit').value = 'days';
   showPaceKind();
@@ -170,7 +174,7 @@ let paceChecks = 0; // only the last check asked is shown
 async function checkPace(asked = false) {
   if (state.calendar === null || state.kept) return null;
   const mine = ++paceChecks;
-  const { changeCheck } = await askForm({ kind: 'change', change: paceTyped(), now: new Date() });
+  const { changeCheck } = await askForm({ kind: 'change', change: paceTyped(), now: new Date(), replacing: state.paceFixing });
   if (changeCheck === undefined || mine !== paceChecks) return null;
   const shown = (id) => asked || state.paceTouched.has(id);
   const refusals = [
@@ -199,11 +203,43 @@ function undoChange() {
   makePlan(new Event('submit'));
 }
 
+// "Исправить последнее изменение": its answers back in the change form; applied, they take its
+// place, the plan before it as it was, as a new step of the history.
+function fixLastChange() {
+  if (state.calendar === null || state.busy || state.shown === null || state.shown.changes.length === 0) return;
+  if (state.kept) {
+    showError('pace', said('paceKept'), []);
+    return;
+  }
+  const last = state.shown.changes[state.shown.changes.length - 1];
+  state.paceFixing = true;
+  $('pace').open = true;
+  const share = last.pct !== undefined;
+  $('pace-by-share').checked = share;
+  $('pace-by-tablets').checked = !share;
+  [$('pace-from').value, $('pace-at').value] = last.change.split('T');
+  state.paceEdited = true;
+  if (share) {
+    [$('pace-pct').value, $('pace-every').value, $('pace-floor').value] = [last.pct, last.every ?? '', last.floor ?? ''];
+  } else {
+    $('pace-cut').value = last.cut ?? '';
+    $('pace-unit').value = last.weeks !== undefined ? 'weeks' : 'days';
+    $('pace-days').value = last.weeks ?? last.days ?? '';
+  }
+  showPaceKind();
+  $('pace-days-note').textContent = '';
+  $('pace-fixing').textContent = said('paceFixing', { number: String(state.shown.changes.length) });
+  $('pace-fixing').hidden = false;
+  $('pace-apply').textContent = said('paceFixApply');
+  $('pace-from').focus();
+  checkPace();
+}
+
 // "До нуля" beside the change's days: the days its part needs for the dose to run out,
 // counted from the half it takes over at.
 async function fillPaceToZero() {
   const typed = paceTyped();
-  const { toZero } = await askForm({ kind: 'changeToZero', change: typed });
+  const { toZero } = await askForm({ kind: 'changeToZero', change: typed, replacing: state.paceFixing });
   // Days for a change since retyped would be another part's.
   if (toZero === undefined || JSON.stringify(paceTyped()) !== JSON.stringify(typed)) return;
   if (toZero.days === 0) {
@@ -234,7 +270,7 @@ async function changePace() {
     return;
   }
   state.changeAsked = typed;
-  state.changes = [...state.changes, state.changeAsked];
+  state.changes = [...(state.paceFixing ? state.changes.slice(0, -1) : state.changes), state.changeAsked];
   state.pushPlan = true;
   makePlan(new Event('submit'));
 }
@@ -457,6 +493,7 @@ async function start() {
     });
   }
   $('now-go-on').addEventListener('click', goOn);
+  $('pace-fix').addEventListener('click', fixLastChange);
   $('pace').addEventListener('toggle', () => {
     if ($('pace').open) checkPace();
   });

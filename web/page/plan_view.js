@@ -121,7 +121,11 @@ export function showPlan(plan) {
   $('pace-need-date').hidden = dated;
   $('pace-form').hidden = !dated;
   $('pace-undo').hidden = plan.whole.parts.length < 2;
+  $('pace-fix').hidden = plan.whole.parts.length < 2;
   if (state.paceRefusal === '') {
+    state.paceFixing = false;
+    $('pace-fixing').hidden = true;
+    $('pace-apply').textContent = said('paceApply');
     state.paceEdited = false;
     state.paceTouched.clear();
     $('pace-warning').textContent = '';

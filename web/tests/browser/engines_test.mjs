@@ -697,6 +697,37 @@ try {
       await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
       const redone = await page.run(() => location.hash);
       check('Back after an undo: the change again', redone === lived, redone);
+      // "Исправить последнее изменение": its answers back in the form; a new reduction takes its
+      // place, the plan before it as it was; Back brings it again.
+      await page.waitFor(() => !document.getElementById('pace-fix').hidden);
+      await page.run(() => document.getElementById('pace-fix').click());
+      const fixing = await page.run(() => ({
+        from: document.getElementById('pace-from').value, at: document.getElementById('pace-at').value,
+        cut: document.getElementById('pace-cut').value, days: document.getElementById('pace-days').value,
+        note: document.getElementById('pace-fixing').textContent, apply: document.getElementById('pace-apply').textContent,
+      }));
+      check('"Исправить последнее изменение": its answers in the form, said so', fixing.from === '2027-01-30' &&
+        fixing.at === '10:00' && fixing.cut === '0,125' && fixing.days === '60' && fixing.apply === 'Исправить изменение' &&
+        fixing.note === 'Исправляется последнее изменение темпа (№ 2): новые ответы заменят его, а план до него останется прежним.',
+        JSON.stringify(fixing));
+      await page.run(() => {
+        const field = document.getElementById('pace-cut');
+        field.value = '0,25';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      await page.waitFor(() => document.getElementById('pace-error').textContent === '' && document.getElementById('pace-note').textContent !== '');
+      await page.click('#pace-apply');
+      await page.waitFor(() => location.hash.endsWith('&cut2=0,25&days2=60'));
+      await page.waitFor(() => !document.getElementById('answers').hasAttribute('aria-busy') && document.querySelectorAll('#parts-rows tr').length === 3);
+      const fixed = await page.run(() => ({
+        hash: location.hash, pace: document.querySelector('#parts-rows tr:nth-child(3)').textContent,
+        apply: document.getElementById('pace-apply').textContent, note: !document.getElementById('pace-fixing').hidden,
+      }));
+      check('the last change fixed: in its place, the plan before it as it was', fixed.hash === lived.replace('cut2=0,125', 'cut2=0,25') &&
+        fixed.pace.includes('снижение на 0.25 табл. за неделю') && fixed.apply === 'Изменить темп' && !fixed.note, JSON.stringify(fixed));
+      await page.run(() => history.back());
+      await page.waitFor(() => location.hash === document.location.hash && location.hash.includes('cut2=0,125'));
+      await page.waitFor(() => document.querySelector('#parts-rows tr:nth-child(3)')?.textContent.includes('0.125'));
       await page.waitFor(() => !document.getElementById('answers').hasAttribute('aria-busy'));
       await page.run(() => { document.getElementById('pace').open = false; });
       // A stray key in the dose: the chain stays, marked, in the address; typed back, it is current.
