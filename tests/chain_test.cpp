@@ -330,7 +330,8 @@ TEST(Chain, ACutByAShareOfTheDose) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
       SCOPED_TRACE(i);
       const PlanPart& part = parts[i];
-      EXPECT_EQ(part.continues, i > 1);
+      EXPECT_EQ(continuesChange(parts, i), i > 1);
+      EXPECT_EQ(part.change, 1u);
       // Its answers as the console takes them: the reduction's digits read back to the bit.
       const auto cut = exactAnswerText(Question::kReduction, part.inputs.weeklyReduction);
       ASSERT_TRUE(cut);
@@ -417,7 +418,8 @@ TEST(Chain, AChangeWithinACutByAShare) {
   const long day = before[3].startDay + 3;
   ASSERT_FALSE(addChange(parts, day, 0, "0", "10"));
   ASSERT_EQ(parts.size(), 5u);
-  EXPECT_FALSE(parts[4].continues);
+  EXPECT_FALSE(continuesChange(parts, 4));
+  EXPECT_EQ(parts[4].change, 2u);
   EXPECT_EQ(parts[4].replaced.size(), before.size() - 4);
   EXPECT_EQ(parts[4].replacedEnd, before[3].endClock);
   EXPECT_EQ(
@@ -450,6 +452,135 @@ TEST(Chain, AChangeWithinACutByAShare) {
     got.push_back(half.uid + "@" + std::to_string(half.day) + ":" + std::to_string(half.minute));
   }
   EXPECT_EQ(got, expected);
+}
+
+// A half taken at another time: from it, every later half moved by as many minutes (give or
+// take the one the new start rounds by), the doses the same, the plan ending as it did.
+TEST(Chain, AHalfTakenAtAnotherTimeMovesTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<PlanPart> parts;
+    std::size_t half;  // which half of the chain
+    long long minutes;
+  };
+  std::vector<PlanPart> share{{{1.5, 0, 8, 0, 0, 30}}};
+  ChangeAsked byShare;
+  byShare.pct = "10";
+  byShare.every = "2";
+  byShare.floor = "0.5";
+  EXPECT_FALSE(addChange(share, 7, 0, byShare));
+  const Case cases[] = {
+      {"40 minutes late", {{kFirst}}, 30, 40},
+      {"3 hours late, at night", {{{1, 0, 22, 0, 0.125, 60}}}, 21, 180},
+      {"half an hour early", {{kFirst}}, 30, -30},
+      {"a plan ended by its days", {{{2, 0, 8, 0, 0.25, 5}}}, 6, 25},
+      // Its last half, 23:50, moved past midnight: a day more.
+      {"ended by its days, past midnight", {{{1, 0, 23, 50, 0, 3}}}, 3, 25},
+      {"within a cut by a share", share, 90, 75},
+      {"within a cut by a share, early", share, 90, -40},
+      {"the first half of a period", share, 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlanCalendar before;
+    const PlanSummary was = recordChain(c.parts, before);
+    const std::vector<Half> old = halvesOf(before);
+    std::size_t at = c.half;
+    if (std::string(c.name) == "the first half of a period") {
+      at = before.halfFrom(c.parts[3].startDay * 1440LL + c.parts[3].inputs.startHour * 60 +
+                           c.parts[3].inputs.startMinute);
+    }
+    ASSERT_LT(at, old.size());
+    std::vector<PlanPart> parts = c.parts;
+    ChangeAsked taken;
+    taken.half = "h";
+    taken.taken = "t";
+    taken.takenClock = old[at].clock + c.minutes;
+    const auto refusal = addChange(parts, static_cast<long>(old[at].clock / 1440),
+                                   static_cast<unsigned>(old[at].clock % 1440), taken);
+    ASSERT_FALSE(refusal) << testing::plain(refusal->text);
+    PlanCalendar after;
+    const PlanSummary now = recordChain(parts, after);
+    const std::vector<Half> moved = halvesOf(after);
+    // A plan ended by its days holds its last day whole: moved past midnight, that day's halves.
+    ASSERT_GE(moved.size(), old.size());
+    for (std::size_t i = old.size(); i < moved.size(); ++i) {
+      EXPECT_EQ(was.end, ScheduleEnd::kDaysUsedUp);
+      EXPECT_EQ(moved[i].clock / 1440, moved[old.size() - 1].clock / 1440);
+    }
+    EXPECT_EQ(now.end, was.end);
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(moved[i].doseBits, old[i].doseBits);
+      if (i < at) {
+        ASSERT_EQ(moved[i].clock, old[i].clock);
+      } else if (i == at) {
+        ASSERT_EQ(moved[i].clock, old[i].clock + c.minutes);
+      } else {
+        ASSERT_LE(std::llabs(moved[i].clock - old[i].clock - c.minutes), 1);
+      }
+    }
+    // Said where it was taken, instead of when.
+    bool said = false;
+    for (const auto& change : after.changes()) {
+      said = said || (change.insteadOf == old[at].clock &&
+                      change.day * 1440LL + change.minute == old[at].clock + c.minutes);
+    }
+    EXPECT_TRUE(said);
+    // Undone, the plan as it was.
+    const std::vector<PlanPart> undone = withoutLastChange(parts);
+    PlanCalendar again;
+    recordChain(undone, again);
+    EXPECT_TRUE(halvesOf(again) == old);
+  }
+}
+
+TEST(Chain, AHalfTakenAtAnotherTimeRefused) {
+  PlanCalendar calendar;
+  recordChain({{kFirst}}, calendar);
+  const std::vector<Half> halves = halvesOf(calendar);
+  const auto refusalOf = [&](long long half, long long taken) {
+    std::vector<PlanPart> parts{{kFirst}};
+    ChangeAsked asked;
+    asked.half = "h";
+    asked.taken = "t";
+    asked.takenClock = taken;
+    const auto refusal =
+        addChange(parts, static_cast<long>(half / 1440), static_cast<unsigned>(half % 1440), asked);
+    EXPECT_EQ(parts.size(), 1u);
+    return refusal ? testing::plain(std::u8string(refusal->answer) + u8"|" + refusal->text)
+                   : std::string("none");
+  };
+  const long long h = halves[30].clock;
+  EXPECT_EQ(refusalOf(h, halves[31].clock), testing::plain(u8"время|Это уже время следующей "
+                                                           u8"половинки (" +
+                                                           clockText(halves[31].clock % 1440) +
+                                                           u8"): две половинки сразу не "
+                                                           u8"принимают. Укажите время раньше "
+                                                           u8"неё."));
+  EXPECT_EQ(refusalOf(h, halves[29].clock).substr(0, 60),
+            testing::plain(u8"время|Это не позже предыдущей половинки (").substr(0, 60));
+  EXPECT_EQ(refusalOf(h, h), testing::plain(u8"время|Это и есть время этой половинки по плану."));
+  EXPECT_EQ(refusalOf(h + 1, h + 30), testing::plain(u8"половинка|В это время по плану нет "
+                                                     u8"половинки."));
+  EXPECT_EQ(refusalOf(halves[0].clock, halves[0].clock + 10),
+            testing::plain(u8"половинка|Это первая половинка плана: чтобы принять её в другое "
+                           u8"время, измените время начала плана."));
+  // Halves a day apart: 12 hours is the most.
+  std::vector<PlanPart> sparse{{{0.4, 0, 8, 0, 0, 30}}};
+  PlanCalendar sparseCalendar;
+  recordChain(sparse, sparseCalendar);
+  const long long far = halvesOf(sparseCalendar)[3].clock;
+  ChangeAsked asked;
+  asked.half = "h";
+  asked.taken = "t";
+  asked.takenClock = far + 13 * 60;
+  const auto refusal =
+      addChange(sparse, static_cast<long>(far / 1440), static_cast<unsigned>(far % 1440), asked);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(testing::plain(refusal->text),
+            testing::plain(u8"Можно указать время не дальше 12 часов от времени этой половинки по "
+                           u8"плану."));
 }
 
 // A dose the plan holds in all its bits is written with enough digits for the console to read

@@ -67,6 +67,8 @@ class PlanCalendar {
     unsigned day;
     unsigned minute;
     double reduction;
+    /// A half taken at another time: its own clock (minutes from the start day's midnight).
+    long long insteadOf = -1;
   };
   void markChange(Change change) { changes_.push_back(change); }
   const std::vector<Change>& changes() const { return changes_; }

@@ -28,6 +28,15 @@ std::u8string changeText(const std::optional<Date>& start, const PlanCalendar::C
   const std::u8string when =
       (start ? dayAndMonth(dateOf(start, change.day)) : decimalText(change.day + 1) + u8"-го дня") +
       u8", " + clockText(change.minute);
+  if (change.insteadOf >= 0) {
+    // Within 12 hours of its own time: that day, the day before or the next.
+    const long long ownDay = change.insteadOf / 1440;
+    const std::u8string_view which = ownDay < change.day   ? u8" накануне"
+                                     : ownDay > change.day ? u8" следующего дня"
+                                                           : u8"";
+    return u8"Половинка принята в " + clockText(change.minute) + u8" вместо " +
+           clockText(static_cast<unsigned>(change.insteadOf % 1440)) + std::u8string(which);
+  }
   if (change.reduction == 0) return u8"С " + when + u8" — доза не меняется";
   if (change.reduction < 0) {
     return u8"С " + when + u8" — повышение на " + realText(-change.reduction) +

@@ -2,6 +2,7 @@
 #include "calendar/chain.h"
 
 #include <cassert>
+#include <climits>
 
 #include "calendar/calendar_text.h"
 #include "engine/dialogue.h"
@@ -117,8 +118,8 @@ std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const Pla
   std::vector<MovedHalf> moved;
   for (std::size_t change = 1; change < parts.size(); ++change) {
     const PlanPart& made = parts[change];
-    if (made.continues) continue;
-    const long long from = takeoverClock(made);
+    if (continuesChange(parts, change)) continue;
+    const long long from = changeClock(made);
     // Before the change, the plan held the same halves up to here, then the old part's up to
     // where it then ended, then the parts the change took out.
     const PlanPart& before = parts[change - 1];
@@ -141,9 +142,17 @@ std::vector<MovedHalf> movedHalves(const std::vector<PlanPart>& parts, const Pla
   return moved;
 }
 
+long long changeClock(const PlanPart& part) {
+  const long long start = takeoverClock(part);
+  return part.takenFor >= 0 && part.takenFor < start ? part.takenFor : start;
+}
+
 std::size_t lastChangeStart(const std::vector<PlanPart>& parts) {
-  std::size_t first = parts.size() - 1;
-  while (first > 0 && parts[first].continues) --first;
+  // The parts it moved, if any, come after it, with the numbers of earlier changes.
+  std::size_t first = 0;
+  for (std::size_t part = 1; part < parts.size(); ++part) {
+    if (parts[part].change > parts[first].change) first = part;
+  }
   return first;
 }
 
@@ -194,9 +203,16 @@ std::optional<ChangeRefusal> findTakeover(const std::vector<PlanPart>& parts, lo
 
 namespace {
 
-// The part that takes over at `at`, its reduction and days not yet answered.
+// The number of the change to be made next.
+std::uint32_t nextChange(const std::vector<PlanPart>& parts) {
+  return parts[lastChangeStart(parts)].change + 1;
+}
+
+// The part that takes over at `at`, its reduction and days not yet answered, as the next
+// change's.
 PlanPart partFrom(const std::vector<PlanPart>& parts, const Takeover& at) {
   PlanPart next;
+  next.change = nextChange(parts);
   next.startDay = static_cast<long>(at.clock / kMinutesPerDay);
   const long long minuteOfDay = at.clock % kMinutesPerDay;
   next.inputs.startDose = at.dose;
@@ -288,7 +304,6 @@ std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeov
   double reduction = 0;
   for (int periods = 0;; ++periods) {
     PlanPart part = partFrom(parts, period);
-    part.continues = periods > 0;
     if (!(period.dose > floor)) {
       // From the floor on, at the last period's pace, to zero.
       if (auto refusal = answerReduction(part, reduction, u8"процент")) return refusal;
@@ -339,10 +354,131 @@ std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeov
   return std::nullopt;
 }
 
+// How part `part` ends, by itself: its last half where its days end it (-1 where its dose or a
+// limit does).
+long long lastHalfByDays(const PlanPart& part) {
+  const HalfAt last = findHalfFrom(part.inputs, LLONG_MAX / 4, kMostHalvesToAChange);
+  return last.daysUsedUp ? part.startDay * kMinutesPerDay + last.clock : -1;
+}
+
+// `part`'s days, now that it starts `delta` minutes from where `was` did at the same dose: to
+// zero where that ran to zero, to its last half moved where its days ended it.
+std::optional<ChangeRefusal> answerMovedEnd(PlanPart& part, const PlanPart& was, long long delta) {
+  const long long last = lastHalfByDays(was);
+  const DaysToZero days =
+      last < 0 ? daysToZero(part.inputs, kMostHalvesToAChange)
+               : daysBefore(part.inputs, last + delta + 2 - part.startDay * kMinutesPerDay,
+                            kMostHalvesToAChange);
+  if (days.end == LookupEnd::kFound) {
+    part.inputs.dayBudget = days.days;
+  } else {
+    part.inputs.dayBudget = was.inputs.dayBudget;  // a plan cut by a limit: as long as it was
+  }
+  return std::nullopt;
+}
+
+// A half of the plan at `halfClock` taken at `asked.takenClock` instead: from there a part at
+// that minute, at the half's dose and the pace in force, and each part after it moved by as
+// many minutes, each from the half of the one before that falls there, at the same dose.
+std::optional<ChangeRefusal> addTaken(std::vector<PlanPart>& parts, long long halfClock,
+                                      const ChangeAsked& asked) {
+  const auto refused = [](std::u8string_view answer, std::u8string text) {
+    return ChangeRefusal{answer, std::move(text)};
+  };
+  std::size_t in = parts.size() - 1;
+  while (in > 0 && takeoverClock(parts[in]) > halfClock) --in;
+  const PlanPart& part = parts[in];
+  const long long base = part.startDay * kMinutesPerDay;
+  const long long partEnd = part.endClock == LLONG_MAX ? LLONG_MAX : base + part.endClock;
+  const HalfAt half = findHalfFrom(part.inputs, halfClock - base, kMostHalvesToAChange);
+  if (half.end != LookupEnd::kFound || base + half.clock != halfClock || halfClock >= partEnd) {
+    return refused(u8"половинка", u8"В это время по плану нет половинки.");
+  }
+  const bool first = halfClock == takeoverClock(part);
+  if (first && in == 0) {
+    return refused(u8"половинка",
+                   u8"Это первая половинка плана: чтобы принять её в другое "
+                   u8"время, измените время начала плана.");
+  }
+  const long long taken = asked.takenClock;
+  if (taken == halfClock) return refused(u8"время", u8"Это и есть время этой половинки по плану.");
+  if (taken < halfClock - kMostMinutesMoved || taken > halfClock + kMostMinutesMoved) {
+    return refused(u8"время",
+                   u8"Можно указать время не дальше 12 часов от времени этой "
+                   u8"половинки по плану.");
+  }
+  // Never two halves at once: between the halves before and after it.
+  const HalfAt after = findHalfFrom(part.inputs, half.clock + 1, kMostHalvesToAChange);
+  long long next = after.end == LookupEnd::kFound && base + after.clock < partEnd
+                       ? base + after.clock
+                       : LLONG_MAX;
+  if (next == LLONG_MAX && in + 1 < parts.size()) next = takeoverClock(parts[in + 1]);
+  if (taken >= next) {
+    return refused(u8"время", u8"Это уже время следующей половинки (" +
+                                  clockText(static_cast<unsigned>(next % kMinutesPerDay)) +
+                                  u8"): две половинки сразу не принимают. Укажите время раньше "
+                                  u8"неё.");
+  }
+  long long before = half.beforeClock >= 0 ? base + half.beforeClock : -1;
+  if (before < 0 && in > 0) {
+    const PlanPart& earlier = parts[in - 1];
+    const long long earlierBase = earlier.startDay * kMinutesPerDay;
+    const long long found =
+        findHalfFrom(earlier.inputs, halfClock - earlierBase, kMostHalvesToAChange).beforeClock;
+    if (found >= 0) before = earlierBase + found;
+  }
+  if (before >= 0 && taken <= before) {
+    return refused(u8"время", u8"Это не позже предыдущей половинки (" +
+                                  clockText(static_cast<unsigned>(before % kMinutesPerDay)) +
+                                  u8"): укажите время позже неё.");
+  }
+  if (taken < 0) return refused(u8"время", u8"Это раньше начала плана.");
+  const long long delta = taken - halfClock;
+  // The half's part from there, at its own pace.
+  std::vector<PlanPart> made;
+  PlanPart moved = partFrom(parts, {0, taken, half.dose, false});
+  moved.inputs.weeklyReduction = part.inputs.weeklyReduction;
+  moved.takenFor = halfClock;
+  made.push_back(moved);
+  // Then each part after it, from the half of the one before at its start moved (give or take
+  // the minute the new start rounds by).
+  const std::vector<PlanPart> rest(parts.begin() + static_cast<std::ptrdiff_t>(in) + 1,
+                                   parts.end());
+  const PlanPart* was = &part;
+  for (const PlanPart& later : rest) {
+    PlanPart& prev = made.back();
+    const long long prevBase = prev.startDay * kMinutesPerDay;
+    TaperInputs endless = prev.inputs;
+    endless.dayBudget = INT_MAX;
+    const HalfAt at =
+        findHalfFrom(endless, takeoverClock(later) + delta - 1 - prevBase, kMostHalvesToAChange);
+    const DaysToZero days = daysBefore(prev.inputs, at.clock + 1, kMostHalvesToAChange);
+    if (at.end != LookupEnd::kFound || days.end != LookupEnd::kFound) {
+      return refused(u8"время", u8"План после этой половинки так не пересчитать.");
+    }
+    prev.inputs.dayBudget = days.days;
+    prev.endClock = at.clock;
+    PlanPart next = partFrom(parts, {0, prevBase + at.clock, at.dose, false});
+    next.inputs.weeklyReduction = later.inputs.weeklyReduction;
+    next.change = later.change;
+    if (later.takenFor >= 0) next.takenFor = later.takenFor + delta;
+    made.push_back(next);
+    was = &later;
+  }
+  // The last as the last one ended: at zero, or its days moved.
+  answerMovedEnd(made.back(), *was, delta);
+  // Its part cut at the half (the part before it, where the half is its part's first).
+  Takeover cut{first ? in - 1 : in, halfClock, half.dose, false};
+  cutAt(parts, cut, made.front());
+  parts.insert(parts.end(), made.begin(), made.end());
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        const ChangeAsked& asked) {
+  if (asked.byTaken()) return addTaken(parts, day * kMinutesPerDay + minute, asked);
   Takeover at;
   if (auto refusal = findTakeover(parts, day, minute, at)) return refusal;
   if (asked.byShare()) return addShare(parts, at, asked);
@@ -382,7 +518,7 @@ ScheduleEnd recordPart(const PlanPart& part, bool changes, PlanCalendar& calenda
     calendar.beginDay(day);
     calendar.markChange(
         {day, static_cast<unsigned>(part.inputs.startHour * 60 + part.inputs.startMinute),
-         part.inputs.weeklyReduction});
+         part.inputs.weeklyReduction, part.takenFor});
   }
   PartRecorder recorder(calendar, part);
   return schedule_loop::runPlan(part.inputs, recorder).end;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,9 +26,13 @@ struct PlanPart {
   /// day): the next part's first half is this part's half at that minute. LLONG_MAX for the
   /// last part.
   long long endClock = LLONG_MAX;
-  /// A later period of the cut by a share of the dose that the part before it begins, not a
-  /// change of its own.
-  bool continues = false;
+  /// The change of pace that made it, in the order they were made (1, 2, ...; 0 for the first
+  /// part): the periods of a cut by a share of the dose share theirs, and parts a later change
+  /// moved keep theirs.
+  std::uint32_t change = 0;
+  /// A half taken at another time: that half's own clock, on the first part's clock (this
+  /// part's first half is the half itself, at the minute it was taken); -1 for none.
+  long long takenFor = -1;
   /// Where the plan had more parts after the one this part takes over from (the later periods
   /// of a cut by a share of the dose), those parts as they were, and where the part taken
   /// over from then ended: what this change took out of the plan.
@@ -41,9 +46,26 @@ struct PlanPart {
 struct ChangeAsked {
   std::string cut, days, weeks;
   std::string pct, every, floor;
+  /// Or a half (at the change's moment) taken at `taken`: its clock, on the first part's.
+  std::string half, taken;
+  long long takenClock = -1;
   /// A cut by a share of the dose.
   bool byShare() const { return !pct.empty() || !every.empty() || !floor.empty(); }
+  /// A half taken at another time.
+  bool byTaken() const { return !half.empty() || !taken.empty(); }
 };
+
+/// The most minutes a half may be taken before or after its own time.
+inline constexpr long long kMostMinutesMoved = 12 * 60;
+
+/// Whether part `index` of `parts` is a later period of the change that made the one before.
+inline bool continuesChange(const std::vector<PlanPart>& parts, std::size_t index) {
+  return index > 0 && parts[index].change == parts[index - 1].change;
+}
+
+/// Where the calendar of the plan changes for part `part` (after the first): its first half, or
+/// the half it moved where that came first.
+long long changeClock(const PlanPart& part);
 
 /// The limits of a cut by a share of the dose, and of a change held for weeks.
 inline constexpr int kLeastSharePercent = 1, kMostSharePercent = 50;
@@ -67,7 +89,10 @@ struct ChangeRefusal {
 /// each period of a cut by a share of the dose. The moment must be after the first half of the
 /// last change (of the plan); the part in force then is cut there, the parts after it taken
 /// out. Where that part ended by its days before the moment, the change takes over at its last
-/// half. Why it cannot, where it cannot: no such half, or an answer refused.
+/// half. A half taken at another time (the half at that very minute) makes a part from the
+/// minute it was taken, at its dose and the pace in force, and moves every part after it by
+/// as many minutes, their doses the same. Why it cannot, where it cannot: no such half, or an
+/// answer refused.
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        const ChangeAsked& asked);
 /// A change to a reduction of `reductionText` for `daysText` days, as addChange takes it.

@@ -34,9 +34,7 @@ std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute, const Ch
   if (auto refusal = taper::addChange(parts_, day, minute, asked)) return refusal;
   // The calendar as it is, up to the half the change takes over at, then its parts alone.
   const std::size_t first = lastChangeStart(parts_);
-  const PlanPart& added = parts_[first];
-  const long long from =
-      added.startDay * 1440LL + added.inputs.startHour * 60LL + added.inputs.startMinute;
+  const long long from = changeClock(parts_[first]);
   laidOut_ = 0;
   if (whole && calendar_.cutFrom(from)) {
     summary_ = recordPartsFrom(parts_, first, calendar_);
@@ -55,9 +53,7 @@ std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
 }
 
 std::size_t Plan::changes() const {
-  return static_cast<std::size_t>(
-      std::count_if(parts_.begin() + (parts_.empty() ? 0 : 1), parts_.end(),
-                    [](const PlanPart& part) { return !part.continues; }));
+  return parts_.empty() ? 0 : parts_[lastChangeStart(parts_)].change;
 }
 
 void Plan::layOut() {

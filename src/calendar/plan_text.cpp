@@ -315,13 +315,20 @@ std::string planPaperJson(const Plan& plan) {
   }
   // Each change of pace, from the half it takes over at to its last; a cut by a share of the
   // dose by each of its parts, named as the plan's.
-  long long change = 0;
-  for (std::size_t part = 1; part < plan.parts().size(); ++part) {
-    const auto& parts = plan.parts();
-    if (!parts[part].continues) ++change;
-    const bool periods =
-        parts[part].continues || (part + 1 < parts.size() && parts[part + 1].continues);
-    pair(u8"Изменение темпа № " + decimalText(change) +
+  const auto& parts = plan.parts();
+  for (std::size_t part = 1; part < parts.size(); ++part) {
+    const bool periods = continuesChange(parts, part) ||
+                         (part + 1 < parts.size() && continuesChange(parts, part + 1));
+    const std::u8string number = decimalText(static_cast<long long>(parts[part].change));
+    if (parts[part].takenFor >= 0) {
+      // A half taken at another time, and the plan from it at the pace it had.
+      pair(u8"Изменение № " + number + u8": половинка принята в другое время",
+           partSpan(plan, part).span + u8" (вместо " +
+               clockText(static_cast<unsigned>(parts[part].takenFor % 1440)) + u8") — " +
+               paceText(parts[part]));
+      continue;
+    }
+    pair(u8"Изменение темпа № " + number +
              (periods ? u8", часть " + decimalText(static_cast<long long>(part + 1)) + u8" плана"
                       : u8""),
          partSpan(plan, part).span + u8" — " + paceText(parts[part]));

@@ -70,6 +70,7 @@ HalfAt findHalfFrom(const TaperInputs& inputs, long long clock, std::int64_t max
   });
   const PlanSummary summary = schedule_loop::runPlan(inputs, lookout);
   at.end = lookout.end();
+  at.beforeClock = lastClock;
   if (at.end == LookupEnd::kPlanEnded && summary.end == ScheduleEnd::kDaysUsedUp &&
       lastClock >= 0) {
     at.daysUsedUp = true;

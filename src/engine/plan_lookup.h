@@ -24,6 +24,8 @@ struct HalfAt {
   double dose = 0;
   /// kPlanEnded by the plan's days: `clock` and `dose` are then its last half's.
   bool daysUsedUp = false;
+  /// The clock of the last half before the minute looked for; -1 for none.
+  long long beforeClock = -1;
 };
 
 /// The first half of the plan of `inputs` at minute `clock` of its clock or later, going
