@@ -65,7 +65,7 @@ TEST(ChangeCheck, TheChangeFormByTheFirstFormsRules) {
       changeCheckJson(plan, "2027-01-18T17:00", fineAsked, {2027, 1, 18}, 17 * 60);
   EXPECT_NE(
       fine.find(
-          R"({"moment":"","cut":"","days":"","weeks":"","pct":"","every":"","floor":"","cutWarning":"")"),
+          R"({"moment":"","cut":"","days":"","weeks":"","pct":"","every":"","floor":"","half":"","taken":"","cutWarning":"")"),
       std::string::npos)
       << fine;
 }
@@ -91,7 +91,17 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
        R"("every":"Нужно целое число от 1 до 12)"},
       {"change=2027-01-18T17:00&pct=10&every=4&floor=x", R"("floor":"Нужно число)"},
       {"change=2027-01-18T17:00&pct=10&every=4&floor=0.25",
-       R"("pct":"","every":"","floor":"","cutWarning":"")"},
+       R"("pct":"","every":"","floor":"","half":"","taken":"","cutWarning":"")"},
+      // A half taken at another time: 18 January's at 17:34, taken at 18:14, or refused.
+      {"half=2027-01-18T17:34&taken=2027-01-18T18:14",
+       R"("moved":"Все следующие половинки сдвинутся на 40 мин позже, дозы останутся прежними.")"},
+      {"half=2027-01-18T17:34&taken=2027-01-18T15:04",
+       R"("moved":"Все следующие половинки сдвинутся на 2 ч 30 мин раньше, )"},
+      {"half=2027-01-18T17:35&taken=2027-01-18T18:14",
+       R"("half":"В это время по плану нет половинки.")"},
+      {"half=2027-01-18T17:34&taken=2027-01-18T", R"("taken":"Нужны и дата, и время)"},
+      {"half=2027-01-18T17:34&taken=2027-01-19T17:34", R"("taken":"Можно указать время не дальше 12 )"},
+      {"half=2027-01-04T16:00&taken=2027-01-05T00:30", R"("taken":"Это уже время следующей половинки (00:0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -72,6 +72,13 @@ TEST(PlanLink, LinksSavedAtEveryReleaseOpenTheirPlans) {
        "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=7,5&"
        "every1=4&floor1=0.25",
        true, R"("changes":[{"change":"2026-12-15T00:00","pct":"7,5","every":"4","floor":"0.25"}])"},
+      {"a half taken at another time",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&half1=2026-12-15T14:00&taken1=2026-"
+       "12-15T14:40",
+       true, R"("changes":[{"half":"2026-12-15T14:00","taken":"2026-12-15T14:40"}])"},
+      {"a half without when it was taken",
+       "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&half1=2026-12-15T14:00", false,
+       "в ссылке не хватает ответов"},
       {"a share without its floor",
        "dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&pct1=10&"
        "every1=4",
@@ -109,6 +116,12 @@ TEST(PlanLink, WrittenAsThePageAlwaysWroteIt) {
                           "%2C25&pct2=+10+&every2=4"),
             "#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1="
             "0&weeks1=2&change2=2027-01-04T08:00&pct2=10&every2=4&floor2=0,25");
+  EXPECT_EQ(writePlanLink("dose=2&weekday=&hour=8&min=0&cut=0.25&days=3&date=2026-12-14&change1="
+                          "2026-12-15T00%3A00&cut1=0&days1=2&half2=2026-12-16T14%3A00&taken2=2026-"
+                          "12-16T14%3A40&change3=2026-12-17T00%3A00&cut3=0&days3=2"),
+            "#dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1="
+            "0&days1=2&half2=2026-12-16T14:00&taken2=2026-12-16T14:40&change3=2026-12-17T00:00&"
+            "cut3=0&days3=2");
   EXPECT_EQ(writePlanLink("dose=1.5%20%D1%82%D0%B0%D0%B1&weekday=1&hour=8&min=0&cut=1&days=1"),
             "#dose=1.5%20%D1%82%D0%B0%D0%B1&weekday=1&hour=8&min=0&cut=1&days=1");
 }

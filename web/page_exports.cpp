@@ -428,10 +428,13 @@ const char* taperAddChange(const char* typed, std::size_t length) {
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.");
   }
   std::string moment;
-  const taper::ChangeAsked asked = taper::readChangeAsked(passed(typed, length), moment);
+  taper::ChangeAsked asked = taper::readChangeAsked(passed(typed, length), moment);
   std::u8string why;
   const auto at = taper::readChangeMoment(session.plan, moment, why);
   if (!at) return handOut(prefix + why);
+  if (asked.byTaken()) {
+    if (auto refusal = taper::readTaken(session.plan, asked)) return handOut(prefix + *refusal);
+  }
   const auto refusal = session.plan.addChange(at->day, at->minute, asked);
   if (!refusal) return nullptr;
   // "Изменение темпа 1, снижение: нужно число, …": an answer's own refusal, within the sentence.

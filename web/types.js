@@ -163,9 +163,12 @@
  * @property {string} pct
  * @property {string} every
  * @property {string} floor
+ * @property {string} half
+ * @property {string} taken
  * @property {string} cutWarning
  * @property {string} takeover
  * @property {string} past
+ * @property {string} moved
  */
 
 /**
@@ -175,8 +178,8 @@
 
 /**
  * A change of pace as typed: from when, then a reduction for days or for weeks, or a share of
- * the dose every so many weeks down to a floor.
- * @typedef {{ change: string, cut?: string, days?: string, weeks?: string, pct?: string, every?: string, floor?: string }} PaceChange
+ * the dose every so many weeks down to a floor; or a half (its own moment) and when it was taken.
+ * @typedef {{ change?: string, cut?: string, days?: string, weeks?: string, pct?: string, every?: string, floor?: string, half?: string, taken?: string }} PaceChange
  */
 
 

@@ -40,12 +40,50 @@ ChangeAsked readChangeAsked(std::string_view formData, std::string& moment) {
                                {"weeks", &asked.weeks},
                                {"pct", &asked.pct},
                                {"every", &asked.every},
-                               {"floor", &asked.floor}}) {
+                               {"floor", &asked.floor},
+                               {"half", &asked.half},
+                               {"taken", &asked.taken}}) {
       if (pair.name == name) *value = pair.value;
     }
   }
+  if (asked.byTaken()) moment = asked.half;
   return asked;
 }
+
+std::optional<std::u8string> readTaken(const Plan& plan, ChangeAsked& asked) {
+  std::u8string why;
+  const auto at = readChangeMoment(plan, asked.taken, why);
+  if (!at) return why;
+  asked.takenClock = at->day * 1440LL + at->minute;
+  return std::nullopt;
+}
+
+namespace {
+
+// A half taken at another time, checked: why not at `half` (its own moment) or `taken`, or how
+// the halves after it move.
+void checkTaken(const Plan& plan, const std::vector<PlanPart>& before, ChangeMoment at,
+                ChangeAsked asked, std::u8string& half, std::u8string& taken,
+                std::u8string& moved) {
+  if (auto why = readTaken(plan, asked)) {
+    taken = utf8::upperFirstLetter(*why);
+    return;
+  }
+  std::vector<PlanPart> parts = before;
+  if (auto refusal = addChange(parts, at.day, at.minute, asked)) {
+    (refusal->answer == u8"половинка" ? half : taken) = std::move(refusal->text);
+    return;
+  }
+  const long long by = asked.takenClock - (at.day * 1440LL + at.minute);
+  const long long minutes = by < 0 ? -by : by;
+  const std::u8string amount =
+      (minutes >= 60 ? decimalText(minutes / 60) + u8" ч " : u8"") +
+      (minutes % 60 != 0 || minutes < 60 ? decimalText(minutes % 60) + u8" мин" : u8"");
+  moved = u8"Все следующие половинки сдвинутся на " + amount + (by > 0 ? u8" позже" : u8" раньше") +
+          u8", дозы останутся прежними.";
+}
+
+}  // namespace
 
 std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
                             Date today, unsigned minute, bool replacing) {
@@ -53,12 +91,14 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
       replacing && plan.made() ? withoutLastChange(plan.parts()) : plan.parts();
   std::u8string momentRefusal, cutWarning, takeover, past;
   // Each answer's refusal, by its name.
-  std::u8string cut, days, weeks, pct, every, floor;
+  std::u8string cut, days, weeks, pct, every, floor, halfRefusal, takenRefusal, moved;
   if (!plan.made() || !plan.startDate()) {
     momentRefusal =
         u8"Изменить темп можно, только если план составлен и в нём указана дата начала.";
   } else if (const auto at = readChangeMoment(plan, moment, momentRefusal); !at) {
     momentRefusal = utf8::upperFirstLetter(momentRefusal);
+  } else if (asked.byTaken()) {
+    checkTaken(plan, before, *at, asked, halfRefusal, takenRefusal, moved);
   } else if (Takeover half; auto refusal = findTakeover(before, at->day, at->minute, half)) {
     // Where the change takes over, found as the change itself finds it.
     momentRefusal = utf8::upperFirstLetter(refusal->text);
@@ -113,9 +153,12 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
       .text("pct", pct)
       .text("every", every)
       .text("floor", floor)
+      .text("half", halfRefusal)
+      .text("taken", takenRefusal)
       .text("cutWarning", cutWarning)
       .text("takeover", takeover)
       .text("past", past)
+      .text("moved", moved)
       .done();
 }
 

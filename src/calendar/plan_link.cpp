@@ -22,8 +22,8 @@ constexpr std::string_view kDateField = "start-date";
 
 // A change's answers, numbered in the link, in the order written: from when; a reduction for
 // days or for weeks; or a share of the dose every so many weeks down to a floor.
-constexpr std::array<std::string_view, 7> kChangeKeys = {"change", "cut",   "days", "weeks",
-                                                         "pct",    "every", "floor"};
+constexpr std::array<std::string_view, 9> kChangeKeys = {
+    "change", "cut", "days", "weeks", "pct", "every", "floor", "half", "taken"};
 
 std::u8string asText(std::string_view bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -63,6 +63,14 @@ bool plainMoment(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == 'T' || c == ':';
   });
+}
+
+std::string numbered(std::string_view name, std::size_t n);
+
+// A half taken at another time: its own moment and when it was taken, in place of `change`.
+bool takenKind(const LinkData& given, std::size_t n) {
+  return !given.has(numbered("change", n)) &&
+         (given.has(numbered("half", n)) || given.has(numbered("taken", n)));
 }
 
 // A field's text without the blanks around it, as the page trims what was typed.
@@ -110,7 +118,7 @@ std::string readPlanLinkJson(std::string_view fragment) {
   for (std::size_t n = 1; hasChange(n); ++n) {
     auto& change = changes.emplace_back();
     for (std::string_view key : kChangeKeys) {
-      if (key == "change" || given.has(numbered(key, n))) {
+      if ((key == "change" && !takenKind(given, n)) || given.has(numbered(key, n))) {
         change.emplace_back(key, given.get(numbered(key, n)));
       }
     }
@@ -193,7 +201,7 @@ std::string readPlanLinkJson(std::string_view fragment) {
             }
             // One kind of change, all its answers.
             return answered == "change cut days " || answered == "change cut weeks " ||
-                   answered == "change pct every floor ";
+                   answered == "change pct every floor " || answered == "half taken ";
           });
   const bool make = whole && !dateRefusal;
 
@@ -253,12 +261,12 @@ std::string writePlanLink(std::string_view typed) {
       add(key, given.get(key));
     }
   }
-  // Then each change of pace, in order: from when, and its answers.
-  for (std::size_t n = 1; given.has(numbered("change", n)); ++n) {
-    add(numbered("change", n), given.get(numbered("change", n)), true);
+  // Then each change, in order: from when and its answers, or a half and when it was taken.
+  for (std::size_t n = 1; given.has(numbered("change", n)) || given.has(numbered("half", n)); ++n) {
     for (std::string_view key : kChangeKeys) {
-      if (key != "change" && given.has(numbered(key, n))) {
-        add(numbered(key, n), given.get(numbered(key, n)));
+      if (given.has(numbered(key, n))) {
+        const bool moment = key == "change" || key == "half" || key == "taken";
+        add(numbered(key, n), given.get(numbered(key, n)), moment);
       }
     }
   }
