@@ -165,6 +165,11 @@ export class Engine {
     return this.calls.taper_make_part(part) === 1 ? this.planBlocks() : null;
   }
 
+  /** @returns {import('./types.js').TakenChoice[]} the halves of yesterday and today by `now` */
+  takenChoices(now) {
+    return this.json(this.calls.taper_taken_choices(...localMoment(now)));
+  }
+
   /** @returns {import('./types.js').PlanNow} where the plan made last stands at `now` */
   planNow(now) {
     return this.json(this.calls.taper_plan_now(...localMoment(now)));

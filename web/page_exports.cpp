@@ -443,6 +443,15 @@ const char* taperAddChange(const char* typed, std::size_t length) {
                  taper::utf8::lowerFirstLetter(refusal->text));
 }
 
+/// The halves of the plan made last that may be said to have been taken at another time: those
+/// of yesterday and today by the device's local day given, as JSON (planTakenChoicesJson).
+TAPER_EXPORT(taper_taken_choices)
+const char* taperTakenChoices(int year, int month, int day, int minuteOfDay) {
+  const auto today = deviceDay(year, month, day, minuteOfDay);
+  session.handed = today ? taper::planTakenChoicesJson(session.plan, *today) : "[]";
+  return session.handed.c_str();
+}
+
 /// Lays out the calendar of the whole plan made of its parts, once its changes are added, and
 /// says what it holds, the last half's tense by the device's local day and minute given.
 TAPER_EXPORT(taper_make_chain) void taperMakeChain(int year, int month, int day, int minuteOfDay) {

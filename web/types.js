@@ -172,6 +172,13 @@
  */
 
 /**
+ * A half of yesterday or today that may be said to have been taken at another time.
+ * @typedef {object} TakenChoice
+ * @property {string} half   "2027-01-20T10:00"
+ * @property {string} label  "сегодня, 20 января, в 10:00"
+ */
+
+/**
  * A plan's link written (taper_write_link), or why its last change cannot be.
  * @typedef {{ link: string, refusal: string }} LinkWritten
  */
@@ -247,7 +254,7 @@
 /**
  * The answers to the questions, by kind, and a question that failed.
  * @typedef {{ request: number, reply: string, rows: Row[] }} RowsAnswer
- * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow, remindFrom: string }} NowAnswer
+ * @typedef {{ request: number, reply: string, text: string, todayRow: number, plan: PlanNow, remindFrom: string, taken: TakenChoice[] }} NowAnswer
  * @typedef {{ request: number, reply: string, refusal: string, aboutWeeks: boolean }} RemindersRefused
  * @typedef {{ request: number, reply: string, file: Blob, summary: string, next: string }} RemindersMade
  * @typedef {{ request: number, reply: string, answers: [string, string][] }} PaperAnswer

@@ -165,6 +165,7 @@ function answer(question) {
       todayRow: engine.calendarRowOfDate(question.today),
       plan: engine.planNow(question.now),
       remindFrom: engine.nextHalfDate(question.now) ?? '',
+      taken: engine.takenChoices(question.now),
     });
   } else if (question.kind === 'paper') {
     send({ request, reply, answers: engine.paper() });

@@ -2,6 +2,7 @@
 // halves crossed out, kept current as the minutes pass.
 import { $, clockNow, element, localMinute, said, todayText } from './dom.js';
 import { checkFields, showStartNote } from './form.js';
+import { showTakenChoices } from './taken_view.js';
 import { state } from './state.js';
 import { showSavePart, showStanding } from './now_view.js';
 import { askNow, askRows } from './worker_calls.js';
@@ -74,7 +75,8 @@ export async function showNow() {
   if (shown === null || shown.startDate === '') return;
   const now = new Date();
   const today = todayText();
-  const { text, todayRow, plan, remindFrom } = await askNow(shown.token, now, today);
+  const { text, todayRow, plan, remindFrom, taken } = await askNow(shown.token, now, today);
+  showTakenChoices(taken);
   if (plan !== undefined) {
     shown.now = plan;
     showStanding(plan);

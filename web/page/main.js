@@ -10,6 +10,7 @@ import { kShownLines, markStale } from './now_view.js';
 import { copyLink, dropPlan, savePage, savePlan, setBusy, shareLink, showPlan, stopWorker } from './plan_view.js';
 import { preparePrint } from './print.js';
 import { saveReminders } from './reminders_view.js';
+import { fillTakenMoment, takenTyped } from './taken_view.js';
 import { state } from './state.js';
 import { askForm, askPlan, currentPlan, letPlanGo, setUpWorker, startWorker } from './worker_calls.js';
 
@@ -89,7 +90,8 @@ function onPlan(plan) {
   if (!plan.made && state.changeAsked !== null && plan.changeRefused) {
     // The changes of the plan it was asked of: one more, or (a fix) the last one as it was.
     state.changes = state.shown !== null ? [...state.shown.changes] : state.changes.slice(0, -1);
-    state.paceRefusal = plan.refusal;
+    if (state.changeAsked.half !== undefined) state.takenRefusal = plan.refusal;
+    else state.paceRefusal = plan.refusal;
     state.changeAsked = null;
     makePlan(new Event('submit'));
     return;
@@ -199,6 +201,42 @@ function undoChange() {
   }
   state.changes = state.shown.changes.slice(0, -1);
   state.changeAsked = null;
+  state.pushPlan = true;
+  makePlan(new Event('submit'));
+}
+
+// "Приняла в другое время", checked as it is typed against the plan shown: why not, at its
+// fields, or how the halves after it move. Resolves with what the engine says; null where nothing.
+let takenChecks = 0;
+async function checkTaken() {
+  if (state.calendar === null || state.kept) return null;
+  const mine = ++takenChecks;
+  const { changeCheck } = await askForm({ kind: 'change', change: takenTyped(), now: new Date(), replacing: false });
+  if (changeCheck === undefined || mine !== takenChecks) return null;
+  const refusals = [
+    { text: changeCheck.half || changeCheck.moment, fields: [$('taken-half')] },
+    { text: changeCheck.taken, fields: [$('taken-date'), $('taken-at')] },
+  ];
+  const refused = refusals.find(({ text }) => text !== '');
+  if (refused !== undefined) showError('taken', refused.text, refused.fields);
+  else showError('taken', '', [$('taken-half'), $('taken-date'), $('taken-at')]);
+  $('taken-note').textContent = refused === undefined ? changeCheck.moved : '';
+  return refused === undefined ? changeCheck : null;
+}
+
+// "Пересчитать план": the half taken at another time, as a change of its own, a new step of the
+// history.
+async function applyTaken() {
+  if (state.calendar === null || state.busy) return;
+  if (state.kept) {
+    showError('taken', said('paceKept'), []);
+    return;
+  }
+  const typed = takenTyped();
+  const checked = await checkTaken();
+  if (checked === null || state.calendar === null || state.busy || JSON.stringify(takenTyped()) !== JSON.stringify(typed)) return;
+  state.changeAsked = typed;
+  state.changes = [...state.changes, typed];
   state.pushPlan = true;
   makePlan(new Event('submit'));
 }
@@ -494,6 +532,20 @@ async function start() {
   }
   $('now-go-on').addEventListener('click', goOn);
   $('pace-fix').addEventListener('click', fixLastChange);
+  $('taken-half').addEventListener('change', () => {
+    fillTakenMoment();
+    checkTaken();
+  });
+  for (const id of ['taken-date', 'taken-at']) {
+    $(id).addEventListener('input', () => {
+      state.takenEdited = true;
+      checkTaken();
+    });
+  }
+  $('taken').addEventListener('toggle', () => {
+    if ($('taken').open) checkTaken();
+  });
+  $('taken-apply').addEventListener('click', applyTaken);
   $('pace').addEventListener('toggle', () => {
     if ($('pace').open) checkPace();
   });

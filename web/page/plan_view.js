@@ -141,6 +141,15 @@ export function showPlan(plan) {
     $('pace-to-zero').hidden = false;
   }
   $('pace').open ||= state.paceRefusal !== '';
+  // A half taken at another time just refused stays as typed, said why; else the form anew.
+  if (state.takenRefusal === '') {
+    state.takenEdited = false;
+    $('taken-note').textContent = '';
+    $('taken').open = false;
+  }
+  $('taken').open ||= state.takenRefusal !== '';
+  showError('taken', state.takenRefusal, state.takenRefusal === '' ? [$('taken-half'), $('taken-date'), $('taken-at')] : [$('taken-date'), $('taken-at')]);
+  state.takenRefusal = '';
   const when = [$('pace-from'), $('pace-at')];
   const answers = ['pace-cut', 'pace-days', 'pace-pct', 'pace-every', 'pace-floor'].map((id) => $(id));
   showError('pace', state.paceRefusal, state.paceRefusal === '' ? [...when, ...answers] : when);

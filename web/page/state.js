@@ -35,6 +35,8 @@ export const state = {
   carried: '', // the plan the page's own file holds ('' for none)
   copyChanged: false, // the plan shown is not the one the page's file holds
   paceFixing: false, // the change form's answers are to take the last change's place
+  takenEdited: false, // the moment a half was taken is hers, not the half's own
+  takenRefusal: '', // why the half taken at another time asked for last was refused
   paceEdited: false, // the change's moment is hers, not the clock's
   /** @type {Set<string>} the change form's fields typed in, whose refusals are shown */
   paceTouched: new Set(),

@@ -857,6 +857,67 @@ try {
     await linked.close();
   }
 
+  // 5d. A half taken 40 minutes late, said in the calendar: "Приняла в другое время" moves every
+  // later half by as many minutes, at the same doses; one past the next half's time refused.
+  {
+    const held = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14';
+    const page = await open(kPhone);
+    await page.run((hash) => {
+      const real = Date;
+      const offset = new real('2027-01-20T12:00:00').getTime() - real.now();
+      globalThis.Date = class extends real {
+        constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+        static now() { return real.now() + offset; }
+      };
+      location.hash = hash;
+    }, held);
+    await page.waitFor(() => !document.getElementById('taken').hidden && document.getElementById('taken-half').options.length > 0);
+    const before = await page.run(() => ({
+      half: document.getElementById('taken-half').value,
+      label: document.getElementById('taken-half').selectedOptions[0]?.textContent,
+      next: document.getElementById('now-next').textContent,
+    }));
+    const [day, clock] = before.half.split('T');
+    const later = (minutes) => {
+      const [h, m] = clock.split(':').map(Number);
+      const total = h * 60 + m + minutes;
+      return `${String(Math.floor(total / 60)).padStart(2, '0')}:${String(total % 60).padStart(2, '0')}`;
+    };
+    check('"Приняла в другое время": the half last due offered first', day === '2027-01-20' && before.half <= '2027-01-20T12:00' &&
+      before.label.startsWith('сегодня, 20 января, в '), JSON.stringify(before));
+    await page.run((time) => {
+      document.getElementById('taken').open = true;
+      const field = document.getElementById('taken-at');
+      field.value = time;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, later(13 * 60));
+    await page.waitFor(() => document.getElementById('taken-error').textContent !== '');
+    const refused = await page.run(() => document.getElementById('taken-error').textContent);
+    check('a half said taken 13 hours late: refused, said why',
+      refused === 'Можно указать время не дальше 12 часов от времени этой половинки по плану.', refused);
+    await page.run((time) => {
+      const field = document.getElementById('taken-at');
+      field.value = time;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, later(40));
+    await page.waitFor(() => document.getElementById('taken-note').textContent !== '');
+    const note = await page.run(() => document.getElementById('taken-note').textContent);
+    check('a half taken 40 minutes late: the form says how the rest move',
+      note === 'Все следующие половинки сдвинутся на 40 мин позже, дозы останутся прежними.', note);
+    await page.click('#taken-apply');
+    await page.waitFor(() => location.hash.includes('&half2='));
+    await page.waitFor(() => [...document.querySelectorAll('#calendar .change')].some((p) => p.textContent.startsWith('Половинка принята в')));
+    const after = await page.run(() => ({
+      hash: location.hash,
+      said: [...document.querySelectorAll('#calendar .change')].map((p) => p.textContent).filter((t) => t.startsWith('Половинка')),
+      next: document.getElementById('now-next').textContent,
+    }));
+    check('a half taken 40 minutes late: in the address, said in the calendar', after.hash === `${held}&half2=${before.half}&taken2=${day}T${later(40)}` &&
+      after.said.includes(`Половинка принята в ${later(40)} вместо ${clock}`), JSON.stringify(after));
+    checkNoTrouble('a half taken at another time', await page.run(kTrouble));
+    await page.close();
+  }
+
   // 6. Large print: at 320 px with the text at 200 %, and at 180 px, nothing of the form or the
   // plan (its calendar, link, parts, change of pace, reminders, guide) is wider than the page
   // or cut in its box, no time leaves its day, and the page does not scroll sideways.
