@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar_text.h"
 #include "engine/report.h"
 #include "test_util.h"
 
@@ -86,6 +87,47 @@ TEST(PlanText, NowIsThePartInForceNeverTheFirst) {
   EXPECT_NE(after.find(R"("doseValue":"")"), std::string::npos) << after;
   EXPECT_NE(after.find(R"("over":true)"), std::string::npos) << after;
   EXPECT_NE(after.find("Все половинки плана уже прошли"), std::string::npos) << after;
+}
+
+// A reduction as typed is said as typed; one worked out from a share of the dose, rounded and
+// said as about.
+TEST(PlanText, WeeklyAmountsAsAPersonReadsThem) {
+  const std::pair<double, const char8_t*> cases[] = {
+      {0.125, u8"на 0.125 табл. за неделю"},
+      {0.03125, u8"на 0.03125 табл. за неделю"},
+      {2, u8"на 2 табл. за неделю"},
+      {0.024644168339528687, u8"примерно на 0.025 табл. за неделю"},
+      {0.006842, u8"примерно на 0.006842 табл. за неделю"},
+      {0.0068421234, u8"примерно на 0.006842 табл. за неделю"},
+  };
+  for (const auto& [amount, said] : cases) {
+    EXPECT_EQ(testing::plain(weeklyAmountText(amount)), testing::plain(said)) << amount;
+  }
+}
+
+// The periods of a cut by a share of the dose are its own: its start is the last change of pace
+// said, however many periods follow; its paces read as amounts, not long digits.
+TEST(PlanText, ACutByAShareIsOneChange) {
+  Plan plan = planOf({});
+  ChangeAsked share;
+  share.pct = "10";
+  share.every = "2";
+  share.floor = "0.5";
+  ASSERT_FALSE(plan.addChange(7, 0, share));
+  plan.layOut();
+  ASSERT_GT(plan.parts().size(), 4u);
+  EXPECT_EQ(plan.changes(), 1u);
+  const std::u8string changed = planChangedText(plan, 400 * 1440LL);
+  EXPECT_TRUE(changed.starts_with(u8"Последнее изменение темпа — с 11 января 2027, "))
+      << testing::plain(changed);
+  const std::string now = nowOf(plan, {2027, 2, 1}, 12 * 60);
+  EXPECT_NE(now.find("Темп: снижение примерно на 0.056 табл. за неделю с 25 января"),
+            std::string::npos)
+      << now;
+  EXPECT_NE(now.find("Последнее изменение темпа — с 11 января 2027, 04:45"), std::string::npos)
+      << now;
+  EXPECT_EQ(testing::plain(planFileStem(plan, {2027, 3, 1})),
+            testing::plain(u8"2027-01-04-изменён-2027-01-11"));
 }
 
 // A plan whose days ran out before its dose goes on by a change of pace at its last half,

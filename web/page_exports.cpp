@@ -349,11 +349,15 @@ const char* taperChangeToZero(const char* typed, std::size_t length, int replaci
   std::vector<taper::PlanPart> parts = session.plan.made() && replacing != 0
                                            ? taper::withoutLastChange(session.plan.parts())
                                            : session.plan.parts();
+  // Why the change itself cannot be, where it cannot: its moment, or its reduction.
   bool answered = false;
   if (session.plan.made() && session.plan.startDate()) {
     if (const auto at = taper::readChangeMoment(session.plan, moment, why)) {
-      answered = !taper::addChange(parts, at->day, at->minute, asked);
+      const auto refusal = taper::addChange(parts, at->day, at->minute, asked);
+      answered = !refusal;
+      if (refusal) why = refusal->text;
     }
+    if (!answered) return toZeroJson(0, taper::utf8::upperFirstLetter(why));
   }
   taper::TaperInputs inputs = parts.back().inputs;
   return toZeroJson(daysToZeroOf(inputs, answered, why), why);

@@ -38,11 +38,9 @@ std::u8string changeText(const std::optional<Date>& start, const PlanCalendar::C
            clockText(static_cast<unsigned>(change.insteadOf % 1440)) + std::u8string(which);
   }
   if (change.reduction == 0) return u8"С " + when + u8" — доза не меняется";
-  if (change.reduction < 0) {
-    return u8"С " + when + u8" — повышение на " + realText(-change.reduction) +
-           u8" табл. за неделю";
-  }
-  return u8"С " + when + u8" — снижение на " + realText(change.reduction) + u8" табл. за неделю";
+  if (change.reduction < 0)
+    return u8"С " + when + u8" — повышение " + weeklyAmountText(-change.reduction);
+  return u8"С " + when + u8" — снижение " + weeklyAmountText(change.reduction);
 }
 
 std::string weekRowJson(const PlanCalendar& calendar, unsigned week,
@@ -232,6 +230,21 @@ std::u8string doseText(double dose) {
   char digits[kMaxNumberLength + 1];
   const char* end = dose < 0.1 ? writeFixed<3>(digits, dose) : writeFixed<2>(digits, dose);
   return std::u8string(static_cast<const char*>(digits), end);
+}
+
+std::u8string weeklyAmountText(double amount) {
+  const std::u8string exact = realText(amount);
+  const std::size_t point = exact.find(u8'.');
+  // As typed: "0.125", "0.03125"; more digits come of working it out, and are no help to read.
+  if (point == std::u8string::npos || exact.size() - point - 1 <= 5) {
+    return u8"на " + exact + u8" табл. за неделю";
+  }
+  char digits[kMaxNumberLength + 1];
+  const char* end = amount >= 0.01 ? writeFixed<3>(digits, amount) : writeFixed<6>(digits, amount);
+  std::u8string rounded(static_cast<const char*>(digits), end);
+  while (rounded.ends_with(u8'0')) rounded.pop_back();
+  if (rounded.ends_with(u8'.')) rounded.pop_back();
+  return u8"примерно на " + rounded + u8" табл. за неделю";
 }
 
 std::u8string calendarFirstText(const PlanCalendar& calendar,

@@ -47,6 +47,10 @@ class JsonObject {
 /// A daily dose as the calendar shows it: two decimals ("1.73"), three below 0.1 ("0.045"),
 /// where the doses of a taper's last weeks would all be 0.0x.
 std::u8string doseText(double dose);
+
+/// "на 0.125 табл. за неделю" for a reduction (or rise) of `amount` tablets a week, above 0: as
+/// typed, or worked out (a share of the dose) and then "примерно на 0.0246 табл. за неделю".
+std::u8string weeklyAmountText(double amount);
 /// "Первая половинка — 14 декабря 2026 в 08:00." (without a start date, "на 1-й день"); empty
 /// for a plan without a half.
 std::u8string calendarFirstText(const PlanCalendar& calendar, const std::optional<Date>& startDate);

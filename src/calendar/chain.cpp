@@ -227,9 +227,9 @@ PlanPart partFrom(const std::vector<PlanPart>& parts, const Takeover& at) {
 std::optional<std::u8string> wholeIn(std::string_view typed, int least, int most,
                                      std::u8string_view example, int& value) {
   TaperInputs read;
-  if (auto refusal = acceptAnswer(Question::kDays, typed, read)) return refusal;
+  const bool number = !acceptAnswer(Question::kDays, typed, read);
   value = read.dayBudget;
-  if (value >= least && value <= most) return std::nullopt;
+  if (number && value >= least && value <= most) return std::nullopt;
   return u8"Нужно целое число от " + decimalText(static_cast<long long>(least)) + u8" до " +
          decimalText(static_cast<long long>(most)) + u8", например " + std::u8string(example) +
          u8".";
@@ -275,12 +275,12 @@ void cutAt(std::vector<PlanPart>& parts, const Takeover& at, PlanPart& first) {
 // part at the last period's reduction, to zero.
 std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeover& at,
                                       const ChangeAsked& asked) {
+  // A share is said as a range, whatever was typed: "Нужно число, например 2 или 0.25" would
+  // be no help.
   TaperInputs read;
-  if (auto refusal = acceptAnswer(Question::kReduction, asked.pct, read)) {
-    return ChangeRefusal{u8"процент", std::move(*refusal)};
-  }
+  const bool number = !acceptAnswer(Question::kReduction, asked.pct, read);
   const double pct = read.weeklyReduction;
-  if (!(pct >= kLeastSharePercent && pct <= kMostSharePercent)) {
+  if (!number || !(pct >= kLeastSharePercent && pct <= kMostSharePercent)) {
     return ChangeRefusal{u8"процент", u8"Нужно число от 1 до 50, например 10."};
   }
   int every = 0;
@@ -492,6 +492,7 @@ std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, u
       return ChangeRefusal{u8"недели", std::move(*refusal)};
     }
     if (auto refusal = answerWeeks(next, weeks)) return refusal;
+    next.weeks = weeks;
   } else if (auto refusal = acceptAnswer(Question::kDays, asked.days, next.inputs)) {
     return ChangeRefusal{u8"дни", std::move(*refusal)};
   }

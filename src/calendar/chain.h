@@ -33,6 +33,8 @@ struct PlanPart {
   /// A half taken at another time: that half's own clock, on the first part's clock (this
   /// part's first half is the half itself, at the minute it was taken); -1 for none.
   long long takenFor = -1;
+  /// The weeks it was asked for, where it was (its days then count its calendar days); 0 else.
+  int weeks = 0;
   /// Where the plan had more parts after the one this part takes over from (the later periods
   /// of a cut by a share of the dose), those parts as they were, and where the part taken
   /// over from then ended: what this change took out of the plan.

@@ -100,8 +100,17 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
   } else if (asked.byTaken()) {
     checkTaken(plan, before, *at, asked, halfRefusal, takenRefusal, moved);
   } else if (Takeover half; auto refusal = findTakeover(before, at->day, at->minute, half)) {
-    // Where the change takes over, found as the change itself finds it.
+    // Where the change takes over, found as the change itself finds it; a moment too early
+    // said with the first it may be after.
     momentRefusal = utf8::upperFirstLetter(refusal->text);
+    const PlanPart& last = before[lastChangeStart(before)];
+    const long long first =
+        last.startDay * 1440LL + last.inputs.startHour * 60 + last.inputs.startMinute;
+    if (at->day * 1440LL + at->minute <= first && momentRefusal.ends_with(u8".")) {
+      momentRefusal.pop_back();
+      momentRefusal += u8" (" + dateText(plan.dateOf(static_cast<long>(first / 1440))) + u8", " +
+                       clockText(static_cast<unsigned>(first % 1440)) + u8").";
+    }
   } else {
     const auto day = static_cast<long>(half.clock / 1440);
     const std::u8string when =
@@ -113,7 +122,11 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
       takeover = u8"Новый темп начнётся с половинки " + when;
     }
     takeover += u8"; суточная доза на момент этой половинки — " + dose + u8" табл.";
-    if (half.clock < plan.clockOf(today, minute)) {
+    if (half.afterEnd && half.clock < plan.clockOf(today, minute)) {
+      // Halves she had no plan for: in the past, and said so.
+      past = u8"Это время уже прошло: в плане появятся и половинки с " + when +
+             u8" до настоящего момента, по новому темпу.";
+    } else if (half.clock < plan.clockOf(today, minute)) {
       past = u8"Это время уже прошло: половинки с " + when +
              u8" до настоящего момента будут пересчитаны по новому темпу.";
     }

@@ -35,12 +35,11 @@ std::optional<std::u8string> readTaken(const Plan& plan, ChangeAsked& asked);
 /// What the change form's answers (`moment` "2027-02-01T10:15" and the rest as typed) say of a
 /// change to the plan (with a date) at minute `minute` of `today`, as JSON: `moment` and each
 /// answer by its name (`cut`, `days`, `weeks`, `pct`, `every`, `floor`, `half`, `taken`), each its
-/// refusal ('' for none); `cutWarning`, a likely typo ('' for none); `takeover`, the half the change takes over
-/// at and the dose there ('' where the moment is refused), said as the plan's end where the plan
-/// had ended by then; `past`, said where that half is already past; `moved`, for a half taken at
-/// another time, how the halves after it move.
-/// Where `replacing`, the change is to take the last one's place: checked against the plan as
-/// it was before that one.
+/// refusal ('' for none); `cutWarning`, a likely typo ('' for none); `takeover`, the half the
+/// change takes over at and the dose there ('' where the moment is refused), said as the plan's end
+/// where the plan had ended by then; `past`, said where that half is already past; `moved`, for a
+/// half taken at another time, how the halves after it move. Where `replacing`, the change is to
+/// take the last one's place: checked against the plan as it was before that one.
 std::string changeCheckJson(const Plan& plan, std::string_view moment, const ChangeAsked& asked,
                             Date today, unsigned minute, bool replacing = false);
 

@@ -43,6 +43,7 @@ constexpr std::pair<std::string_view, std::u8string_view> kSentences[] = {
      u8"Исправляется последнее изменение темпа (№ {number}): новые ответы заменят его, а план "
      u8"до него останется прежним."},
     {"paceFixApply", u8"Исправить изменение"},
+    {"paceUndone", u8"Изменение темпа № {number} отменено. Кнопка «Назад» браузера вернёт его."},
     {"paceApply", u8"Изменить темп"},
     // The plan's lines, its file and its page.
     {"linesSome",

@@ -22,8 +22,8 @@ constexpr std::string_view kDateField = "start-date";
 
 // A change's answers, numbered in the link, in the order written: from when; a reduction for
 // days or for weeks; or a share of the dose every so many weeks down to a floor.
-constexpr std::array<std::string_view, 9> kChangeKeys = {
-    "change", "cut", "days", "weeks", "pct", "every", "floor", "half", "taken"};
+constexpr std::array<std::string_view, 9> kChangeKeys = {"change", "cut",   "days", "weeks", "pct",
+                                                         "every",  "floor", "half", "taken"};
 
 std::u8string asText(std::string_view bytes) { return {bytes.begin(), bytes.end()}; }
 

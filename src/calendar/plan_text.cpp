@@ -37,8 +37,8 @@ std::u8string halfMoment(const Plan& plan, std::uint32_t half) {
 std::u8string paceText(const PlanPart& part) {
   const double reduction = part.inputs.weeklyReduction;
   if (reduction == 0) return u8"доза не меняется";
-  if (reduction < 0) return u8"повышение на " + realText(-reduction) + u8" табл. за неделю";
-  return u8"снижение на " + realText(reduction) + u8" табл. за неделю";
+  if (reduction < 0) return u8"повышение " + weeklyAmountText(-reduction);
+  return u8"снижение " + weeklyAmountText(reduction);
 }
 
 // "Темп: доза не меняется с 18 января, 17:34, по 31 января, 22:04.": the pace of part `part`,
@@ -162,7 +162,8 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
   }
   out.text("goesOn", goesOn).text("goesOnCut", goesOnCut);
   // A change still to come is said by `later`; one past, here.
-  const bool allPast = plan.changed() && startClock(plan.parts().back()) <= clock;
+  const bool allPast =
+      plan.changed() && startClock(plan.parts()[lastChangeStart(plan.parts())]) <= clock;
   return out.boolean("begun", next > 0)
       .boolean("over", over)
       .text("changed", allPast ? planChangedText(plan, clock) : u8"")
@@ -223,10 +224,16 @@ std::string planPartsJson(const Plan& plan) {
 
 std::u8string planChangedText(const Plan& plan, long long nowClock) {
   if (!plan.changed() || !plan.startDate()) return {};
-  // A change still to come is not said as made: the nearest of them is named.
-  std::size_t part = 1;
-  while (part + 1 < plan.parts().size() && startClock(plan.parts()[part]) <= nowClock) ++part;
-  const PlanPart& which = plan.parts()[part];
+  // A change still to come is not said as made: the nearest of them is named. The periods of a
+  // cut by a share of the dose are its own, not changes made.
+  const auto& parts = plan.parts();
+  std::vector<std::size_t> changes;
+  for (std::size_t part = 1; part < parts.size(); ++part) {
+    if (!continuesChange(parts, part)) changes.push_back(part);
+  }
+  std::size_t at = 0;
+  while (at + 1 < changes.size() && startClock(parts[changes[at]]) <= nowClock) ++at;
+  const PlanPart& which = parts[changes[at]];
   const std::u8string when =
       dateText(plan.dateOf(which.startDay)) + u8", " +
       clockText(static_cast<unsigned>(startClock(which) - which.startDay * 1440LL)) +
@@ -336,6 +343,28 @@ std::string planPaperJson(const Plan& plan) {
   return out + "]";
 }
 
+std::string planTakenChoicesJson(const Plan& plan, Date today) {
+  std::string out = "[";
+  const PlanCalendar& calendar = plan.calendar();
+  if (!plan.startDate() || !calendar.complete()) return out + "]";
+  const long day = daysFromCivil(today) - daysFromCivil(*plan.startDate());
+  for (const long which : {day - 1, day}) {
+    if (which < 0) continue;
+    const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(which));
+    for (std::uint32_t half = std::max<std::uint32_t>(first, 1); half < end; ++half) {
+      const std::u8string clock = clockText(calendar.minutes()[half]);
+      const Date date = plan.dateOf(which);
+      if (out.size() > 1) out += ',';
+      out += JsonObject()
+                 .text("half", isoDate(date) + u8"T" + clock)
+                 .text("label", std::u8string(which == day ? u8"сегодня, " : u8"вчера, ") +
+                                    dayAndMonth(date) + u8", в " + clock)
+                 .done();
+    }
+  }
+  return out + "]";
+}
+
 std::u8string chainFacts(const Plan& plan, long long nowClock) {
   const PlanSummary& summary = plan.summary();
   std::u8string text = u8"План составлен (частей: " +
@@ -344,8 +373,13 @@ std::u8string chainFacts(const Plan& plan, long long nowClock) {
                        u8", половинок: " + decimalText(summary.halves) + u8", дней с приёмом: " +
                        decimalText(summary.daysWithAHalf) + u8"); ";
   if (summary.end == ScheduleEnd::kDaysUsedUp) {
+    const PlanPart& last = plan.parts().back();
+    if (last.weeks > 0) {
+      return text + u8"в последней части рассчитаны все заданные недели (" +
+             decimalText(last.weeks) + u8").";
+    }
     return text + u8"в последней части рассчитаны все заданные дни (" +
-           decimalText(std::max(plan.parts().back().inputs.dayBudget, 1)) + u8").";
+           decimalText(std::max(last.inputs.dayBudget, 1)) + u8").";
   }
   if (summary.end == ScheduleEnd::kDoseUsedUp) {
     const auto& minutes = plan.calendar().minutes();

@@ -201,6 +201,7 @@ function undoChange() {
   }
   state.changes = state.shown.changes.slice(0, -1);
   state.changeAsked = null;
+  state.paceSaid = said('paceUndone', { number: String(state.shown.changes.length) });
   state.pushPlan = true;
   makePlan(new Event('submit'));
 }

@@ -21,7 +21,11 @@ export function showStanding(now) {
     'now-changed': now.changed ?? '',
     'now-copy': state.copyChanged ? said('copyChanged') : '',
   };
-  $('now-go-on').hidden = !now.goesOn;
+  // Beside the sentence that tells what it does: how the plan ends, or, once over, that it has.
+  const goOn = $('now-go-on');
+  goOn.hidden = !now.goesOn;
+  const after = now.over ? $('now-next') : $('now-end');
+  if (goOn.previousElementSibling !== after) after.after(goOn);
   for (const [id, text] of Object.entries(texts)) {
     // Set only when it changes: a screen reader would say it again each time.
     if ($(id).textContent !== text) $(id).textContent = text;

@@ -124,7 +124,9 @@ export function showPlan(plan) {
   $('pace-fix').hidden = plan.whole.parts.length < 2;
   if (state.paceRefusal === '') {
     state.paceFixing = false;
-    $('pace-fixing').hidden = true;
+    $('pace-fixing').textContent = state.paceSaid;
+    $('pace-fixing').hidden = state.paceSaid === '';
+    state.paceSaid = '';
     $('pace-apply').textContent = said('paceApply');
     state.paceEdited = false;
     state.paceTouched.clear();

@@ -37,6 +37,7 @@ export const state = {
   paceFixing: false, // the change form's answers are to take the last change's place
   takenEdited: false, // the moment a half was taken is hers, not the half's own
   takenRefusal: '', // why the half taken at another time asked for last was refused
+  paceSaid: '', // what the change form says once the plan is shown: an undo done
   paceEdited: false, // the change's moment is hers, not the clock's
   /** @type {Set<string>} the change form's fields typed in, whose refusals are shown */
   paceTouched: new Set(),

@@ -690,9 +690,12 @@ try {
       // "Отменить последнее изменение": the plan as it was before it, a step of the history.
       await page.run(() => document.getElementById('pace-undo').click());
       await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 2 && !location.hash.includes('change2'));
-      const before = await page.run(() => ({ hash: location.hash, parts: document.querySelectorAll("#parts-rows tr").length }));
-      check('"Отменить последнее изменение": the plan before the last change', before.hash === lived.replace(/&change2=.*$/, '') &&
-        before.parts === 2, JSON.stringify(before));
+      const before = await page.run(() => ({
+        hash: location.hash, parts: document.querySelectorAll("#parts-rows tr").length,
+        said: document.getElementById('pace-fixing').hidden ? '' : document.getElementById('pace-fixing').textContent,
+      }));
+      check('"Отменить последнее изменение": the plan before the last change, said so', before.hash === lived.replace(/&change2=.*$/, '') &&
+        before.parts === 2 && before.said === 'Изменение темпа № 2 отменено. Кнопка «Назад» браузера вернёт его.', JSON.stringify(before));
       await page.run(() => history.back());
       await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
       const redone = await page.run(() => location.hash);
