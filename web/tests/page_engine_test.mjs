@@ -494,6 +494,40 @@ for (const name of (await readdir(goldenDir)).sort()) {
     const span = held.length > 0 ? held[held.length - 1].clock - held[0].clock : -1;
     if (made.refusal !== null || !(span < 14 * 1440 && span >= 14 * 1440 - 2400)) fail('a hold of 2 weeks', `${made.refusal} ${span}`);
   }
+  // A half taken at another time: every later half moved by as many minutes (give or take one),
+  // the doses the same, read from the parts' files; past the next half, refused.
+  const isoOf = (chainStart, clock) => new Date(chainStart + clock * 60_000).toISOString().slice(0, 16);
+  for (const [name, answers, index, minutes] of [
+    ['40 minutes late', first, 30, 40],
+    ['3 hours late, at night', ['1', '1', '22', '0', '0.125', '60'], 21, 180],
+    ['early', first, 30, -30],
+  ]) {
+    const plain = chain(answers, '2026-12-14', []);
+    const { halves: old, chainStart } = chainHalves(plain.parts, plain.files, '2026-12-14');
+    const half = old[index];
+    const made = chain(answers, '2026-12-14', [{ half: isoOf(chainStart, half.clock), taken: isoOf(chainStart, half.clock + minutes) }]);
+    if (made.refusal !== null) {
+      fail(`taken ${name}`, made.refusal);
+      continue;
+    }
+    for (const [part, file] of made.files.entries()) {
+      if (!(await consoleFile(made.parts[part].answers, `taken-${name}-${part + 1}`)).equals(file)) fail(`taken ${name}, part ${part + 1}`, 'not the console\'s');
+    }
+    // The half's own part is cut at its own time, before the minute it was taken: its file, the
+    // console's, runs on past it.
+    const moved = chainHalves(made.parts, made.files, '2026-12-14').halves
+      .filter((one) => !(one.part === 1 && one.clock >= half.clock));
+    const wrong = old.findIndex((was, i) => moved[i] === undefined || moved[i].dose !== was.dose ||
+      (i < index ? moved[i].clock !== was.clock : i === index ? moved[i].clock !== was.clock + minutes
+        : Math.abs(moved[i].clock - was.clock - minutes) > 1));
+    if (wrong >= 0 || moved.length !== old.length) fail(`taken ${name}`, `half ${wrong}: ${JSON.stringify(old[wrong])} / ${JSON.stringify(moved[wrong])}`);
+  }
+  {
+    const plain = chain(first, '2026-12-14', []);
+    const { halves, chainStart } = chainHalves(plain.parts, plain.files, '2026-12-14');
+    const made = chain(first, '2026-12-14', [{ half: isoOf(chainStart, halves[30].clock), taken: isoOf(chainStart, halves[31].clock + 5) }]);
+    if (!`${made.refusal}`.startsWith('Изменение темпа 1, время: это уже время следующей половинки (')) fail('taken past the next half', `${made.refusal}`);
+  }
   for (const [change, refusal] of [
     [{ pct: '60', every: '4', floor: '0.25' }, 'Изменение темпа 1, процент: нужно число от 1 до 50, например 10.'],
     [{ pct: '0,5', every: '4', floor: '0.25' }, 'Изменение темпа 1, процент: нужно число от 1 до 50, например 10.'],
