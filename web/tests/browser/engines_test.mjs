@@ -959,6 +959,8 @@ try {
       await page.run((scale) => {
         document.documentElement.style.fontSize = `${scale * 100}%`;
         for (const details of document.querySelectorAll('details')) details.open = true;
+        // The forms shown only on a choice: the cut by a share, a half taken at another time.
+        for (const id of ['pace-share', 'taken', 'now-go-on', 'pace-fix']) document.getElementById(id).hidden = false;
       }, scale);
       await page.run(() => window.scrollTo(0, 0));
       const first = await page.run(() => ({
