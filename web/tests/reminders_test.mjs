@@ -152,7 +152,9 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
     ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => form.accept(index, typed));
     form.setStartDate('2026-12-14');
     engine.makePlan();
-    for (const [change, cut, days] of changes) engine.addChange({ change, cut, days });
+    for (const change of changes) {
+      engine.addChange(Array.isArray(change) ? { change: change[0], cut: change[1], days: change[2] } : change);
+    }
     if (changes.length > 0) engine.makeChain(new Date());
     const made = engine.reminders('2026-12-21', 2, now);
     const path = join(workDir, name);
@@ -163,7 +165,22 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
   const first = [['2026-12-24T12:00', '0,125', '60']];
   const once = file(first, 'changed-once.ics');
   const twice = file([...first, ['2026-12-29T00:00', '0', '20']], 'changed-twice.ics');
-  for (const [older, newer] of [[before, once], [once, twice]]) {
+  // A half taken 40 minutes late moves the rest; a change within a cut by a share of the dose
+  // takes its later periods out: their events cancelled by the names they had.
+  file([], 'plain.ics');
+  const { half } = engine.takenChoices(new Date(2026, 11, 22, 23, 0)).at(-1);
+  const [day, clock] = half.split('T');
+  const minutes = Number(clock.slice(0, 2)) * 60 + Number(clock.slice(3)) + 40;
+  const taken = `${day}T${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+  const late = file([{ half, taken }], 'taken-late.ics');
+  if (!/Половинка принята в/.test(JSON.stringify(engine.calendarRow(1)))) {
+    console.log(`FAIL a half taken late, not in the calendar: ${half} ${taken}`);
+    ++failures;
+  }
+  const share = [{ change: '2026-12-21T00:00', pct: '10', every: '1', floor: '0.25' }];
+  const shared = file(share, 'share.ics');
+  const cutShort = file([...share, ['2026-12-23T00:00', '0', '20']], 'share-changed.ics');
+  for (const [older, newer] of [[before, once], [once, twice], [before, late], [shared, cutShort]]) {
     try {
       execFileSync(python, [check, '--moved', older.path, newer.path], { stdio: ['ignore', 'pipe', 'pipe'] });
     } catch (error) {
