@@ -7,6 +7,7 @@ packages=(
   cmake g++ make googletest libgtest-dev  # the build and the unit tests
   libmpfr-dev                             # the reference of the 64-bit arithmetic
   clang libclang-rt-14-dev                # fuzzing
+  clang-format-14                         # the C++ kept as .clang-format has it
   locales libc-l10n                       # a Russian locale and the C library's messages in it
   dpkg-dev lintian                        # the .deb's dependencies, Debian's checks on it
   g++-mingw-w64-x86-64 wine64             # taper.exe and its tests

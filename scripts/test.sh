@@ -12,6 +12,21 @@ strict=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON  # CI builds treat a warning as an er
 
 scripts/install-deps.sh
 
+echo "== format: every C++ file as clang-format writes it"
+# The tracked files where this is a checkout, else those of the tree; the generated table of
+# cases is data, kept as it is written.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+else
+  mapfile -t sources < <(find src tests web -path '*/node_modules' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+fi
+if ! clang-format-14 --dry-run --Werror "${sources[@]}" 2>format.log; then
+  grep 'error:' format.log | cut -d: -f1 | sort -u | sed 's/^/not formatted: /'
+  echo "run: clang-format-14 -i <file>"
+  exit 1
+fi
+rm -f format.log
+
 echo "== the program alone, as on a machine without GoogleTest"
 cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
