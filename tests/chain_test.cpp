@@ -387,8 +387,8 @@ TEST(Chain, ACutByAShareRefused) {
       {"10", "13", "0.25", u8"недели|Нужно целое число от 1 до 12, например 4."},
       {"10", "4", "0", u8"порог|Нужно число больше 0, например 0.25."},
       {"10", "4", "2",
-       u8"порог|Суточная доза на момент изменения (1.25 табл.) уже не больше этого "
-       u8"порога: укажите порог меньше или снижение в таблетках."},
+       u8"порог|Суточная доза на момент изменения (1.25 табл.) уже равна этому порогу или "
+       u8"меньше его: укажите порог меньше или выберите снижение в таблетках."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::plain(c.refusal));
@@ -560,14 +560,16 @@ TEST(Chain, AHalfTakenAtAnotherTimeRefused) {
                                                            u8"): две половинки сразу не "
                                                            u8"принимают. Укажите время раньше "
                                                            u8"неё."));
-  EXPECT_EQ(refusalOf(h, halves[29].clock).substr(0, 60),
-            testing::plain(u8"время|Это не позже предыдущей половинки (").substr(0, 60));
+  EXPECT_EQ(refusalOf(h, halves[29].clock),
+            testing::plain(u8"время|Предыдущая половинка — в " +
+                           clockText(halves[29].clock % 1440) + u8": укажите время позже неё."));
   EXPECT_EQ(refusalOf(h, h), testing::plain(u8"время|Это и есть время этой половинки по плану."));
   EXPECT_EQ(refusalOf(h + 1, h + 30), testing::plain(u8"половинка|В это время по плану нет "
                                                      u8"половинки."));
-  EXPECT_EQ(refusalOf(halves[0].clock, halves[0].clock + 10),
-            testing::plain(u8"половинка|Это первая половинка плана: чтобы принять её в другое "
-                           u8"время, измените время начала плана."));
+  EXPECT_EQ(
+      refusalOf(halves[0].clock, halves[0].clock + 10),
+      testing::plain(u8"половинка|Это первая половинка плана: если её приняли в другое время, "
+                     u8"измените время начала плана."));
   // Halves a day apart: 12 hours is the most.
   std::vector<PlanPart> sparse{{{0.4, 0, 8, 0, 0, 30}}};
   PlanCalendar sparseCalendar;
@@ -580,9 +582,10 @@ TEST(Chain, AHalfTakenAtAnotherTimeRefused) {
   const auto refusal =
       addChange(sparse, static_cast<long>(far / 1440), static_cast<unsigned>(far % 1440), asked);
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(testing::plain(refusal->text),
-            testing::plain(u8"Можно указать время не дальше 12 часов от времени этой половинки по "
-                           u8"плану."));
+  EXPECT_EQ(
+      testing::plain(refusal->text),
+      testing::plain(u8"Время приёма может отличаться от времени по плану не больше чем на 12 "
+                     u8"часов."));
 }
 
 // A dose the plan holds in all its bits is written with enough digits for the console to read

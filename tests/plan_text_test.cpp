@@ -126,6 +126,13 @@ TEST(PlanText, ACutByAShareIsOneChange) {
       << now;
   EXPECT_NE(now.find("Последнее изменение темпа — с 11 января 2027, 04:45"), std::string::npos)
       << now;
+  // On paper, the rule as she asked for it, then its parts.
+  const std::string paper = planPaperJson(plan);
+  EXPECT_NE(paper.find(R"(["Изменение темпа № 1:","с 11 января 2027, 04:45 — на 10 % от суточной )"
+                       R"(дозы каждые 2 нед., пока суточная доза в начале периода выше 0.5 табл., )"
+                       R"(затем до нуля"],["Изменение темпа № 1, часть 2 плана:",)"),
+            std::string::npos)
+      << paper;
   EXPECT_EQ(testing::plain(planFileStem(plan, {2027, 3, 1})),
             testing::plain(u8"2027-01-04-изменён-2027-01-11"));
 }
@@ -136,16 +143,16 @@ TEST(PlanText, ACutByAShareIsOneChange) {
 TEST(PlanText, APlanStoppedShortGoesOnByAChange) {
   const Plan plan = planOf({kHoldThenSlower.front()});
   const std::string before = nowOf(plan, {2027, 1, 25}, 12 * 60);
-  EXPECT_NE(before.find("Чтобы продлить план, нажмите «Продолжить»: новый темп начнётся с этой "
-                        "последней половинки."),
+  EXPECT_NE(before.find("Чтобы продлить план, нажмите «Продолжить»: план продолжится с этой "
+                        "последней половинки, с прежним или новым темпом."),
             std::string::npos)
       << before;
   EXPECT_NE(before.find(R"("goesOn":"2027-01-31T22:04","goesOnCut":"0")"), std::string::npos)
       << before;
   const std::string after = nowOf(plan, {2027, 2, 4}, 2 * 60);
   EXPECT_NE(after.find("План закончился, а доза до нуля не дошла"), std::string::npos) << after;
-  EXPECT_NE(after.find("Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: новый темп "
-                       "начнётся с этой последней половинки."),
+  EXPECT_NE(after.find("Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: план "
+                       "продолжится с этой последней половинки, с прежним или новым темпом."),
             std::string::npos)
       << after;
   EXPECT_NE(after.find(R"("goesOn":"2027-01-31T22:04")"), std::string::npos) << after;

@@ -138,8 +138,8 @@ std::string emptyRowJson(const PlanCalendar& calendar, const PlanCalendar::Row& 
 // A plan with a date goes on by a change of pace from its last half: made longer from its
 // first day, a changed one would lose its changes.
 constexpr std::u8string_view kGoOnByAChange =
-    u8"Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: новый темп начнётся с этой "
-    u8"последней половинки.";
+    u8"Чтобы продлить план, нажмите «Продолжить» в разделе «Сейчас»: план продолжится с этой "
+    u8"последней половинки, с прежним или новым темпом.";
 
 }  // namespace
 

@@ -254,8 +254,8 @@ std::optional<ChangeRefusal> answerReduction(PlanPart& part, double reduction,
   const auto text = exactAnswerText(Question::kReduction, reduction);
   if (!text || acceptAnswer(Question::kReduction, *text, part.inputs)) {
     return ChangeRefusal{answer,
-                         u8"Снижение за неделю нельзя записать числом, которое программа "
-                         u8"taper прочтёт точно."};
+                         u8"Из этого процента получается снижение за неделю, которое программа "
+                         u8"taper не прочтёт точно: укажите другой процент."};
   }
   return std::nullopt;
 }
@@ -296,8 +296,8 @@ std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeov
   }
   if (!(at.dose > floor)) {
     return ChangeRefusal{u8"порог", u8"Суточная доза на момент изменения (" + doseText(at.dose) +
-                                        u8" табл.) уже не больше этого порога: укажите порог "
-                                        u8"меньше или снижение в таблетках."};
+                                        u8" табл.) уже равна этому порогу или меньше его: укажите "
+                                        u8"порог меньше или выберите снижение в таблетках."};
   }
   std::vector<PlanPart> made;
   Takeover period = at;
@@ -310,8 +310,8 @@ std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeov
       const DaysToZero toZero = daysToZero(part.inputs, kMostHalvesToAChange);
       if (toZero.end != LookupEnd::kFound) {
         return ChangeRefusal{u8"порог",
-                             u8"От этого порога доза не дойдёт до нуля: укажите "
-                             u8"порог больше."};
+                             u8"От этого порога до нуля в плане получится слишком много "
+                             u8"половинок: укажите порог больше."};
       }
       part.inputs.dayBudget = toZero.days;
       made.push_back(part);
@@ -349,6 +349,9 @@ std::optional<ChangeRefusal> addShare(std::vector<PlanPart>& parts, const Takeov
     period = next;
   }
   PlanPart& first = made.front();
+  first.sharePercent = pct;
+  first.shareWeeks = every;
+  first.shareFloor = floor;
   cutAt(parts, at, first);
   parts.insert(parts.end(), made.begin(), made.end());
   return std::nullopt;
@@ -397,15 +400,15 @@ std::optional<ChangeRefusal> addTaken(std::vector<PlanPart>& parts, long long ha
   const bool first = halfClock == takeoverClock(part);
   if (first && in == 0) {
     return refused(u8"половинка",
-                   u8"Это первая половинка плана: чтобы принять её в другое "
-                   u8"время, измените время начала плана.");
+                   u8"Это первая половинка плана: если её приняли в другое время, "
+                   u8"измените время начала плана.");
   }
   const long long taken = asked.takenClock;
   if (taken == halfClock) return refused(u8"время", u8"Это и есть время этой половинки по плану.");
   if (taken < halfClock - kMostMinutesMoved || taken > halfClock + kMostMinutesMoved) {
     return refused(u8"время",
-                   u8"Можно указать время не дальше 12 часов от времени этой "
-                   u8"половинки по плану.");
+                   u8"Время приёма может отличаться от времени по плану не больше чем на "
+                   u8"12 часов.");
   }
   // Never two halves at once: between the halves before and after it.
   const HalfAt after = findHalfFrom(part.inputs, half.clock + 1, kMostHalvesToAChange);
@@ -428,9 +431,9 @@ std::optional<ChangeRefusal> addTaken(std::vector<PlanPart>& parts, long long ha
     if (found >= 0) before = earlierBase + found;
   }
   if (before >= 0 && taken <= before) {
-    return refused(u8"время", u8"Это не позже предыдущей половинки (" +
+    return refused(u8"время", u8"Предыдущая половинка — в " +
                                   clockText(static_cast<unsigned>(before % kMinutesPerDay)) +
-                                  u8"): укажите время позже неё.");
+                                  u8": укажите время позже неё.");
   }
   if (taken < 0) return refused(u8"время", u8"Это раньше начала плана.");
   const long long delta = taken - halfClock;

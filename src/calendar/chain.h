@@ -35,6 +35,10 @@ struct PlanPart {
   long long takenFor = -1;
   /// The weeks it was asked for, where it was (its days then count its calendar days); 0 else.
   int weeks = 0;
+  /// The first part of a cut by a share of the dose: its rule as read (percent, weeks, floor).
+  double sharePercent = 0;
+  int shareWeeks = 0;
+  double shareFloor = 0;
   /// Where the plan had more parts after the one this part takes over from (the later periods
   /// of a cut by a share of the dose), those parts as they were, and where the part taken
   /// over from then ended: what this change took out of the plan.

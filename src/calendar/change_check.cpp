@@ -117,18 +117,21 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
         dateText(plan.dateOf(day)) + u8" в " + clockText(static_cast<unsigned>(half.clock % 1440));
     const std::u8string dose = doseText(half.dose);
     if (half.afterEnd) {
-      takeover = u8"План закончился " + when + u8": новый темп начнётся с этой последней половинки";
+      takeover = u8"Последняя половинка плана — " + when + u8": новый темп начнётся с неё";
     } else {
       takeover = u8"Новый темп начнётся с половинки " + when;
     }
     takeover += u8"; суточная доза на момент этой половинки — " + dose + u8" табл.";
+    // "с 31 января 2027, 22:04, до настоящего момента".
+    const std::u8string since = u8"с " + dateText(plan.dateOf(day)) + u8", " +
+                                clockText(static_cast<unsigned>(half.clock % 1440)) +
+                                u8", до настоящего момента";
     if (half.afterEnd && half.clock < plan.clockOf(today, minute)) {
       // Halves she had no plan for: in the past, and said so.
-      past = u8"Это время уже прошло: в плане появятся и половинки с " + when +
-             u8" до настоящего момента, по новому темпу.";
+      past =
+          u8"Это время уже прошло: в плане появятся и половинки " + since + u8" — по новому темпу.";
     } else if (half.clock < plan.clockOf(today, minute)) {
-      past = u8"Это время уже прошло: половинки с " + when +
-             u8" до настоящего момента будут пересчитаны по новому темпу.";
+      past = u8"Это время уже прошло: половинки " + since + u8" будут пересчитаны по новому темпу.";
     }
     if (!asked.byShare()) {
       TaperInputs inputs;

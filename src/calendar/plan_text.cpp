@@ -68,8 +68,8 @@ std::u8string comingEnd(const Plan& plan) {
     case ScheduleEnd::kDaysUsedUp:
       return u8"План рассчитан до последней половинки " + when +
              u8". На момент этой половинки суточная доза — " + dose +
-             u8" табл., а не ноль. Чтобы продлить план, нажмите «Продолжить»: новый темп начнётся "
-             u8"с этой последней половинки.";
+             u8" табл., а не ноль. Чтобы продлить план, нажмите «Продолжить»: план продолжится с "
+             u8"этой последней половинки, с прежним или новым темпом.";
     default:
       return u8"План сокращён из-за технического ограничения: последняя половинка — " + when +
              u8", суточная доза на момент этой половинки — " + dose + u8" табл.";
@@ -329,11 +329,25 @@ std::string planPaperJson(const Plan& plan) {
     const std::u8string number = decimalText(static_cast<long long>(parts[part].change));
     if (parts[part].takenFor >= 0) {
       // A half taken at another time, and the plan from it at the pace it had.
-      pair(u8"Изменение № " + number + u8": половинка принята в другое время",
-           partSpan(plan, part).span + u8" (вместо " +
-               clockText(static_cast<unsigned>(parts[part].takenFor % 1440)) + u8") — " +
-               paceText(parts[part]));
+      const PartSpan span = partSpan(plan, part);
+      const long long own = parts[part].takenFor;
+      const std::u8string_view which = own / 1440 < parts[part].startDay ? u8" накануне"
+                                       : own / 1440 > parts[part].startDay ? u8" следующего дня"
+                                                                           : u8"";
+      pair(u8"Изменение № " + number + u8" (половинка принята в другое время)",
+           u8"с " + span.from + u8" (вместо " + clockText(static_cast<unsigned>(own % 1440)) +
+               std::u8string(which) + u8")" + (span.to.empty() ? u8"" : u8", по " + span.to) +
+               u8" — " + paceText(parts[part]));
       continue;
+    }
+    if (parts[part].shareWeeks > 0) {
+      // The rule as she asked for it, then the parts it makes.
+      pair(u8"Изменение темпа № " + number,
+           u8"с " + partSpan(plan, part).from + u8" — на " + realText(parts[part].sharePercent) +
+               u8" % от суточной дозы каждые " +
+               decimalText(static_cast<long long>(parts[part].shareWeeks)) +
+               u8" нед., пока суточная доза в начале периода выше " +
+               realText(parts[part].shareFloor) + u8" табл., затем до нуля");
     }
     pair(u8"Изменение темпа № " + number +
              (periods ? u8", часть " + decimalText(static_cast<long long>(part + 1)) + u8" плана"

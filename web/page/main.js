@@ -251,6 +251,7 @@ function fixLastChange() {
     return;
   }
   const last = state.shown.changes[state.shown.changes.length - 1];
+  if (last.change === undefined) return; // a half taken at another time: undone, not fixed here
   state.paceFixing = true;
   $('pace').open = true;
   const share = last.pct !== undefined;

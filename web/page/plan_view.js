@@ -121,7 +121,9 @@ export function showPlan(plan) {
   $('pace-need-date').hidden = dated;
   $('pace-form').hidden = !dated;
   $('pace-undo').hidden = plan.whole.parts.length < 2;
-  $('pace-fix').hidden = plan.whole.parts.length < 2;
+  // A half taken at another time is undone, not corrected in the pace's form.
+  const changes = state.asked?.changes ?? [];
+  $('pace-fix').hidden = plan.whole.parts.length < 2 || changes.length === 0 || changes[changes.length - 1].half !== undefined;
   if (state.paceRefusal === '') {
     state.paceFixing = false;
     $('pace-fixing').textContent = state.paceSaid;

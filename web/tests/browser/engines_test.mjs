@@ -655,7 +655,7 @@ try {
       }));
       check('the change form: a typo warned of, a past moment and the dose it takes over at said',
         typo.warning.startsWith('Внимание: снижение за неделю (1 табл.) не меньше суточной дозы на момент изменения') &&
-          typo.note.startsWith('Это время уже прошло: половинки с 1 февраля 2027 в ') &&
+          typo.note.startsWith('Это время уже прошло: половинки с 1 февраля 2027, ') &&
           typo.note.includes('суточная доза на момент этой половинки — '), JSON.stringify(typo));
       await page.run(() => {
         const field = document.getElementById('pace-cut');
@@ -695,7 +695,7 @@ try {
         said: document.getElementById('pace-fixing').hidden ? '' : document.getElementById('pace-fixing').textContent,
       }));
       check('"Отменить последнее изменение": the plan before the last change, said so', before.hash === lived.replace(/&change2=.*$/, '') &&
-        before.parts === 2 && before.said === 'Изменение темпа № 2 отменено. Кнопка «Назад» браузера вернёт его.', JSON.stringify(before));
+        before.parts === 2 && before.said === 'Изменение № 2 отменено. Кнопка «Назад» браузера вернёт его.', JSON.stringify(before));
       await page.run(() => history.back());
       await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
       const redone = await page.run(() => location.hash);
@@ -711,7 +711,7 @@ try {
       }));
       check('"Исправить последнее изменение": its answers in the form, said so', fixing.from === '2027-01-30' &&
         fixing.at === '10:00' && fixing.cut === '0,125' && fixing.days === '60' && fixing.apply === 'Исправить изменение' &&
-        fixing.note === 'Исправляется последнее изменение темпа (№ 2): новые ответы заменят его, а план до него останется прежним.',
+        fixing.note === 'Исправляется последнее изменение (№ 2): новые ответы заменят его, а план до него останется прежним.',
         JSON.stringify(fixing));
       await page.run(() => {
         const field = document.getElementById('pace-cut');
@@ -810,10 +810,10 @@ try {
         document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
       }
     });
-    await page.waitFor(() => document.getElementById('pace-note').textContent.includes('План закончился'));
+    await page.waitFor(() => document.getElementById('pace-note').textContent.includes('Последняя половинка плана'));
     const note = await page.run(() => document.getElementById('pace-note').textContent);
     check('"0.125 from now" after the hold: the form says it goes on from the last half',
-      note.includes('План закончился 31 января 2027 в 22:04: новый темп начнётся с этой последней половинки; ' +
+      note.includes('Последняя половинка плана — 31 января 2027 в 22:04: новый темп начнётся с неё; ' +
         'суточная доза на момент этой половинки — 0.99 табл.'), note);
     await page.click('#pace-apply');
     await page.waitFor(() => document.querySelectorAll('#parts-rows tr').length === 3);
@@ -897,7 +897,7 @@ try {
     await page.waitFor(() => document.getElementById('taken-error').textContent !== '');
     const refused = await page.run(() => document.getElementById('taken-error').textContent);
     check('a half said taken 13 hours late: refused, said why',
-      refused === 'Можно указать время не дальше 12 часов от времени этой половинки по плану.', refused);
+      refused === 'Время приёма может отличаться от времени по плану не больше чем на 12 часов.', refused);
     await page.run((time) => {
       const field = document.getElementById('taken-at');
       field.value = time;
@@ -914,9 +914,11 @@ try {
       hash: location.hash,
       said: [...document.querySelectorAll('#calendar .change')].map((p) => p.textContent).filter((t) => t.startsWith('Половинка')),
       next: document.getElementById('now-next').textContent,
+      fix: !document.getElementById('pace-fix').hidden, undo: !document.getElementById('pace-undo').hidden,
     }));
-    check('a half taken 40 minutes late: in the address, said in the calendar', after.hash === `${held}&half2=${before.half}&taken2=${day}T${later(40)}` &&
-      after.said.includes(`Половинка принята в ${later(40)} вместо ${clock}`), JSON.stringify(after));
+    check('a half taken 40 minutes late: in the address, said in the calendar, undone but not fixed as a pace',
+      after.hash === `${held}&half2=${before.half}&taken2=${day}T${later(40)}` &&
+      after.said.includes(`Половинка принята в ${later(40)} вместо ${clock}`) && !after.fix && after.undo, JSON.stringify(after));
     checkNoTrouble('a half taken at another time', await page.run(kTrouble));
     await page.close();
   }
