@@ -588,6 +588,30 @@ TEST(Chain, AHalfTakenAtAnotherTimeRefused) {
                      u8"часов."));
 }
 
+// What a chain holds is counted from its parts' own schedules: a calendar too short to keep it
+// all gives the same halves, days, nights and last day as one that keeps it all.
+TEST(Chain, ItsTotalsWhateverTheCalendarKeeps) {
+  std::vector<PlanPart> parts{{{2, 0, 8, 0, 0.25, 30}}};
+  ASSERT_FALSE(addChange(parts, 3, 0, "0", "200"));
+  ChangeAsked share;
+  share.pct = "10";
+  share.every = "2";
+  share.floor = "0.25";
+  ASSERT_FALSE(addChange(parts, 100, 0, share));
+  PlanCalendar whole;
+  const PlanSummary all = recordChain(parts, whole);
+  ASSERT_TRUE(whole.complete());
+  ASSERT_GT(all.halves, 500);
+  PlanCalendar cut(500);
+  const PlanSummary counted = recordChain(parts, cut);
+  EXPECT_FALSE(cut.complete());
+  EXPECT_EQ(counted.halves, all.halves);
+  EXPECT_EQ(counted.daysWithAHalf, all.daysWithAHalf);
+  EXPECT_EQ(counted.nightHalves, all.nightHalves);
+  EXPECT_EQ(counted.lastDayNumber, all.lastDayNumber);
+  EXPECT_EQ(counted.end, all.end);
+}
+
 // A dose the plan holds in all its bits is written with enough digits for the console to read
 // back exactly that number.
 TEST(Chain, ExactAnswerTextReadsBackToTheBit) {

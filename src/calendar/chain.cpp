@@ -17,11 +17,22 @@ namespace {
 
 constexpr long long kMinutesPerDay = schedule_loop::kMinutesPerDay;
 
+// What the halves of the whole hold, counted as each part's own schedule gives them, whatever
+// the calendar keeps: a chain longer than it is counted all the same.
+struct Tally {
+  std::int64_t halves = 0;
+  int daysWithAHalf = 0;
+  std::int64_t nightHalves = 0;
+  long lastDay = -1;  // of the last half, from the first part's start day
+};
+
 // Keeps one part's halves in the calendar of the whole, on the first part's days, up to where
-// the next part takes over; writes no line. Stops the part there, as a failed write would.
+// the next part takes over, and counts them; writes no line. Stops the part there, as a failed
+// write would.
 class PartRecorder {
  public:
-  PartRecorder(PlanCalendar& calendar, const PlanPart& part) : calendar_(calendar), part_(part) {}
+  PartRecorder(PlanCalendar& calendar, const PlanPart& part, Tally& tally)
+      : calendar_(calendar), part_(part), tally_(tally) {}
 
   void writeRateBlock(double) {}
   void writeHalf(unsigned minuteOfDay, double dose) {
@@ -30,6 +41,11 @@ class PartRecorder {
       return;
     }
     calendar_.addHalf(minuteOfDay, dose);
+    const long day = part_.startDay + static_cast<long>(day_);
+    ++tally_.halves;
+    tally_.nightHalves += isNight(minuteOfDay);
+    if (day != tally_.lastDay) ++tally_.daysWithAHalf;
+    tally_.lastDay = day;
   }
   void writeDayClose(Weekday, int) {}
   void writeWeekClose(int) {}
@@ -42,6 +58,7 @@ class PartRecorder {
  private:
   PlanCalendar& calendar_;
   const PlanPart& part_;
+  Tally& tally_;
   long long day_ = 0;
   bool stopped_ = false;
 };
@@ -516,7 +533,7 @@ namespace {
 
 // Keeps part `part`'s halves in the calendar of the whole, from its change where it has one;
 // how it ended.
-ScheduleEnd recordPart(const PlanPart& part, bool changes, PlanCalendar& calendar) {
+ScheduleEnd recordPart(const PlanPart& part, bool changes, PlanCalendar& calendar, Tally& tally) {
   if (changes) {
     const auto day = static_cast<unsigned>(part.startDay);
     calendar.beginDay(day);
@@ -524,12 +541,15 @@ ScheduleEnd recordPart(const PlanPart& part, bool changes, PlanCalendar& calenda
         {day, static_cast<unsigned>(part.inputs.startHour * 60 + part.inputs.startMinute),
          part.inputs.weeklyReduction, part.takenFor});
   }
-  PartRecorder recorder(calendar, part);
+  PartRecorder recorder(calendar, part, tally);
   return schedule_loop::runPlan(part.inputs, recorder).end;
 }
 
-// What all the parts hold together, from the calendar of the whole, laid out.
-PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending);
+// What all the parts hold together, as counted, once the calendar of the whole is laid out.
+PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending, const Tally& tally);
+
+// What the calendar holds, counted: all of the plan where it is complete.
+Tally tallyOf(const PlanCalendar& calendar);
 
 }  // namespace
 
@@ -537,37 +557,47 @@ PlanSummary recordChain(const std::vector<PlanPart>& parts, PlanCalendar& calend
   assert(!parts.empty());
   calendar.start(parts.front().inputs.startWeekday);
   ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
-  for (const PlanPart& part : parts) end = recordPart(part, &part != &parts.front(), calendar);
-  return summaryOf(calendar, end);
+  Tally tally;
+  for (const PlanPart& part : parts) {
+    end = recordPart(part, &part != &parts.front(), calendar, tally);
+  }
+  return summaryOf(calendar, end, tally);
 }
 
 PlanSummary recordPartsFrom(const std::vector<PlanPart>& parts, std::size_t first,
                             PlanCalendar& calendar) {
-  assert(first > 0 && first < parts.size());
+  assert(first > 0 && first < parts.size() && calendar.complete());
   ScheduleEnd end = ScheduleEnd::kDoseUsedUp;
+  Tally tally = tallyOf(calendar);
   for (std::size_t part = first; part < parts.size(); ++part) {
-    end = recordPart(parts[part], true, calendar);
+    end = recordPart(parts[part], true, calendar, tally);
   }
-  return summaryOf(calendar, end);
+  return summaryOf(calendar, end, tally);
 }
 
 namespace {
 
-PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending) {
+Tally tallyOf(const PlanCalendar& calendar) {
+  Tally tally;
+  const auto& minutes = calendar.minutes();
+  for (std::uint32_t half = 0; half < minutes.size(); ++half) {
+    const long day = static_cast<long>(calendar.dayOfHalf(half));
+    ++tally.halves;
+    tally.nightHalves += isNight(minutes[half]);
+    if (day != tally.lastDay) ++tally.daysWithAHalf;
+    tally.lastDay = day;
+  }
+  return tally;
+}
+
+PlanSummary summaryOf(PlanCalendar& calendar, ScheduleEnd ending, const Tally& tally) {
   calendar.finish();
   PlanSummary whole;
   whole.end = ending;
-  const auto& minutes = calendar.minutes();
-  whole.halves = static_cast<std::int64_t>(minutes.size());
-  for (std::size_t i = 0; i < calendar.days().size(); ++i) {
-    const std::size_t end =
-        i + 1 < calendar.days().size() ? calendar.days()[i + 1].firstHalf : minutes.size();
-    if (end > calendar.days()[i].firstHalf) ++whole.daysWithAHalf;
-  }
-  if (!minutes.empty()) {
-    whole.lastDayNumber = calendar.dayOfHalf(static_cast<std::uint32_t>(minutes.size() - 1)) + 1;
-  }
-  for (const std::uint16_t minute : minutes) whole.nightHalves += isNight(minute);
+  whole.halves = tally.halves;
+  whole.daysWithAHalf = tally.daysWithAHalf;
+  whole.nightHalves = tally.nightHalves;
+  if (tally.lastDay >= 0) whole.lastDayNumber = static_cast<unsigned>(tally.lastDay) + 1;
   return whole;
 }
 
