@@ -360,11 +360,16 @@ start_paused() {
   TAPER_SHIM=pause-$1 LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP,QUIT \
     "$program" <<<"$large" >out 2>err &
   pid=$!
-  for _ in $(seq 600); do
+  # Ten seconds at most, and not a moment once the program has ended instead.
+  for _ in $(seq 200); do
     [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2>/dev/null)" = T ] && return
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "the program ended before it paused at $1: $(head -c 300 err)"
+      return
+    fi
     sleep 0.05
   done
-  echo "the program never paused at $1"
+  echo "the program never paused at $1 (10 s)"
 }
 
 # Killed at any point of its write, with an old plan and without: table.txt is the old plan

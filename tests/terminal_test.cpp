@@ -37,7 +37,8 @@ using taper::testing::slurp;
 class TerminalSession {
  public:
   TerminalSession(const fs::path& workDir, const char* lang,
-                  std::vector<std::string> command = {TAPER_PROGRAM}) {
+                  std::vector<std::string> command = {TAPER_PROGRAM})
+      : stepSeconds_(command.size() > 1 ? kWineStepSeconds : kStepSeconds) {
     fs::remove_all(workDir);
     fs::create_directories(workDir);
     // Wide enough that no line of the program's wraps, as a console would wrap it.
@@ -116,7 +117,13 @@ class TerminalSession {
     while (readSome()) {
     }
     waited_ = true;
-    return taper::testing::waitFor(pid_);
+    if (quiet_) {
+      // Silent and still there: it waits for what the test will not give.
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      return taper::testing::kKilledAtTheLimit;
+    }
+    return taper::testing::waitFor(pid_, stepSeconds_);
   }
 
   const std::string& screen() const { return screen_; }
@@ -133,9 +140,18 @@ class TerminalSession {
            screen_.compare(screen_.size() - tail.size(), tail.size(), tail) == 0;
   }
 
+  // A step's limit, far above what any step takes: the program says what comes next within it
+  // or the step fails (a program that ended says so at once: its terminal closes). Wine, which
+  // may start its server or draw its console on the way, is given longer.
+  static constexpr int kStepSeconds = 10;
+  static constexpr int kWineStepSeconds = 60;
+
   bool readSome() {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 30000) <= 0) return false;
+    if (poll(&p, 1, stepSeconds_ * 1000) <= 0) {
+      quiet_ = true;
+      return false;
+    }
     char buf[4096];
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return false;  // EIO once the program has closed the terminal
@@ -143,6 +159,8 @@ class TerminalSession {
     return true;
   }
 
+  int stepSeconds_;
+  bool quiet_ = false;  // it went quiet for a step's limit, still running
   pid_t pid_ = -1;
   int master_ = -1;
   std::size_t seen_ = 0;  // how far waitForNext has looked
