@@ -110,8 +110,8 @@ Refusal refusalOfLine(Question question, const Answer<T>& answer, LineRest rest)
   if (rest == LineRest::kWord) return Refusal(kNumberAlone);
   // "1. 5" is 1.5 with a blank too many, not 1 and a weekday.
   if (answer.endsInPoint && rest != LineRest::kNothing) return Refusal(kOneSeparator);
-  // Numbers after the last answer answer nothing: "1 000" days are not one day.
-  if (question == kQuestions[std::size(kQuestions) - 1] && rest != LineRest::kNothing) {
+  // Numbers after an answer that ends its line answer nothing: "1 000" days are not one day.
+  if (rowOf(question).endsTheLine && rest != LineRest::kNothing) {
     return Refusal(kWantOne);
   }
   return kAccept;

@@ -116,7 +116,8 @@ constexpr QuestionRow kTable[] = {
      .whole = &TaperInputs::dayBudget,
      .typedFrom = 0,
      .checkReal = nullptr,
-     .checkWhole = anyWhole},
+     .checkWhole = anyWhole,
+     .endsTheLine = true},
 };
 
 // Every question has its row, in the order of the enum, of one kind only, with all it needs.

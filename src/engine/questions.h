@@ -58,6 +58,9 @@ struct QuestionRow {
   /// depends on an earlier answer reads it from the inputs.
   Refusal (*checkReal)(double value, const TaperInputs& inputs);
   Refusal (*checkWhole)(int value, const TaperInputs& inputs);
+  /// Its answer ends the answers typed on its line: a number after it there is refused ("1 000"
+  /// days are not a plan of one day), not taken for the next question's.
+  bool endsTheLine = false;
 };
 
 /// The row of `question`, one of the questions (not kCount).
