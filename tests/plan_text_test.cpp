@@ -128,8 +128,8 @@ TEST(PlanText, ACutByAShareIsOneChange) {
       << now;
   // On paper, the rule as she asked for it, then its parts.
   const std::string paper = planPaperJson(plan);
-  EXPECT_NE(paper.find(R"(["Изменение темпа № 1:","с 11 января 2027, 04:45 — на 10 % от суточной )"
-                       R"(дозы каждые 2 нед., пока суточная доза в начале периода выше 0.5 табл., )"
+  EXPECT_NE(paper.find(R"(["Изменение темпа № 1:","с 11 января 2027, 04:45 — снижение на 10 % от )"
+                       R"(суточной дозы за каждые 2 нед., пока суточная доза в начале периода выше 0.5 табл., )"
                        R"(затем до нуля"],["Изменение темпа № 1, часть 2 плана:",)"),
             std::string::npos)
       << paper;

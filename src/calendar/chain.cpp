@@ -259,7 +259,7 @@ std::optional<ChangeRefusal> answerWeeks(PlanPart& part, int weeks) {
   const DaysToZero found =
       daysBefore(part.inputs, start + weeks * kDaysPerWeek * kMinutesPerDay, kMostHalvesToAChange);
   if (found.end != LookupEnd::kFound) {
-    return ChangeRefusal{u8"недели", u8"За столько недель в плане слишком много половинок."};
+    return ChangeRefusal{u8"недели", u8"На такой срок в плане получается слишком много половинок. Укажите срок короче."};
   }
   part.inputs.dayBudget = found.days;
   return std::nullopt;

@@ -343,8 +343,8 @@ std::string planPaperJson(const Plan& plan) {
     if (parts[part].shareWeeks > 0) {
       // The rule as she asked for it, then the parts it makes.
       pair(u8"Изменение темпа № " + number,
-           u8"с " + partSpan(plan, part).from + u8" — на " + realText(parts[part].sharePercent) +
-               u8" % от суточной дозы каждые " +
+           u8"с " + partSpan(plan, part).from + u8" — снижение на " + realText(parts[part].sharePercent) +
+               u8" % от суточной дозы за каждые " +
                decimalText(static_cast<long long>(parts[part].shareWeeks)) +
                u8" нед., пока суточная доза в начале периода выше " +
                realText(parts[part].shareFloor) + u8" табл., затем до нуля");
