@@ -18,7 +18,20 @@ std::optional<ChangeMoment> readChangeMoment(const Plan& plan, std::string_view 
   const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   if (text.size() != 16 || text[10] != 'T' || text[13] != ':' || !digit(11) || !digit(12) ||
       !digit(14) || !digit(15)) {
-    refusal = u8"нужны и дата, и время, когда меняется темп.";
+    // A link's moment typed by hand: what is wrong with it, where both are there.
+    const std::size_t t = text.find('T');
+    const auto quoted = [](std::string_view part) {
+      return u8"«" + std::u8string(part.begin(), part.end()) + u8"»";
+    };
+    if (t == std::string_view::npos || t == 0 || t + 1 == text.size()) {
+      refusal = u8"нужны и дата, и время, когда меняется темп.";
+    } else if (t != 10 || !parseDate(text.substr(0, t))) {
+      refusal = u8"дата " + quoted(text.substr(0, t)) +
+                u8" записана неверно: нужно в виде ГГГГ-ММ-ДД, например 2027-01-05.";
+    } else {
+      refusal = u8"время " + quoted(text.substr(t + 1)) +
+                u8" записано неверно: нужно в виде ЧЧ:ММ, например 08:00.";
+    }
     return std::nullopt;
   }
   const auto date = parseDate(text.substr(0, 10));

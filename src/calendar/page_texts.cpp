@@ -45,6 +45,7 @@ constexpr std::pair<std::string_view, std::u8string_view> kSentences[] = {
     {"paceFixApply", u8"Исправить изменение"},
     {"paceUndone", u8"Изменение № {number} отменено. Кнопка «Назад» браузера вернёт его."},
     {"paceApply", u8"Изменить темп"},
+    {"toZeroKept", u8"Число дней в поле осталось прежним."},
     // The plan's lines, its file and its page.
     {"linesSome",
      u8"Показаны первые {shown} строк из {lines}; весь план — в файле, который даёт кнопка "

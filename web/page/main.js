@@ -283,7 +283,9 @@ async function fillPaceToZero() {
   // Days for a change since retyped would be another part's.
   if (toZero === undefined || JSON.stringify(paceTyped()) !== JSON.stringify(typed)) return;
   if (toZero.days === 0) {
-    $('pace-days-note').textContent = toZero.refusal;
+    // The days typed before stay: said so, not left to look as if "До нуля" put them there.
+    const kept = $('pace-days').value.trim() !== '' ? ` ${said('toZeroKept')}` : '';
+    $('pace-days-note').textContent = toZero.refusal + kept;
     return;
   }
   $('pace-days').value = String(toZero.days);
@@ -366,7 +368,8 @@ async function fillDaysToZero() {
   if (toZero === undefined || JSON.stringify(typedFields()) !== asked) return;
   const { days, note, refusal } = toZero;
   if (days === 0) {
-    $('days-note').textContent = refusal;
+    const kept = $('days').value.trim() !== '' ? ` ${said('toZeroKept')}` : '';
+    $('days-note').textContent = refusal + kept;
     return;
   }
   // The same days leave the plan made from them as it is.

@@ -852,6 +852,23 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   }));
   check('to zero: the days filled in and said', filled.days === '50' &&
     filled.note === 'Подставлено дней: 50 — столько нужно, чтобы доза дошла до нуля.', JSON.stringify(filled));
+  // Refused with days already there: they stay, and the note says so.
+  const cutBefore = await page.evaluate(() => document.getElementById('cut').value);
+  const setCut = (value) => page.evaluate((value) => {
+    const field = document.getElementById('cut');
+    field.value = value;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }, value);
+  await setCut('0');
+  await page.click('#to-zero');
+  await page.waitForFunction(() => document.getElementById('days-note').textContent !== '');
+  const kept = await page.evaluate(() => ({
+    days: document.getElementById('days').value, note: document.getElementById('days-note').textContent,
+  }));
+  check('to zero refused with days typed: they stay, said so', kept.days === '50' &&
+    kept.note === 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля. Число дней в поле осталось прежним.',
+    JSON.stringify(kept));
+  await setCut(cutBefore);
   await page.click('#make');
   const result = await outcome(page);
   const end = await page.evaluate(() => document.getElementById('calendar-end').textContent);
