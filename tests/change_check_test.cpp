@@ -85,7 +85,7 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
   const auto check = [&](const char* typed) {
     std::string moment;
     const ChangeAsked asked = readChangeAsked(typed, moment);
-    return changeCheckJson(plan, moment, asked, {2027, 1, 18}, 17 * 60);
+    return changeCheckJson(plan, moment, asked, {2027, 1, 20}, 12 * 60);
   };
   struct Case {
     const char* typed;
@@ -107,7 +107,8 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
        R"("moved":"Все следующие половинки сдвинутся на 2 ч 30 мин раньше, )"},
       {"half=2027-01-18T17:35&taken=2027-01-18T18:14",
        R"("half":"В это время по плану нет половинки.")"},
-      {"half=2027-01-18T17:34&taken=2027-01-18T", R"("taken":"Нужны и дата, и время)"},
+      {"half=2027-01-18T17:34&taken=2027-01-18T",
+       R"("taken":"Нужны и дата, и время, когда приняли )"},
       {"half=2027-01-18T17:34&taken=2027-01-19T17:34",
        R"("taken":"Время приёма может отличаться от времени по плану не больше чем на 12 )"},
       {"half=2027-01-04T16:00&taken=2027-01-05T00:30",
@@ -117,6 +118,22 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
     SCOPED_TRACE(c.typed);
     const std::string said = check(c.typed);
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+  // A half said taken at a time still to come would be taken again when it comes.
+  {
+    std::string moment;
+    const ChangeAsked asked =
+        readChangeAsked("half=2027-01-18T17:34&taken=2027-01-18T18:14", moment);
+    const std::string early = changeCheckJson(plan, moment, asked, {2027, 1, 18}, 17 * 60 + 50);
+    EXPECT_NE(early.find(R"("taken":"Это время ещё не наступило: укажите, когда половинку )"
+                         R"(приняли на самом деле.")"),
+              std::string::npos)
+        << early;
+    const ChangeAsked empty = readChangeAsked("half=2027-01-18T17:34&taken=2027-01-18T", moment);
+    const std::string none = changeCheckJson(plan, moment, empty, {2027, 1, 18}, 20 * 60);
+    EXPECT_NE(none.find(R"("taken":"Нужны и дата, и время, когда приняли половинку.")"),
+              std::string::npos)
+        << none;
   }
   // The first part of 36 days ends on 8 February at its last half; a change after it goes on
   // from there.
@@ -130,6 +147,12 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
                  R"(темп начнётся с неё; суточная доза на момент этой половинки — 0.99 табл.")"),
       std::string::npos)
       << after;
+  // "Продолжить" asks for that very half: it is said as the plan's end too.
+  const ChangeAsked atLast = readChangeAsked("change=2027-01-31T22:04&cut=0.125&days=60", moment);
+  const std::string last = changeCheckJson(ended, moment, atLast, {2027, 2, 1}, 10 * 60);
+  EXPECT_NE(last.find(R"("takeover":"Последняя половинка плана — 31 января 2027 в 22:04)"),
+            std::string::npos)
+      << last;
   EXPECT_NE(after.find(R"("past":"Это время уже прошло: в плане появятся и половинки с 31 января )"
                        R"(2027, 22:04, до настоящего момента — по новому темпу.")"),
             std::string::npos)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/calendar_text.h"
+#include "calendar/change_check.h"
 #include "engine/report.h"
 #include "test_util.h"
 
@@ -128,13 +129,41 @@ TEST(PlanText, ACutByAShareIsOneChange) {
       << now;
   // On paper, the rule as she asked for it, then its parts.
   const std::string paper = planPaperJson(plan);
-  EXPECT_NE(paper.find(R"(["Изменение темпа № 1:","с 11 января 2027, 04:45 — снижение на 10 % от )"
-                       R"(суточной дозы за каждые 2 нед., пока суточная доза в начале периода выше 0.5 табл., )"
-                       R"(затем до нуля"],["Изменение темпа № 1, часть 2 плана:",)"),
-            std::string::npos)
+  EXPECT_NE(
+      paper.find(
+          R"(["Изменение темпа № 1:","с 11 января 2027, 04:45 — снижение на 10 % от )"
+          R"(суточной дозы за каждые 2 нед., пока суточная доза в начале периода выше 0.5 табл., )"
+          R"(затем до нуля"],["Изменение темпа № 1, часть 2 плана:",)"),
+      std::string::npos)
       << paper;
   EXPECT_EQ(testing::plain(planFileStem(plan, {2027, 3, 1})),
             testing::plain(u8"2027-01-04-изменён-2027-01-11"));
+}
+
+// A half taken at another time is no change of pace: the pace in force is said from where it
+// began, and the last change named is the pace's. Only halves from the last one due on are
+// offered: one before would move halves already taken.
+TEST(PlanText, AHalfTakenLateIsNoChangeOfPace) {
+  Plan plan = planOf({kHoldThenSlower.front()});
+  const std::string choices = planTakenChoicesJson(plan, {2027, 1, 20}, 12 * 60);
+  EXPECT_EQ(choices.find("вчера"), std::string::npos) << choices;
+  ASSERT_NE(choices.find(R"({"half":"2027-01-20T)"), std::string::npos) << choices;
+  const std::size_t at = choices.find(R"({"half":")") + 9;
+  const std::string half = choices.substr(at, 16);
+  ChangeAsked taken;
+  taken.half = half;
+  taken.taken = half.substr(0, 11) + "11:00";
+  std::u8string why;
+  const auto moment = readChangeMoment(plan, half, why);
+  ASSERT_TRUE(moment);
+  ASSERT_FALSE(readTaken(plan, taken));
+  ASSERT_FALSE(plan.addChange(moment->day, moment->minute, taken));
+  plan.layOut();
+  const std::string now = nowOf(plan, {2027, 1, 21}, 12 * 60);
+  EXPECT_NE(now.find("Темп: доза не меняется с 18 января, 17:34, по "), std::string::npos) << now;
+  EXPECT_NE(now.find("Последнее изменение темпа — с 18 января 2027, 17:34 (частей в плане: 3)."),
+            std::string::npos)
+      << now;
 }
 
 // A plan whose days ran out before its dose goes on by a change of pace at its last half,

@@ -452,7 +452,9 @@ const char* taperAddChange(const char* typed, std::size_t length) {
 TAPER_EXPORT(taper_taken_choices)
 const char* taperTakenChoices(int year, int month, int day, int minuteOfDay) {
   const auto today = deviceDay(year, month, day, minuteOfDay);
-  session.handed = today ? taper::planTakenChoicesJson(session.plan, *today) : "[]";
+  session.handed =
+      today ? taper::planTakenChoicesJson(session.plan, *today, static_cast<unsigned>(minuteOfDay))
+            : "[]";
   return session.handed.c_str();
 }
 

@@ -215,6 +215,11 @@ std::optional<ChangeRefusal> findTakeover(const std::vector<PlanPart>& parts, lo
         u8"числом, которое программа taper прочтёт точно.");
   }
   found = {part, from.startDay * kMinutesPerDay + half.clock, half.dose, half.daysUsedUp};
+  // Its very last half, of a plan ended by its days, is where it ended too.
+  if (!found.afterEnd && part + 1 == parts.size()) {
+    const HalfAt later = findHalfFrom(from.inputs, half.clock + 1, kMostHalvesToAChange);
+    found.afterEnd = later.end == LookupEnd::kPlanEnded && later.daysUsedUp;
+  }
   return std::nullopt;
 }
 
@@ -259,7 +264,9 @@ std::optional<ChangeRefusal> answerWeeks(PlanPart& part, int weeks) {
   const DaysToZero found =
       daysBefore(part.inputs, start + weeks * kDaysPerWeek * kMinutesPerDay, kMostHalvesToAChange);
   if (found.end != LookupEnd::kFound) {
-    return ChangeRefusal{u8"недели", u8"На такой срок в плане получается слишком много половинок. Укажите срок короче."};
+    return ChangeRefusal{
+        u8"недели",
+        u8"На такой срок в плане получается слишком много половинок. Укажите срок короче."};
   }
   part.inputs.dayBudget = found.days;
   return std::nullopt;

@@ -66,6 +66,9 @@ ChangeAsked readChangeAsked(std::string_view formData, std::string& moment) {
 std::optional<std::u8string> readTaken(const Plan& plan, ChangeAsked& asked) {
   std::u8string why;
   const auto at = readChangeMoment(plan, asked.taken, why);
+  if (!at && why.starts_with(u8"нужны и дата, и время")) {
+    return u8"нужны и дата, и время, когда приняли половинку.";
+  }
   if (!at) return why;
   asked.takenClock = at->day * 1440LL + at->minute;
   return std::nullopt;
@@ -76,10 +79,15 @@ namespace {
 // A half taken at another time, checked: why not at `half` (its own moment) or `taken`, or how
 // the halves after it move.
 void checkTaken(const Plan& plan, const std::vector<PlanPart>& before, ChangeMoment at,
-                ChangeAsked asked, std::u8string& half, std::u8string& taken,
+                ChangeAsked asked, long long nowClock, std::u8string& half, std::u8string& taken,
                 std::u8string& moved) {
   if (auto why = readTaken(plan, asked)) {
     taken = utf8::upperFirstLetter(*why);
+    return;
+  }
+  // Said before it happened, it would have her take that half again when the time comes.
+  if (asked.takenClock > nowClock) {
+    taken = u8"Это время ещё не наступило: укажите, когда половинку приняли на самом деле.";
     return;
   }
   std::vector<PlanPart> parts = before;
@@ -111,7 +119,8 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
   } else if (const auto at = readChangeMoment(plan, moment, momentRefusal); !at) {
     momentRefusal = utf8::upperFirstLetter(momentRefusal);
   } else if (asked.byTaken()) {
-    checkTaken(plan, before, *at, asked, halfRefusal, takenRefusal, moved);
+    checkTaken(plan, before, *at, asked, plan.clockOf(today, minute), halfRefusal, takenRefusal,
+               moved);
   } else if (Takeover half; auto refusal = findTakeover(before, at->day, at->minute, half)) {
     // Where the change takes over, found as the change itself finds it; a moment too early
     // said with the first it may be after.

@@ -45,7 +45,15 @@ std::u8string paceText(const PlanPart& part) {
 // from its first half, to its last (which it includes) where another part follows or the dose
 // is held.
 std::u8string pacePhrase(const Plan& plan, std::size_t part, int year) {
-  const auto [first, end] = plan.halvesOf(part);
+  // A half taken at another time goes on at the pace it had: since where that began.
+  std::size_t since = part;
+  const auto& parts = plan.parts();
+  while (since > 0 && parts[since].takenFor >= 0 &&
+         parts[since].inputs.weeklyReduction == parts[since - 1].inputs.weeklyReduction) {
+    --since;
+  }
+  const std::uint32_t first = plan.halvesOf(since).first;
+  const std::uint32_t end = plan.halvesOf(part).second;
   const PlanPart& which = plan.parts()[part];
   std::u8string text = u8"Темп: " + paceText(which) + u8" с " + shortMoment(plan, first, year);
   const bool last = part + 1 == plan.parts().size();
@@ -227,10 +235,15 @@ std::u8string planChangedText(const Plan& plan, long long nowClock) {
   // A change still to come is not said as made: the nearest of them is named. The periods of a
   // cut by a share of the dose are its own, not changes made.
   const auto& parts = plan.parts();
+  // Nor is a half taken at another time, nor a part it moved: each change once, at its first.
   std::vector<std::size_t> changes;
   for (std::size_t part = 1; part < parts.size(); ++part) {
-    if (!continuesChange(parts, part)) changes.push_back(part);
+    const bool first =
+        std::none_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(part),
+                     [&](const PlanPart& earlier) { return earlier.change == parts[part].change; });
+    if (first && parts[part].takenFor < 0) changes.push_back(part);
   }
+  if (changes.empty()) return {};
   std::size_t at = 0;
   while (at + 1 < changes.size() && startClock(parts[changes[at]]) <= nowClock) ++at;
   const PlanPart& which = parts[changes[at]];
@@ -343,8 +356,8 @@ std::string planPaperJson(const Plan& plan) {
     if (parts[part].shareWeeks > 0) {
       // The rule as she asked for it, then the parts it makes.
       pair(u8"Изменение темпа № " + number,
-           u8"с " + partSpan(plan, part).from + u8" — снижение на " + realText(parts[part].sharePercent) +
-               u8" % от суточной дозы за каждые " +
+           u8"с " + partSpan(plan, part).from + u8" — снижение на " +
+               realText(parts[part].sharePercent) + u8" % от суточной дозы за каждые " +
                decimalText(static_cast<long long>(parts[part].shareWeeks)) +
                u8" нед., пока суточная доза в начале периода выше " +
                realText(parts[part].shareFloor) + u8" табл., затем до нуля");
@@ -357,15 +370,18 @@ std::string planPaperJson(const Plan& plan) {
   return out + "]";
 }
 
-std::string planTakenChoicesJson(const Plan& plan, Date today) {
+std::string planTakenChoicesJson(const Plan& plan, Date today, unsigned minute) {
   std::string out = "[";
   const PlanCalendar& calendar = plan.calendar();
   if (!plan.startDate() || !calendar.complete()) return out + "]";
   const long day = daysFromCivil(today) - daysFromCivil(*plan.startDate());
+  // From the last half due on: moving one before it would move halves already taken.
+  const std::uint32_t next = calendar.halfFrom(day * 1440LL + minute + 1);
+  const std::uint32_t due = std::max<std::uint32_t>(next, 1) - 1;
   for (const long which : {day - 1, day}) {
     if (which < 0) continue;
     const auto [first, end] = calendar.halvesOn(static_cast<unsigned>(which));
-    for (std::uint32_t half = std::max<std::uint32_t>(first, 1); half < end; ++half) {
+    for (std::uint32_t half = std::max<std::uint32_t>({first, 1, due}); half < end; ++half) {
       const std::u8string clock = clockText(calendar.minutes()[half]);
       const Date date = plan.dateOf(which);
       if (out.size() > 1) out += ',';

@@ -57,11 +57,12 @@ std::u8string planDaysText(const Plan& plan);
 /// where the pace changed), then each change of pace.
 std::string planPaperJson(const Plan& plan);
 
-/// The halves of yesterday and today (the device's `today`) that may be said to have been taken
-/// at another time, as JSON: each its moment (`half`, "2027-01-20T10:00") and how it is named
-/// ("сегодня, 20 января, в 10:00"), the plan's first half left out. Empty for a plan without a
-/// date.
-std::string planTakenChoicesJson(const Plan& plan, Date today);
+/// The halves of yesterday and today (by minute `minute` of the device's `today`) that may be
+/// said to have been taken at another time, as JSON: each its moment (`half`,
+/// "2027-01-20T10:00") and how it is named ("сегодня, 20 января, в 10:00"), from the last half
+/// due on (an earlier one would move halves already taken), the plan's first half left out.
+/// Empty for a plan without a date.
+std::string planTakenChoicesJson(const Plan& plan, Date today, unsigned minute);
 
 /// What a changed plan holds and how it ends (the last half's tense by minute `nowClock` of
 /// the plan's clock), in a sentence.

@@ -209,7 +209,7 @@ function undoChange() {
 // "Приняла в другое время", checked as it is typed against the plan shown: why not, at its
 // fields, or how the halves after it move. Resolves with what the engine says; null where nothing.
 let takenChecks = 0;
-async function checkTaken() {
+async function checkTaken(asked = false) {
   if (state.calendar === null || state.kept) return null;
   const mine = ++takenChecks;
   const { changeCheck } = await askForm({ kind: 'change', change: takenTyped(), now: new Date(), replacing: false });
@@ -219,7 +219,8 @@ async function checkTaken() {
     { text: changeCheck.taken, fields: [$('taken-date'), $('taken-at')] },
   ];
   const refused = refusals.find(({ text }) => text !== '');
-  if (refused !== undefined) showError('taken', refused.text, refused.fields);
+  // Opened, the form holds the half's own time: nothing to say of it until she sets hers.
+  if (refused !== undefined && (asked || state.takenEdited)) showError('taken', refused.text, refused.fields);
   else showError('taken', '', [$('taken-half'), $('taken-date'), $('taken-at')]);
   $('taken-note').textContent = refused === undefined ? changeCheck.moved : '';
   return refused === undefined ? changeCheck : null;
@@ -234,7 +235,7 @@ async function applyTaken() {
     return;
   }
   const typed = takenTyped();
-  const checked = await checkTaken();
+  const checked = await checkTaken(true);
   if (checked === null || state.calendar === null || state.busy || JSON.stringify(takenTyped()) !== JSON.stringify(typed)) return;
   state.changeAsked = typed;
   state.changes = [...state.changes, typed];

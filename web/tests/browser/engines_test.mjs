@@ -893,11 +893,11 @@ try {
       const field = document.getElementById('taken-at');
       field.value = time;
       field.dispatchEvent(new Event('input', { bubbles: true }));
-    }, later(13 * 60));
+    }, later(8 * 60));
     await page.waitFor(() => document.getElementById('taken-error').textContent !== '');
     const refused = await page.run(() => document.getElementById('taken-error').textContent);
-    check('a half said taken 13 hours late: refused, said why',
-      refused === 'Время приёма может отличаться от времени по плану не больше чем на 12 часов.', refused);
+    check('a half said taken at a time still to come: refused, said why (it would be taken again)',
+      refused === 'Это время ещё не наступило: укажите, когда половинку приняли на самом деле.', refused);
     await page.run((time) => {
       const field = document.getElementById('taken-at');
       field.value = time;
