@@ -115,6 +115,23 @@ async function open(viewport, url = pageUrl) {
   return page;
 }
 
+// A phone-sized page whose clock reads `at` ("2027-01-25T12:00:00", local), then the plan of
+// the address's fragment `hash` opened, as from a bookmark, once "Сейчас" and its parts are shown.
+async function openAt(at, hash) {
+  const page = await open(kPhone);
+  await page.run((at, hash) => {
+    const real = Date;
+    const offset = new real(at).getTime() - real.now();
+    globalThis.Date = class extends real {
+      constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
+      static now() { return real.now() + offset; }
+    };
+    location.hash = hash;
+  }, at, hash);
+  await page.waitFor(() => !document.getElementById('now-box').hidden && !document.getElementById('parts').hidden);
+  return page;
+}
+
 // The parts of a plan whose pace changed, each as its answers shown.
 const kParts = () => [...document.querySelectorAll('#parts-list .part')].map((part) =>
   [...part.querySelectorAll('dd')].map((dd) => dd.textContent));
@@ -592,18 +609,7 @@ try {
       ['2027-02-04T12:00:00', 3, '0.90', 'Темп: снижение на 0.125 табл. за неделю с 30 января, 21:44.'],
     ];
     for (const [at, part, dose, pace] of moments) {
-      const page = await open(kPhone);
-      // The page's clock at `at`, then the link opened, as from a bookmark.
-      await page.run((at, hash) => {
-        const real = Date;
-        const offset = new real(at).getTime() - real.now();
-        globalThis.Date = class extends real {
-          constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
-          static now() { return real.now() + offset; }
-        };
-        location.hash = hash;
-      }, at, lived);
-      await page.waitFor(() => !document.getElementById('now-box').hidden && !document.getElementById('parts').hidden);
+      const page = await openAt(at, lived);
       const now = await page.run(() => ({
         top: document.getElementById('now-box').getBoundingClientRect().top,
         bottom: document.getElementById('now-dose').getBoundingClientRect().bottom,
@@ -781,20 +787,6 @@ try {
   // Then a cut by a share of the dose made with the form opens the same from its address.
   {
     const held = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14';
-    const openAt = async (at, hash) => {
-      const page = await open(kPhone);
-      await page.run((at, hash) => {
-        const real = Date;
-        const offset = new real(at).getTime() - real.now();
-        globalThis.Date = class extends real {
-          constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
-          static now() { return real.now() + offset; }
-        };
-        location.hash = hash;
-      }, at, hash);
-      await page.waitFor(() => !document.getElementById('now-box').hidden && !document.getElementById('parts').hidden);
-      return page;
-    };
     // Run in the page, which takes no script from a string.
     const rows = () => [...document.querySelectorAll('#parts-rows tr')].map((row) => row.textContent);
     const page = await openAt('2027-02-01T10:00:00', held);
@@ -864,16 +856,7 @@ try {
   // later half by as many minutes, at the same doses; one past the next half's time refused.
   {
     const held = '#dose=1,5&date=2027-01-04&hour=8&min=0&cut=0,25&days=36&change1=2027-01-18T17:00&cut1=0&days1=14';
-    const page = await open(kPhone);
-    await page.run((hash) => {
-      const real = Date;
-      const offset = new real('2027-01-20T12:00:00').getTime() - real.now();
-      globalThis.Date = class extends real {
-        constructor(...args) { super(...(args.length === 0 ? [real.now() + offset] : args)); }
-        static now() { return real.now() + offset; }
-      };
-      location.hash = hash;
-    }, held);
+    const page = await openAt('2027-01-20T12:00:00', held);
     await page.waitFor(() => !document.getElementById('taken').hidden && document.getElementById('taken-half').options.length > 0);
     const before = await page.run(() => ({
       half: document.getElementById('taken-half').value,
