@@ -192,6 +192,14 @@ else
   check "four descriptors: said" grep -q '^taper: не удалось открыть table.txt для записи: Too many open files$' err
   check "four descriptors: the old plan" test "$(cat table.txt)" = "$old_plan"
   check "four descriptors: nothing unfinished left" test -z "$(ls -A | grep -v -e '^table.txt$' -e '^out$' -e '^err$')"
+  # Five: the folder held, the plan written and put in place; its folder flushed through the
+  # descriptor the run holds, not one opened anew, so that the plan in place is not said failed.
+  fresh
+  echo "$old_plan" >table.txt
+  prlimit --nofile=5 "$program" <"$golden/answers.txt" >out 2>err 3>&- 4>&-
+  check "five descriptors: status 0" test $? = 0
+  check "five descriptors: nothing said on errors" test ! -s err
+  check "five descriptors: the new plan" cmp -s table.txt "$golden/table.txt"
 fi
 
 report_checks

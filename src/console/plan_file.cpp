@@ -118,7 +118,7 @@ bool PlanFile::finish(std::string& error) {
     if (!error_) {
       platform::keepOnInterrupt(planFd_);
       placed_ = true;
-      error_ = calls_.flushFolder(planFd_, target_.c_str());
+      error_ = calls_.flushFolder(planFd_, folderFd_, target_.c_str());
     }
   }
   if (error_) {

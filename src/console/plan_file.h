@@ -22,7 +22,8 @@ struct FileCalls {
   platform::SystemError (*replace)(int fd, const char* from,
                                    const char* target) = platform::replace;
   platform::NotCarried (*keep)(int fd, const char* target, bool trial) = platform::keepAttributes;
-  platform::SystemError (*flushFolder)(int fd, const char* target) = platform::flushFolder;
+  platform::SystemError (*flushFolder)(int fd, int heldFolder,
+                                       const char* target) = platform::flushFolder;
 };
 
 /// The report's sink for the console program. Errors are sticky: after a failed write

@@ -81,9 +81,10 @@ SystemError flushToDisk(int fd);
 /// is no moment without one or the other). `fd` stays open.
 SystemError replace(int fd, const char* from, const char* target);
 /// Flushes the folder of `target` to the disk once the plan open as `fd` is put there: its
-/// name made as durable as its bytes. A folder that cannot be read has nothing that could be
-/// flushed.
-SystemError flushFolder(int fd, const char* target);
+/// name made as durable as its bytes. Through `heldFolder` (a descriptor the run holds, or -1)
+/// where that is the same folder: no descriptor more is needed. A folder that cannot be read
+/// has nothing that could be flushed.
+SystemError flushFolder(int fd, int heldFolder, const char* target);
 void closeFile(int fd);
 /// Closes `fd`, and removes its file where `path` still names it.
 void closeAndRemove(int fd, const char* path);

@@ -221,7 +221,15 @@ SystemError replace(int, const char* from, const char* target) {
   return {};
 }
 
-SystemError flushFolder(int, const char* target) {
+SystemError flushFolder(int, int heldFolder, const char* target) {
+  struct stat held {};
+  struct stat named {};
+  if (heldFolder >= 0 && fstat(heldFolder, &held) == 0 &&
+      stat(folderOf(target).c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino) {
+    if (fsync(heldFolder) == 0 || cannotFlush(errno)) return {};
+    return {errno};
+  }
   const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno == EACCES ? SystemError{} : SystemError{errno};
   const bool flushed = fsync(folder) == 0 || cannotFlush(errno);

@@ -299,7 +299,7 @@ NotCarried keepAttributes(int fd, const char* target, bool trial) {
 }
 
 // The new name made as durable as the bytes, through the handle that renamed the file.
-SystemError flushFolder(int fd, const char*) {
+SystemError flushFolder(int fd, int, const char*) {
   if (FlushFileBuffers(handleOf(fd)) != 0) return {};
   return failureOf(GetLastError());
 }
