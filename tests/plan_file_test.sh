@@ -483,4 +483,18 @@ for case in two-tablets-one-line dose-grows-past-limit; do
 done
 check "no memory after the plan: the short note" test "$(cat err)" = "taper: план обрезан"
 
+# Where the unfinished plan is kept, a thing no run leaves (a FIFO, a folder): refused before
+# the first question, said plainly, and left as it is.
+for kind in fifo folder; do
+  fresh
+  echo "$old_plan" >table.txt
+  if [ "$kind" = fifo ]; then mkfifo .table.txt.taper-unfinished; else mkdir .table.txt.taper-unfinished; fi
+  "$program" <"$golden/answers.txt" >out 2>err
+  check "a $kind as the unfinished plan: status 1" test $? = 1
+  check "a $kind as the unfinished plan: nothing asked" test ! -s out
+  check "a $kind as the unfinished plan: said" test "$(cat err)" = "taper: в каталоге есть .table.txt.taper-unfinished — не файл, а канал, сокет, устройство или папка; программа taper такого не оставляет. Удалите его, чтобы записать план"
+  check "a $kind as the unfinished plan: left as it is" test -e .table.txt.taper-unfinished
+  check "a $kind as the unfinished plan: the old plan" test "$(cat table.txt)" = "$old_plan"
+done
+
 report_checks

@@ -149,6 +149,11 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
     case OpenStatus::kNotRegular:
       complain(u8"table.txt — не обычный файл, а канал или сокет; записать в него план нельзя");
       return kExitFailure;
+    case OpenStatus::kStrangeLeftover:
+      complain(u8"в каталоге есть " + std::u8string(asUtf8(planFile.unfinishedPath())) +
+               u8" — не файл, а канал, сокет, устройство или папка; программа taper такого не "
+               u8"оставляет. Удалите его, чтобы записать план");
+      return kExitFailure;
     case OpenStatus::kFailed:
       complain(u8"не удалось открыть table.txt для записи", error);
       return kExitFailure;

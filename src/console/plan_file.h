@@ -42,6 +42,8 @@ class PlanFile final : public ByteSink {
   /// as UTF-8, in `error`; kNotCarried with what of the old file's rules in `notCarried`.
   platform::OpenStatus hold(std::string& error);
   /// True where standard stream `stream` (0 ... 2) is the name's file itself.
+  /// Where the unfinished plan is kept: ".table.txt.taper-unfinished" beside the plan.
+  const std::string& unfinishedPath() const { return heldPath_; }
   bool isStream(int stream) const;
   /// After the last answer, once held: finds the name's file again (the answers may have
   /// taken minutes, in which it was moved, replaced or made a link) and readies the file

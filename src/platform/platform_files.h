@@ -17,9 +17,12 @@ enum class OpenStatus {
   kInUse,        ///< another program (perhaps another run) holds the file
   kFolderInUse,  ///< another run of this program works in the folder
   kNotRegular,   ///< a FIFO or a socket: neither a file nor a device
-  kNotCarried,   ///< the old file's owner or access rules cannot be given to a new one
-  kProtected,    ///< marked append-only or immutable: the system lets nothing replace it
-  kFailed,       ///< cannot be written; the reason comes with it
+  /// Where the run keeps its unfinished plan, a thing of another kind than a file, which no run
+  /// left there (a FIFO, a socket, a device, a folder)
+  kStrangeLeftover,
+  kNotCarried,  ///< the old file's owner or access rules cannot be given to a new one
+  kProtected,   ///< marked append-only or immutable: the system lets nothing replace it
+  kFailed,      ///< cannot be written; the reason comes with it
 };
 
 /// The file a plan under some name replaces.

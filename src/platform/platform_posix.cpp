@@ -209,6 +209,12 @@ HeldFile createHeld(const char* path) {
       continue;
     }
     if (errno != EEXIST) return {OpenStatus::kFailed, -1, {errno}};
+    // A run leaves a file there, or a link of its own making nowhere: anything else was put
+    // there, and is neither opened nor removed.
+    struct stat there {};
+    if (lstat(path, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+      return {OpenStatus::kStrangeLeftover, -1, {}};
+    }
     // Held by a run at work, or left by one that was killed: its lock went with it.
     // Writable where it can be: a lock over a network is a write lock. Its mode may be a
     // write-only plan's.
