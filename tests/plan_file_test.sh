@@ -492,7 +492,7 @@ for kind in fifo folder; do
   "$program" <"$golden/answers.txt" >out 2>err
   check "a $kind as the unfinished plan: status 1" test $? = 1
   check "a $kind as the unfinished plan: nothing asked" test ! -s out
-  check "a $kind as the unfinished plan: said" test "$(cat err)" = "taper: в каталоге есть .table.txt.taper-unfinished — не файл, а канал, сокет, устройство или папка; программа taper такого не оставляет. Удалите его, чтобы записать план"
+  check "a $kind as the unfinished plan: said" test "$(cat err)" = "taper: в каталоге есть .table.txt.taper-unfinished — не файл, а канал, сокет, устройство или каталог; программа taper такого не оставляет. Удалите его, чтобы записать план"
   check "a $kind as the unfinished plan: left as it is" test -e .table.txt.taper-unfinished
   check "a $kind as the unfinished plan: the old plan" test "$(cat table.txt)" = "$old_plan"
 done

@@ -151,7 +151,7 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
       return kExitFailure;
     case OpenStatus::kStrangeLeftover:
       complain(u8"в каталоге есть " + std::u8string(asUtf8(planFile.unfinishedPath())) +
-               u8" — не файл, а канал, сокет, устройство или папка; программа taper такого не "
+               u8" — не файл, а канал, сокет, устройство или каталог; программа taper такого не "
                u8"оставляет. Удалите его, чтобы записать план");
       return kExitFailure;
     case OpenStatus::kFailed:
