@@ -483,6 +483,27 @@ for case in two-tablets-one-line dose-grows-past-limit; do
 done
 check "no memory after the plan: the short note" test "$(cat err)" = "taper: план обрезан"
 
+# A folder marked append-only or immutable (where the file system and the user may mark it):
+# refused before the first question, said as such, nothing left; once unmarked, the run works.
+for flag in a i; do
+  fresh
+  echo "$old_plan" >table.txt
+  if chattr +$flag . 2>/dev/null; then
+    "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+    status=$?
+    left=$(ls -A)
+    chattr -$flag .
+    check "a folder chattr +$flag: status 1" test "$status" = 1
+    check "a folder chattr +$flag: nothing asked" test ! -s "$work/out"
+    check "a folder chattr +$flag: said" test "$(cat "$work/err")" = "taper: каталог с table.txt защищён от изменений (атрибут «только добавление» или «неизменяемый», chattr +a или +i): заменить в нём table.txt нельзя; снимите защиту с каталога, чтобы записать новый план"
+    check "a folder chattr +$flag: nothing left, the old plan" test "$left" = table.txt -a "$(cat table.txt)" = "$old_plan"
+    "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+    check "a folder chattr -$flag again: the plan" cmp -s table.txt "$plan"
+  else
+    echo "not checked: a folder chattr +$flag (not here: the file system or the user cannot mark it)"
+  fi
+done
+
 # Where the unfinished plan is kept, a thing no run leaves (a FIFO, a folder): refused before
 # the first question, said plainly, and left as it is.
 for kind in fifo folder; do

@@ -162,6 +162,12 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
           u8"table.txt защищён от изменений (атрибут «только добавление» или «неизменяемый», "
           u8"chattr +a или +i); снимите защиту, чтобы записать новый план");
       return kExitFailure;
+    case OpenStatus::kProtectedFolder:
+      complain(
+          u8"каталог с table.txt защищён от изменений (атрибут «только добавление» или "
+          u8"«неизменяемый», chattr +a или +i): заменить в нём table.txt нельзя; снимите защиту с "
+          u8"каталога, чтобы записать новый план");
+      return kExitFailure;
     case OpenStatus::kNotCarried:
       complainNotCarried(planFile, error);
       return kExitFailure;

@@ -20,9 +20,10 @@ enum class OpenStatus {
   /// Where the run keeps its unfinished plan, a thing of another kind than a file, which no run
   /// left there (a FIFO, a socket, a device, a folder)
   kStrangeLeftover,
-  kNotCarried,  ///< the old file's owner or access rules cannot be given to a new one
-  kProtected,   ///< marked append-only or immutable: the system lets nothing replace it
-  kFailed,      ///< cannot be written; the reason comes with it
+  kNotCarried,       ///< the old file's owner or access rules cannot be given to a new one
+  kProtected,        ///< marked append-only or immutable: the system lets nothing replace it
+  kProtectedFolder,  ///< its folder is: nothing may be renamed or removed there
+  kFailed,           ///< cannot be written; the reason comes with it
 };
 
 /// The file a plan under some name replaces.

@@ -150,7 +150,9 @@ bool mayFollowAll(const char* name) {
 
 }  // namespace
 
-PlanTarget findTarget(const char* name) {
+namespace {
+
+PlanTarget targetOf(const char* name) {
   // No regular file where the kernel's own following leads (through /proc's links, say):
   // nothing to replace, and nothing for the links to be read for, but whether they may be
   // followed to it at all (a stranger's link in /tmp to a device, say).
@@ -177,6 +179,21 @@ PlanTarget findTarget(const char* name) {
   }
   if (!nameFits(path)) return failed(ENAMETOOLONG);
   return {OpenStatus::kOpened, path, false, {}};
+}
+
+}  // namespace
+
+PlanTarget findTarget(const char* name) {
+  PlanTarget target = targetOf(name);
+  // A folder marked append-only or immutable takes the unfinished plan (or nothing at all) but
+  // lets nothing be renamed over the old one, nor the unfinished one removed: refused before
+  // anything is made. A device is written into where it is.
+  if (target.status == OpenStatus::kOpened && target.device) return target;
+  if (protectedFile(folderOf(name)) ||
+      (target.status == OpenStatus::kOpened && protectedFile(folderOf(target.path)))) {
+    return {OpenStatus::kProtectedFolder, {}, false, {}};
+  }
+  return target;
 }
 
 std::string unfinishedName(const std::string& path) {
