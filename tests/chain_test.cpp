@@ -18,6 +18,14 @@
 namespace taper {
 namespace {
 
+// A change to a reduction of `cut` tablets a week for `days` days, as the form types it.
+ChangeAsked byTablets(const char* cut, const char* days) {
+  ChangeAsked asked;
+  asked.cut = cut;
+  asked.days = days;
+  return asked;
+}
+
 struct Change {
   long day;
   unsigned minute;
@@ -28,7 +36,8 @@ struct Change {
 std::vector<PlanPart> chainOf(const TaperInputs& first, const std::vector<Change>& changes) {
   std::vector<PlanPart> parts{{first}};
   for (const Change& change : changes) {
-    const auto refusal = addChange(parts, change.day, change.minute, change.reduction, change.days);
+    const auto refusal =
+        addChange(parts, change.day, change.minute, byTablets(change.reduction, change.days));
     EXPECT_FALSE(refusal) << testing::plain(refusal ? refusal->text : u8"");
   }
   return parts;
@@ -216,8 +225,8 @@ TEST(Chain, RefusedChanges) {
   for (const Case& c : cases) {
     std::vector<PlanPart> parts = chainOf(kFirst, c.before);
     const std::vector<PlanPart> kept = parts;
-    const auto refusal =
-        addChange(parts, c.change.day, c.change.minute, c.change.reduction, c.change.days);
+    const auto refusal = addChange(parts, c.change.day, c.change.minute,
+                                   byTablets(c.change.reduction, c.change.days));
     ASSERT_TRUE(refusal) << c.change.day;
     EXPECT_EQ(testing::plain(std::u8string(refusal->answer) + u8"|" + refusal->text),
               testing::plain(c.refusal));
@@ -234,7 +243,7 @@ TEST(Chain, APlanEndedByItsDaysGoesOnFromItsLastHalf) {
   for (const long day : {14L, 15L, 40L}) {
     SCOPED_TRACE(day);
     std::vector<PlanPart> parts{{kShort}};
-    ASSERT_FALSE(addChange(parts, day, 9 * 60, "0.125", "30"));
+    ASSERT_FALSE(addChange(parts, day, 9 * 60, byTablets("0.125", "30")));
     ASSERT_EQ(parts.size(), 2u);
     const PlanPart& next = parts[1];
     EXPECT_EQ(next.startDay * 1440LL + next.inputs.startHour * 60 + next.inputs.startMinute,
@@ -245,7 +254,7 @@ TEST(Chain, APlanEndedByItsDaysGoesOnFromItsLastHalf) {
     EXPECT_TRUE(at.afterEnd);
   }
   std::vector<PlanPart> usedUp{{{1, 0, 8, 0, 7, 30}}};
-  const auto refusal = addChange(usedUp, 10, 0, "0.125", "30");
+  const auto refusal = addChange(usedUp, 10, 0, byTablets("0.125", "30"));
   ASSERT_TRUE(refusal);
   EXPECT_EQ(testing::plain(refusal->text),
             testing::plain(u8"начиная с этого времени в плане нет ни одной половинки."));
@@ -418,7 +427,7 @@ TEST(Chain, AChangeWithinACutByAShare) {
   ASSERT_GE(before.size(), 5u);
   // In the third period.
   const long day = before[3].startDay + 3;
-  ASSERT_FALSE(addChange(parts, day, 0, "0", "10"));
+  ASSERT_FALSE(addChange(parts, day, 0, byTablets("0", "10")));
   ASSERT_EQ(parts.size(), 5u);
   EXPECT_FALSE(continuesChange(parts, 4));
   EXPECT_EQ(parts[4].change, 2u);
@@ -592,7 +601,7 @@ TEST(Chain, AHalfTakenAtAnotherTimeRefused) {
 // all gives the same halves, days, nights and last day as one that keeps it all.
 TEST(Chain, ItsTotalsWhateverTheCalendarKeeps) {
   std::vector<PlanPart> parts{{{2, 0, 8, 0, 0.25, 30}}};
-  ASSERT_FALSE(addChange(parts, 3, 0, "0", "200"));
+  ASSERT_FALSE(addChange(parts, 3, 0, byTablets("0", "200")));
   ChangeAsked share;
   share.pct = "10";
   share.every = "2";

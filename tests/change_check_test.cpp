@@ -138,7 +138,10 @@ TEST(ChangeCheck, EachKindAtItsAnswers) {
   // The first part of 36 days ends on 8 February at its last half; a change after it goes on
   // from there.
   Plan ended = firstPart();
-  ASSERT_FALSE(ended.addChange(14, 17 * 60, "0", "14"));
+  ChangeAsked hold;
+  hold.cut = "0";
+  hold.days = "14";
+  ASSERT_FALSE(ended.addChange(14, 17 * 60, hold));
   std::string moment;
   const ChangeAsked asked = readChangeAsked("change=2027-02-01T10:00&cut=0.125&days=60", moment);
   const std::string after = changeCheckJson(ended, moment, asked, {2027, 2, 1}, 10 * 60);

@@ -15,6 +15,14 @@
 namespace taper {
 namespace {
 
+// A change to a reduction of `cut` tablets a week for `days` days, as the form types it.
+ChangeAsked byTablets(const char* cut, const char* days) {
+  ChangeAsked asked;
+  asked.cut = cut;
+  asked.days = days;
+  return asked;
+}
+
 struct Change {
   long day;
   unsigned minute;
@@ -30,7 +38,8 @@ Plan planOf(const std::vector<Change>& changes, TaperInputs first = {1.5, 0, 8, 
   Report report(sink);
   EXPECT_TRUE(plan.make(first, Date{2027, 1, 4}, report));
   for (const Change& change : changes) {
-    const auto refusal = plan.addChange(change.day, change.minute, change.reduction, change.days);
+    const auto refusal =
+        plan.addChange(change.day, change.minute, byTablets(change.reduction, change.days));
     EXPECT_FALSE(refusal) << testing::plain(refusal ? refusal->text : u8"");
   }
   plan.layOut();

@@ -63,11 +63,6 @@ class PartRecorder {
   bool stopped_ = false;
 };
 
-// Where the part takes over, on the clock of the first part's start day.
-long long takeoverClock(const PlanPart& part) {
-  return part.startDay * kMinutesPerDay + part.inputs.startHour * 60LL + part.inputs.startMinute;
-}
-
 // Keeps the halves a part would have had from a minute on, on days [firstDay, endDay) of the
 // whole plan, numbered from `number`; writes no line.
 class MovedRecorder {
@@ -117,6 +112,10 @@ class MovedRecorder {
 };
 
 }  // namespace
+
+long long takeoverClock(const PlanPart& part) {
+  return part.startDay * kMinutesPerDay + part.inputs.startHour * 60LL + part.inputs.startMinute;
+}
 
 EventNames chainEventNames(const std::vector<PlanPart>& parts, const PlanCalendar& calendar,
                            const std::vector<std::string>& keys) {
@@ -390,7 +389,7 @@ long long lastHalfByDays(const PlanPart& part) {
 
 // `part`'s days, now that it starts `delta` minutes from where `was` did at the same dose: to
 // zero where that ran to zero, to its last half moved where its days ended it.
-std::optional<ChangeRefusal> answerMovedEnd(PlanPart& part, const PlanPart& was, long long delta) {
+void answerMovedEnd(PlanPart& part, const PlanPart& was, long long delta) {
   const long long last = lastHalfByDays(was);
   const DaysToZero days =
       last < 0 ? daysToZero(part.inputs, kMostHalvesToAChange)
@@ -401,7 +400,6 @@ std::optional<ChangeRefusal> answerMovedEnd(PlanPart& part, const PlanPart& was,
   } else {
     part.inputs.dayBudget = was.inputs.dayBudget;  // a plan cut by a limit: as long as it was
   }
-  return std::nullopt;
 }
 
 // A half of the plan at `halfClock` taken at `asked.takenClock` instead: from there a part at
@@ -526,14 +524,6 @@ std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, u
   cutAt(parts, at, next);
   parts.push_back(std::move(next));
   return std::nullopt;
-}
-
-std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
-                                       std::string_view reductionText, std::string_view daysText) {
-  ChangeAsked asked;
-  asked.cut = reductionText;
-  asked.days = daysText;
-  return addChange(parts, day, minute, asked);
 }
 
 namespace {

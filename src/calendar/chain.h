@@ -69,6 +69,9 @@ inline bool continuesChange(const std::vector<PlanPart>& parts, std::size_t inde
   return index > 0 && parts[index].change == parts[index - 1].change;
 }
 
+/// Where part `part` takes over (its first half), on the clock of the first part's start day.
+long long takeoverClock(const PlanPart& part);
+
 /// Where the calendar of the plan changes for part `part` (after the first): its first half, or
 /// the half it moved where that came first.
 long long changeClock(const PlanPart& part);
@@ -101,9 +104,6 @@ struct ChangeRefusal {
 /// answer refused.
 std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
                                        const ChangeAsked& asked);
-/// A change to a reduction of `reductionText` for `daysText` days, as addChange takes it.
-std::optional<ChangeRefusal> addChange(std::vector<PlanPart>& parts, long day, unsigned minute,
-                                       std::string_view reductionText, std::string_view daysText);
 
 /// The half a change at minute `minute` of day `day` takes over at, as addChange finds it:
 /// its part's index in `parts`, its clock (from the first part's start day), the dose there,

@@ -125,9 +125,7 @@ std::string changeCheckJson(const Plan& plan, std::string_view moment, const Cha
     // Where the change takes over, found as the change itself finds it; a moment too early
     // said with the first it may be after.
     momentRefusal = utf8::upperFirstLetter(refusal->text);
-    const PlanPart& last = before[lastChangeStart(before)];
-    const long long first =
-        last.startDay * 1440LL + last.inputs.startHour * 60 + last.inputs.startMinute;
+    const long long first = takeoverClock(before[lastChangeStart(before)]);
     if (at->day * 1440LL + at->minute <= first && momentRefusal.ends_with(u8".")) {
       momentRefusal.pop_back();
       momentRefusal += u8" (" + dateText(plan.dateOf(static_cast<long>(first / 1440))) + u8", " +

@@ -43,15 +43,6 @@ std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute, const Ch
   return std::nullopt;
 }
 
-std::optional<ChangeRefusal> Plan::addChange(long day, unsigned minute,
-                                             std::string_view reductionText,
-                                             std::string_view daysText) {
-  ChangeAsked asked;
-  asked.cut = reductionText;
-  asked.days = daysText;
-  return addChange(day, minute, asked);
-}
-
 std::size_t Plan::changes() const {
   return parts_.empty() ? 0 : parts_[lastChangeStart(parts_)].change;
 }
@@ -81,9 +72,7 @@ std::pair<std::uint32_t, std::uint32_t> Plan::halvesOf(std::size_t part) const {
   const auto startOf = [&](std::size_t which) -> std::uint32_t {
     if (which == 0) return 0;
     if (which >= parts_.size()) return count;
-    const PlanPart& next = parts_[which];
-    return calendar_.halfFrom(next.startDay * 1440LL + next.inputs.startHour * 60LL +
-                              next.inputs.startMinute);
+    return calendar_.halfFrom(takeoverClock(parts_[which]));
   };
   return {startOf(part), startOf(part + 1)};
 }

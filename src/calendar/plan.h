@@ -33,8 +33,6 @@ class Plan {
   /// take over at, the halves before it left as they are; the calendar is the whole chain's
   /// once layOut has run.
   std::optional<ChangeRefusal> addChange(long day, unsigned minute, const ChangeAsked& asked);
-  std::optional<ChangeRefusal> addChange(long day, unsigned minute, std::string_view reductionText,
-                                         std::string_view daysText);
   /// Lays out the calendar of the whole chain, once its changes are added.
   void layOut();
 

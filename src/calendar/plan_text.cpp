@@ -109,11 +109,6 @@ PartSpan partSpan(const Plan& plan, std::size_t part) {
   return found;
 }
 
-// Where part `part` takes over, on the plan's clock: its first half.
-long long startClock(const PlanPart& part) {
-  return part.startDay * 1440LL + part.inputs.startHour * 60LL + part.inputs.startMinute;
-}
-
 }  // namespace
 
 std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
@@ -171,7 +166,7 @@ std::string planNowJson(const Plan& plan, Date today, unsigned minute) {
   out.text("goesOn", goesOn).text("goesOnCut", goesOnCut);
   // A change still to come is said by `later`; one past, here.
   const bool allPast =
-      plan.changed() && startClock(plan.parts()[lastChangeStart(plan.parts())]) <= clock;
+      plan.changed() && takeoverClock(plan.parts()[lastChangeStart(plan.parts())]) <= clock;
   return out.boolean("begun", next > 0)
       .boolean("over", over)
       .text("changed", allPast ? planChangedText(plan, clock) : u8"")
@@ -245,13 +240,13 @@ std::u8string planChangedText(const Plan& plan, long long nowClock) {
   }
   if (changes.empty()) return {};
   std::size_t at = 0;
-  while (at + 1 < changes.size() && startClock(parts[changes[at]]) <= nowClock) ++at;
+  while (at + 1 < changes.size() && takeoverClock(parts[changes[at]]) <= nowClock) ++at;
   const PlanPart& which = parts[changes[at]];
   const std::u8string when =
       dateText(plan.dateOf(which.startDay)) + u8", " +
-      clockText(static_cast<unsigned>(startClock(which) - which.startDay * 1440LL)) +
+      clockText(static_cast<unsigned>(takeoverClock(which) - which.startDay * 1440LL)) +
       u8" (частей в плане: " + decimalText(static_cast<long long>(plan.parts().size())) + u8").";
-  if (startClock(which) > nowClock) return u8"Следующее изменение темпа — с " + when;
+  if (takeoverClock(which) > nowClock) return u8"Следующее изменение темпа — с " + when;
   return u8"Последнее изменение темпа — с " + when;
 }
 
