@@ -10,9 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-21}
 build=$root/build-release
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target taper >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target taper taper_answers >/dev/null
 program=$build/taper
+answers_tool=$build/tests/taper_answers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -76,5 +77,5 @@ measure() {
 
 # 10 tablets a day from Monday 08:00 for 36,500 days: with no reduction about 730,000
 # halves; falling by 0.001 tablet a week, about 560,000.
-measure "constant dose" '10 1 8 0 0 36500'
-measure "falling dose" '10 1 8 0 0.001 36500'
+measure "constant dose" 'dose=10 cut=0 days=36500'
+measure "falling dose" 'dose=10 cut=0.001 days=36500'

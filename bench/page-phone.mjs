@@ -7,7 +7,8 @@
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { pageFields } from '../web/tests/page_questions.mjs';
+import { pageFields, pageQuestions } from '../web/tests/page_questions.mjs';
+import { answersFor } from '../web/tests/answers.mjs';
 
 const require = createRequire(new URL('../web/tests/browser/package.json', import.meta.url));
 const { default: puppeteer } = await import(require.resolve('puppeteer-core'));
@@ -16,9 +17,11 @@ const [pagePath, runsText = '7'] = process.argv.slice(2);
 const url = pathToFileURL(resolve(pagePath)).href;
 const runs = Number(runsText);
 const kSlowdown = Number(process.env.TAPER_SLOWDOWN ?? 4); // 1: as this machine runs it
+const questions = await pageQuestions(pagePath);
+const fieldsFor = (over) => answersFor(questions, over);
 const plans = {
-  '60 days': ['2', '1', '8', '0', '0.25', '60'],
-  '100 years': ['10', '1', '0', '0', '0', '36500'],
+  '60 days': fieldsFor({ days: '60' }),
+  '100 years': fieldsFor({ dose: '10', hour: '0', cut: '0', days: '36500' }),
 };
 // The page's fields in the order asked; a plan here answers each.
 const fields = await pageFields(pagePath);

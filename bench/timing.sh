@@ -7,13 +7,16 @@ elapsed_ns() {  # elapsed_ns COMMAND...: runs it, prints its wall time in nanose
   local t1=$EPOCHREALTIME
   echo $(($(ns "$t1") - $(ns "$t0")))
 }
-# plan_inputs ANSWERS PROGRAM...: long.in holds the answers, short.in their 1-day version,
-# and reference.txt the long plan as PROGRAM writes it.
+# plan_inputs ANSWERS PROGRAM...: long.in holds the answers (key=value words over the tests'
+# usual plan, rendered by $answers_tool, the built taper_answers), short.in their 1-day
+# version, and reference.txt the long plan as PROGRAM writes it.
 plan_inputs() {
   local answers=$1
   shift
-  printf '%s\n' "$answers" >long.in
-  printf '%s\n' "${answers% *} 1" >short.in
+  # shellcheck disable=SC2086 # the answers are words, key=value each
+  "$answers_tool" $answers >long.in
+  # shellcheck disable=SC2086
+  "$answers_tool" $answers days=1 >short.in
   "$@" <long.in >/dev/null
   cp table.txt reference.txt
 }

@@ -11,12 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-11}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build-release" -j"$jobs" --target taper >/dev/null
+cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-release" -j"$jobs" --target taper taper_answers >/dev/null
 cmake -S "$root" -B "$root/build-wasm-release" --toolchain "$root/cmake/wasm32-wasi.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build-wasm-release" -j"$jobs" --target taper taper_page_engine >/dev/null
 native=$root/build-release/taper
+answers_tool=$root/build-release/tests/taper_answers
 wasm=(node --no-warnings "$root/cmake/wasi-run.mjs" "$root/build-wasm-release/taper.wasm")
 page_engine=(node "$root/bench/page-engine.mjs" "$root/build-wasm-release/taper_page_engine.wasm")
 
@@ -63,5 +64,5 @@ measure() {
   }'
 }
 
-measure "constant dose" '10 1 8 0 0 36500'
-measure "falling dose" '10 1 8 0 0.001 36500'
+measure "constant dose" 'dose=10 cut=0 days=36500'
+measure "falling dose" 'dose=10 cut=0.001 days=36500'

@@ -56,11 +56,17 @@ if [ "$fuzz_seconds" != 0 ]; then
   echo "== fuzzing the dialogue and the plan for ${fuzz_seconds}s"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DTAPER_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DTAPER_PAGE=OFF
-  cmake --build build-fuzz -j"$jobs" --target dialogue_fuzz
+  cmake --build build-fuzz -j"$jobs" --target dialogue_fuzz taper_answers
   # The corpus grows in the build tree; a failing input is kept where the log says.
   fuzz_dir=$root/build-fuzz/fuzz-run
   rm -rf "$fuzz_dir" && mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/crashes"
+  # Found by earlier runs, and typed bytes; then every golden case by key, which reaches a plan
+  # whatever questions there are.
   cp tests/fuzz/corpus/* "$fuzz_dir/corpus"/
+  for answers in tests/golden/*/answers; do
+    name=$(basename "$(dirname "$answers")")
+    build-fuzz/tests/taper_answers --file "$answers" >"$fuzz_dir/corpus/golden-$name"
+  done
   if ! (cd "$fuzz_dir" && "$root"/build-fuzz/tests/dialogue_fuzz -max_total_time="$fuzz_seconds" \
       -timeout=10 -rss_limit_mb=2048 -max_len=256 -print_final_stats=1 \
       -artifact_prefix="$fuzz_dir/crashes/" corpus >log 2>&1); then

@@ -13,7 +13,8 @@ shim=${3:+$(realpath -m "$3")}
 tests=$(cd "$(dirname "$0")" && pwd)
 source "$tests/check.sh"
 
-golden=$tests/golden/two-tablets-one-line
+golden=$tests/golden/two-tablets-one-per-line
+typed=$(answers_file --file "$golden/answers")
 old_plan="an old plan"
 nobody=65534
 
@@ -84,7 +85,7 @@ for user in "${users[@]}"; do
     [ "$user" = nobody ] && chown $nobody:$nobody . table.txt
     set_rules table.txt "$kind"
     rules table.txt >"$work/before"
-    as_user "$program" <"$golden/answers.txt" >/dev/null 2>"$work/err"
+    as_user "$program" <"$typed" >/dev/null 2>"$work/err"
     check "$kind, as $user: status 0" test $? = 0
     check "$kind, as $user: the plan" cmp -s table.txt "$golden/table.txt"
     rules table.txt >"$work/after"
@@ -106,7 +107,7 @@ for kind in acl-deny acl-grant user-attribute; do
   check "$kind: asked" test -s out
   check "$kind: the unfinished file its owner's alone while asked" \
     test "$(rules .table.txt.taper-unfinished)" = "0o600 $(id -u) $(id -g)"
-  cat "$golden/answers.txt" >&3
+  cat "$typed" >&3
   exec 3>&-
   wait "$pid"
   check "$kind: then the plan" cmp -s table.txt "$golden/table.txt"
@@ -121,7 +122,7 @@ if [ "${users[1]:-}" = nobody ]; then
   set_rules table.txt acl-deny
   chown $nobody:0 table.txt
   rules table.txt >"$work/before"
-  as_user "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+  as_user "$program" <"$typed" >"$work/out" 2>"$work/err"
   check "another's group: status 1" test $? = 1
   check "another's group: nothing asked" test ! -s "$work/out"
   check "another's group: said in one line" grep -qx 'taper: не удалось перенести с прежнего table.txt на новый владельца и группу: .*; записать новый план нельзя, table.txt не изменён' "$work/err"
@@ -142,7 +143,7 @@ elif [ -n "$shim" ]; then
       fresh
       echo "$old_plan" >table.txt
       set_rules table.txt "$kind"
-      TAPER_SHIM=fail-$call LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+      TAPER_SHIM=fail-$call LD_PRELOAD=$shim "$program" <"$typed" >out 2>err
       status=$?
       name="failing $call ($kind)"
       if [ "$kind" = none ] && [ "$call" = xattr ]; then
@@ -158,19 +159,19 @@ elif [ -n "$shim" ]; then
   done
   # No old file: the new one's own mode, which failing is a plan not written.
   fresh
-  TAPER_SHIM=fail-chmod LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+  TAPER_SHIM=fail-chmod LD_PRELOAD=$shim "$program" <"$typed" >out 2>err
   check "failing chmod, no table.txt: status 1" test $? = 1
   check "failing chmod, no table.txt: said" grep -qx 'taper: не удалось записать table.txt: Operation not permitted; план не записан' err
   check "failing chmod, no table.txt: none made" test ! -e table.txt
   fresh
   echo "$old_plan" >table.txt
-  TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+  TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$typed" >out 2>err
   check "failing folder flush: status 1" test $? = 1
   check "failing folder flush: the plan in place, and said so" grep -qx 'taper: план записан в table.txt, но изменение каталога не удалось сохранить на диск: Input/output error; если вскоре пропадёт питание, в table.txt может оказаться прежний план' err
   check "failing folder flush: the plan" cmp -s table.txt "$golden/table.txt"
   # The plan in place is told of as any: its answers that look mistyped too.
   typos=$tests/golden/both-likely-typos
-  TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$typos/answers.txt" >out 2>err
+  TAPER_SHIM=fail-folder-flush LD_PRELOAD=$shim "$program" <"$(answers_file --file "$typos/answers")" >out 2>err
   check "failing folder flush, likely typos: status 1" test $? = 1
   check "failing folder flush, likely typos: the plan's warnings said" \
     test "$(grep -v 'изменение каталога' err)" = "$(cat "$typos/stderr.txt")"
@@ -186,7 +187,7 @@ if [ -n "${TAPER_SANITIZED:-}" ]; then
 else
   fresh
   echo "$old_plan" >table.txt
-  prlimit --nofile=4 "$program" <"$golden/answers.txt" >out 2>err 3>&- 4>&-
+  prlimit --nofile=4 "$program" <"$typed" >out 2>err 3>&- 4>&-
   check "four descriptors: status 1" test $? = 1
   check "four descriptors: nothing asked" test ! -s out
   check "four descriptors: said" grep -q '^taper: не удалось открыть table.txt для записи: Too many open files$' err
@@ -196,7 +197,7 @@ else
   # descriptor the run holds, not one opened anew, so that the plan in place is not said failed.
   fresh
   echo "$old_plan" >table.txt
-  prlimit --nofile=5 "$program" <"$golden/answers.txt" >out 2>err 3>&- 4>&-
+  prlimit --nofile=5 "$program" <"$typed" >out 2>err 3>&- 4>&-
   check "five descriptors: status 0" test $? = 0
   check "five descriptors: nothing said on errors" test ! -s err
   check "five descriptors: the new plan" cmp -s table.txt "$golden/table.txt"

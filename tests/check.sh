@@ -37,3 +37,17 @@ cp866_of() {
   iconv -f UTF-8 -t CP866 "$1" >"$out" || echo "cannot convert $1 to code page 866" >&2
   echo "$out"
 }
+
+# answers_file [--one-line] [--file F] [KEY=VALUE...]: a file of answers as the program reads
+# them, by question key over the usual plan (tests/default_answers.txt), rendered by the
+# question table's own order ($TAPER_ANSWERS, the built taper_answers); prints its path.
+answers_file() {
+  local out
+  out=$work/answers.$RANDOM$RANDOM
+  if [ -z "${TAPER_ANSWERS:-}" ]; then
+    echo "TAPER_ANSWERS names no taper_answers program (ctest sets it)" >&2
+    exit 2
+  fi
+  "$TAPER_ANSWERS" "$@" >"$out" || exit 2
+  echo "$out"
+}

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "answers.h"
 #include "console/ask_loop.h"
 #include "console/console.h"
 #include "console/input_stream.h"
@@ -75,7 +76,7 @@ void expectInputs(const TaperInputs& got, const TaperInputs& want) {
 }
 
 TEST(Dialogue, SevenPromptsInOrderAsCp866Bytes) {
-  const Outcome o = converse("2\n1\n8\n0\n0.25\n3\n");
+  const Outcome o = converse(testing::consoleLines(testing::answers()));
   ASSERT_TRUE(o.answered);
   expectInputs(o.inputs, {2, 0, 8, 0, 0.25, 3});
   EXPECT_EQ(o.console, console({kDose, kStart, kWeekday, kHour, kMinute, kReduction, kDays}));

@@ -13,12 +13,10 @@ source "$tests/check.sh"
 
 fresh() { rm -rf "$work/run"; mkdir -p "$work/run"; cd "$work/run" || exit 2; }
 
-answers='2 1 8 0 0.25 3'
-
 # table.txt is a directory: nothing asked, one line on standard error, status 1.
 fresh
 mkdir table.txt
-printf '%s\n' "$answers" | "$program" >out 2>err
+"$program" <"$(answers_file)" >out 2>err
 status=$?
 check "directory: status 1" test "$status" = 1
 check "directory: nothing asked" test ! -s out
@@ -28,14 +26,14 @@ check "directory: one line in all" test "$(wc -l <err)" = 1
 # table.txt leads into a missing directory.
 fresh
 ln -s missing/table.txt table.txt
-printf '%s\n' "$answers" | "$program" >out 2>err
+"$program" <"$(answers_file)" >out 2>err
 check "dangling link: status 1" test $? = 1
 check "dangling link: reason given" grep -q 'table.txt для записи: .' err
 
 # 1/14 tablet a day with no reduction: a half every Monday, each a day of its own, so the
 # day budget ends the run.
 fresh
-printf '0.071428571428571428 1 0 0 0 3\n' | "$program" >out 2>err
+"$program" <"$(answers_file dose=0.071428571428571428 hour=0 cut=0)" >out 2>err
 check "one fourteenth: status 0" test $? = 0
 check "one fourteenth: nothing on standard error" test ! -s err
 lines=$(grep -c '^00 : 00' table.txt)
@@ -44,7 +42,7 @@ check "one fourteenth: one half a day for three days" test "$lines" = 3
 # A millionth of a tablet: a half every 1,369 years, so the fourth lies beyond the clock's
 # end and the run is cut short there.
 fresh
-printf '0.000001 1 0 0 0 5\n' | "$program" >out 2>err
+"$program" <"$(answers_file dose=0.000001 hour=0 cut=0 days=5)" >out 2>err
 check "clock's end: status 0" test $? = 0
 check "clock's end: says it was cut short" test "$(wc -l <err)" = 1
 lines=$(grep -c '^00 : 00' table.txt)
@@ -86,7 +84,8 @@ fresh
 printf '2 1 8' | "$program" >out 2>err
 check "no old plan, end of input: no table.txt left" test ! -e table.txt
 fresh
-(ulimit -f 100; printf '10 1 0 0 0.001 36500\n' | "$program" >out 2>err)
+long=$(answers_file dose=10 hour=0 cut=0.001 days=36500)
+(ulimit -f 100; "$program" <"$long" >out 2>err)
 check "no old plan, failed write: status 1" test $? = 1
 check "no old plan, failed write: no table.txt left" test ! -e table.txt
 # A table.txt another program made meanwhile is not this run's to remove.
@@ -102,7 +101,8 @@ wait "$pid"
 check "no old plan, written to meanwhile: status 1" test $? = 1
 check "no old plan, written to meanwhile: kept" test "$(cat table.txt)" = "another program's text"
 
-golden=$tests/golden/two-tablets-one-line
+golden=$tests/golden/two-tablets-one-per-line
+typed=$(answers_file --file "$golden/answers")
 
 # An allocation that fails: one line and status 1, not an abort; the old plan stays.
 if [ -n "$failing_malloc" ] && [ ! -f "$failing_malloc" ]; then
@@ -110,7 +110,7 @@ if [ -n "$failing_malloc" ] && [ ! -f "$failing_malloc" ]; then
 elif [ -n "$failing_malloc" ]; then
   fresh
   echo "an old plan" >table.txt
-  LD_PRELOAD=$failing_malloc "$program" <"$golden/answers.txt" >out 2>err
+  LD_PRELOAD=$failing_malloc "$program" <"$typed" >out 2>err
   check "no memory: status 1" test $? = 1
   check "no memory: one line" test "$(wc -l <err)" = 1
   check "no memory: says so" grep -q 'памяти' err
@@ -125,7 +125,7 @@ if [ -n "$failing_malloc" ]; then
   fresh
   aborted=""
   for kb in $(seq 3000 20 5000); do
-    (ulimit -v "$kb"; "$program" <"$golden/answers.txt" >out 2>err)
+    (ulimit -v "$kb"; "$program" <"$typed" >out 2>err)
     status=$?
     case $status in
       0 | 127) ;;

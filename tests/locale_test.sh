@@ -7,6 +7,7 @@ set -u
 program=$(realpath "$1")
 case_dir=$(realpath "$2")/two-tablets-one-per-line
 source "$(dirname "$0")/check.sh"
+typed=$(answers_file --file "$case_dir/answers")
 
 # A private locale directory: nothing on the machine is changed.
 mkdir -p "$work/locales"
@@ -24,7 +25,7 @@ fi
 for setting in "LC_ALL=ru_RU.UTF-8" "LC_NUMERIC=ru_RU.UTF-8" "LC_MESSAGES=ru_RU.UTF-8" \
   "LANG=ru_RU.UTF-8"; do
   rm -rf "$work/run" && mkdir "$work/run" && cd "$work/run" || exit 1
-  env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$case_dir/answers.txt" >console 2>err
+  env -u LC_ALL -u LC_NUMERIC -u LANG "$setting" "$program" <"$typed" >console 2>err
   check "$setting: status 0" test $? = 0
   check "$setting: table.txt" same_bytes table.txt "$case_dir/table.txt" CP1251
   check "$setting: console" same_bytes console "$(cp866_of "$case_dir/console.txt")" CP866

@@ -9,11 +9,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 golden=$root/tests/golden/sunday-evening-example
 source "$(dirname "$0")/check.sh"
 
+# render COMMAND...: the golden answers as typed, by the built taper_answers that COMMAND
+# runs (the target's own build of it, under its emulator).
+typed=$work/answers.in
+render() { "$@" --file - <"$golden/answers" >"$typed" || { echo "cannot render $golden/answers"; exit 1; }; }
+
 # run_golden NAME COMMAND...: runs the command on the golden answers in a fresh directory.
 run_golden() {
   local name=$1; shift
   rm -rf "$work/run" && mkdir "$work/run"
-  (cd "$work/run" && "$@" <"$golden/answers.txt" >console 2>err)
+  (cd "$work/run" && "$@" <"$typed" >console 2>err)
   check "$name: status 0" test $? = 0
   check "$name: table.txt" same_bytes "$work/run/table.txt" "$golden/table.txt" CP1251
   check "$name: console" same_bytes "$work/run/console" "$(cp866_of "$golden/console.txt")" CP866
@@ -39,6 +44,7 @@ case $kind in
     check "deb: lintian clean" test $? = 0
     grep -E '^[EW]: ' "$work/lintian.log"
     check "deb: needs the C library only" sh -c "dpkg -I '$deb' | grep -q 'Depends: libc6 '"
+    render "$build/tests/taper_answers"
     run_golden "deb" "$work/deb-root/usr/bin/taper"
     check "deb: the web page, as built" cmp -s "$work/deb-root/usr/share/taper/taper.html" "$build/taper.html"
     check "deb: the manual page names the web page" sh -c \
@@ -66,6 +72,7 @@ case $kind in
     check "deb: file named for $arch" test "${deb%_"$arch".deb}" != "$deb"
     dpkg -x "$deb" "$work/deb-root"
     check "deb: manual page" test -s "$work/deb-root/usr/share/man/man1/taper.1.gz"
+    render "$qemu" -L "/usr/$triple" "$build/tests/taper_answers"
     run_golden "deb" "$qemu" -L "/usr/$triple" "$work/deb-root/usr/bin/taper"
     ;;
   windows)
@@ -90,6 +97,7 @@ case $kind in
     check "zip: README.txt names taper.html" grep -q 'taper.html' "$work/zip-root/README.txt"
     check "zip: nothing else" test "$(ls "$work/zip-root/" | wc -l)" = 4
     wine=(env WINEDEBUG=-all WINEPREFIX="$build/wineprefix" /usr/lib/wine/wine64)
+    render "${wine[@]}" "$build/tests/taper_answers.exe"
     run_golden "zip" "${wine[@]}" "$work/zip-root/taper.exe"
     # The options never touch table.txt, and /? is help as Windows users expect.
     for args in "/?" "--help" "--version" "--bogus"; do

@@ -12,7 +12,8 @@ shim=${2:+$(realpath -m "$2")}
 tests=$(cd "$(dirname "$0")" && pwd)
 source "$tests/check.sh"
 
-golden=$tests/golden/two-tablets-one-line
+golden=$tests/golden/two-tablets-one-per-line
+typed=$(answers_file --file "$golden/answers")
 plan=$golden/table.txt
 old_plan="an old plan"
 unfinished=.table.txt.taper-unfinished
@@ -33,7 +34,7 @@ start_waiting() {
 
 # Answers the waiting run and sets `status` to how it ended.
 answer_and_wait() {
-  cat "$golden/answers.txt" >&3
+  cat "$typed" >&3
   exec 3>&-
   wait "$pid"
   status=$?
@@ -63,7 +64,7 @@ for change in none mv rm rename-over symlink held-file-removed; do
     symlink) mv table.txt kept.txt && echo "another file" >other.txt && ln -s other.txt table.txt ;;
   esac
   [ -e table.txt ] && cp table.txt before-second || rm -f before-second
-  "$program" <"$golden/answers.txt" >out2 2>err2
+  "$program" <"$typed" >out2 2>err2
   check "$change, second run: status 1" test $? = 1
   check "$change, second run: nothing asked" test ! -s out2
   check "$change, second run: one line" one_line err2
@@ -85,7 +86,7 @@ for change in none mv rm rename-over symlink held-file-removed; do
     check "symlink: the link stays a link" test -L table.txt
   fi
   # Once the first has ended, the folder is let go.
-  "$program" <"$golden/answers.txt" >/dev/null 2>&1
+  "$program" <"$typed" >/dev/null 2>&1
   check "$change: a run after the first goes ahead" test $? = 0
 done
 
@@ -109,7 +110,9 @@ while IFS='|' read -r name setup answers limit; do
   fresh
   eval "$setup"
   [ -e before ] || [ -L table.txt ] || cp table.txt before
-  (if [ -n "$limit" ]; then ulimit -f "$limit"; fi; printf '%s\n' "$answers" | "$program" >out 2>err)
+  # shellcheck disable=SC2086 # the answers are words, key=value each
+  input=$(answers_file $answers)
+  (if [ -n "$limit" ]; then ulimit -f "$limit"; fi; "$program" <"$input" >out 2>err)
   status=$?
   check "$name: status 1" test "$status" = 1
   check "$name: one line" one_line err
@@ -120,10 +123,10 @@ while IFS='|' read -r name setup answers limit; do
     check "$name: the old plan byte for byte" cmp -s table.txt before
   fi
 done <<'CASES'
-file-size limit|echo "$old_plan" >table.txt|10 1 0 0 0.001 36500|100
-file-size limit, through a link|mkdir elsewhere; echo "$old_plan" >elsewhere/plan.txt; ln -s elsewhere/plan.txt table.txt; cp table.txt before|10 1 0 0 0.001 36500|100
-full device|ln -s /dev/full table.txt|2 1 8 0 0.25 3|
-full device, long plan|ln -s /dev/full table.txt|10 1 0 0 0 36500|
+file-size limit|echo "$old_plan" >table.txt|dose=10 hour=0 cut=0.001 days=36500|100
+file-size limit, through a link|mkdir elsewhere; echo "$old_plan" >elsewhere/plan.txt; ln -s elsewhere/plan.txt table.txt; cp table.txt before|dose=10 hour=0 cut=0.001 days=36500|100
+full device|ln -s /dev/full table.txt||
+full device, long plan|ln -s /dev/full table.txt|dose=10 hour=0 cut=0 days=36500|
 CASES
 
 # What the plan replaces keeps its mode, and its owner where the run may set it; a link
@@ -132,7 +135,7 @@ fresh
 echo "$old_plan" >table.txt
 chmod 640 table.txt
 [ "$(id -u)" = 0 ] && chown 65534:65534 table.txt
-"$program" <"$golden/answers.txt" >out 2>err
+"$program" <"$typed" >out 2>err
 check "mode: status 0" test $? = 0
 check "mode: the plan" cmp -s table.txt "$plan"
 check "mode: kept" test "$(stat -c %a table.txt)" = 640
@@ -141,20 +144,20 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 fresh
-(umask 027 && "$program" <"$golden/answers.txt" >out 2>err)
+(umask 027 && "$program" <"$typed" >out 2>err)
 check "no table.txt before: the mode of any new file" test "$(stat -c %a table.txt)" = 640
 
 # Refused before the first question, not after the answers: what the kernel reaches is no
 # file (a pipe behind /dev/stdout), or the unfinished plan's name would be too long.
 fresh
 ln -s /dev/stdout table.txt
-"$program" <"$golden/answers.txt" 2>err | cat >out
+"$program" <"$typed" 2>err | cat >out
 check "link to a pipe: refused at once" test ! -s out
 check "link to a pipe: says it is no ordinary file" grep -q 'не обычный файл' err
 fresh
 long=$(printf 'x%.0s' $(seq 245))
 ln -s "$long" table.txt
-"$program" <"$golden/answers.txt" >out 2>err
+"$program" <"$typed" >out 2>err
 check "name too long for the unfinished plan: status 1" test $? = 1
 check "name too long for the unfinished plan: nothing asked" test ! -s out
 
@@ -162,7 +165,7 @@ fresh
 mkdir elsewhere
 echo "$old_plan" >elsewhere/plan.txt
 ln -s elsewhere/plan.txt table.txt
-"$program" <"$golden/answers.txt" >out 2>err
+"$program" <"$typed" >out 2>err
 check "link: status 0" test $? = 0
 check "link: still a link" test "$(readlink table.txt)" = elsewhere/plan.txt
 check "link: its target holds the plan" cmp -s elsewhere/plan.txt "$plan"
@@ -185,10 +188,10 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   pid=$!
   exec 3>in
   for _ in $(seq 400); do [ -s "$work/out" ] && break; sleep 0.05; done
-  as_nobody "$program" <"$golden/answers.txt" >"$work/out2" 2>"$work/err2"
+  as_nobody "$program" <"$typed" >"$work/out2" 2>"$work/err2"
   check "folder 0300, second run: status 1" test $? = 1
   check "folder 0300, second run: says another run works here" grep -q "$directory_held" "$work/err2"
-  cat "$golden/answers.txt" >&3
+  cat "$typed" >&3
   exec 3>&-
   wait "$pid"
   check "folder 0300, first run: status 0" test $? = 0
@@ -201,14 +204,14 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   echo "$old_plan" >target.txt
   ln -s target.txt table.txt
   chown -h 65533 table.txt
-  "$program" <"$golden/answers.txt" >out 2>err
+  "$program" <"$typed" >out 2>err
   check "sticky folder, a stranger's link: status 1" test $? = 1
   check "sticky folder, a stranger's link: refused in one line" \
     grep -q '^taper: не удалось открыть table.txt для записи: .' err
   check "sticky folder, a stranger's link: the target untouched" test "$(cat target.txt)" = "$old_plan"
   check "sticky folder, a stranger's link: nothing unfinished left" none_left
   chown -h 0 table.txt
-  "$program" <"$golden/answers.txt" >out 2>err
+  "$program" <"$typed" >out 2>err
   check "sticky folder, one's own link: followed" cmp -s target.txt "$plan"
   # Whatever a stranger's link leads to: a FIFO, a device, a folder.
   rm -f fifo && mkfifo fifo && mkdir -p folder
@@ -223,7 +226,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     rm -f table.txt
     ln -s "$target" table.txt
     chown -h 65533 table.txt
-    "$program" <"$golden/answers.txt" >out 2>err
+    "$program" <"$typed" >out 2>err
     check "sticky folder, a stranger's link to $target: status 1" test $? = 1
     check "sticky folder, a stranger's link to $target: refused before any question" test ! -s out
     check "sticky folder, a stranger's link to $target: said" \
@@ -239,7 +242,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   rm table.txt
   echo "$old_plan" >table.txt
   chmod 666 table.txt
-  as_nobody "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+  as_nobody "$program" <"$typed" >"$work/out" 2>"$work/err"
   check "sticky folder, another's table.txt: status 1" test $? = 1
   check "sticky folder, another's table.txt: nothing asked" test ! -s "$work/out"
   check "sticky folder, another's table.txt: untouched" test "$(cat table.txt)" = "$old_plan"
@@ -250,7 +253,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   printf 'part of a plan' >"$unfinished"
   chmod 200 "$unfinished"
   chown 65534 "$unfinished"
-  as_nobody "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+  as_nobody "$program" <"$typed" >"$work/out" 2>"$work/err"
   check "unreadable file left behind: the next run goes ahead" test $? = 0
   check "unreadable file left behind: removed" none_left
 else
@@ -266,7 +269,7 @@ for flag in a i; do
     echo "not checked: chattr +$flag (not root, or this file system keeps no such flag)"
     continue
   fi
-  "$program" <"$golden/answers.txt" >out 2>err
+  "$program" <"$typed" >out 2>err
   check "chattr +$flag: status 1" test $? = 1
   check "chattr +$flag: nothing asked" test ! -s out
   check "chattr +$flag: said" grep -qx 'taper: table.txt защищён от изменений .*' err
@@ -277,14 +280,14 @@ done
 
 # Standard output or standard error into table.txt itself: refused before any question.
 fresh
-"$program" <"$golden/answers.txt" >table.txt 2>err
+"$program" <"$typed" >table.txt 2>err
 check "output into table.txt: status 1" test $? = 1
 check "output into table.txt: one line" one_line err
 check "output into table.txt: no question in it" test ! -s table.txt
 
 fresh
 echo "$old_plan" >table.txt
-"$program" <"$golden/answers.txt" >>table.txt 2>err
+"$program" <"$typed" >>table.txt 2>err
 check "output appended to table.txt: status 1" test $? = 1
 check "output appended to table.txt: the old plan untouched" test "$(cat table.txt)" = "$old_plan"
 
@@ -295,8 +298,8 @@ for streams in errors both; do
   printf 'an old plan\r\n' >table.txt
   cp table.txt before
   case $streams in
-    errors) "$program" <"$golden/answers.txt" >out 2>>table.txt ;;
-    both) "$program" <"$golden/answers.txt" >>table.txt 2>&1 ;;
+    errors) "$program" <"$typed" >out 2>>table.txt ;;
+    both) "$program" <"$typed" >>table.txt 2>&1 ;;
   esac
   check "$streams into table.txt: status 1" test $? = 1
   check "$streams into table.txt: the old plan byte for byte" same_bytes table.txt before UTF-8
@@ -308,19 +311,19 @@ done
 
 # Answers read from table.txt itself: refused before any question, nothing read from it.
 fresh
-cp "$golden/answers.txt" table.txt
+cp "$typed" table.txt
 "$program" <table.txt >out 2>err
 check "input from table.txt: status 1" test $? = 1
 check "input from table.txt: nothing asked" test ! -s out
 check "input from table.txt: one line" one_line err
 check "input from table.txt: says so" \
   grep -q '^taper: ответы читаются из самого table.txt; подайте их из другого файла$' err
-check "input from table.txt: untouched" cmp -s table.txt "$golden/answers.txt"
+check "input from table.txt: untouched" cmp -s table.txt "$typed"
 
 # A FIFO: refused at once, never waited on (the timeout only catches a hang).
 fresh
 mkfifo table.txt
-timeout 60 "$program" <"$golden/answers.txt" >out 2>err
+timeout 60 "$program" <"$typed" >out 2>err
 status=$?
 check "FIFO: status 1, not a hang" test "$status" = 1
 check "FIFO: nothing asked" test ! -s out
@@ -332,7 +335,7 @@ fresh
 echo "$old_plan" >table.txt
 exec 6>>table.txt
 flock 6
-"$program" <"$golden/answers.txt" >out 2>err
+"$program" <"$typed" >out 2>err
 check "foreign lock: status 1" test $? = 1
 check "foreign lock: one line" one_line err
 check "foreign lock: says another program holds it" grep -q 'занят другой программой (возможно, другим запуском taper)' err
@@ -391,7 +394,7 @@ for point in write-1 write-60 flush rename renamed; do
     else
       check "$name: still no table.txt" test ! -e table.txt
     fi
-    "$program" <"$golden/answers.txt" >out 2>err
+    "$program" <"$typed" >out 2>err
     check "$name: the next run goes ahead" test $? = 0
     check "$name: the next run's plan" cmp -s table.txt "$plan"
     check "$name: nothing unfinished left after the next run" none_left
@@ -459,7 +462,7 @@ for call in flush rename; do
   for before in old none; do
     fresh
     [ "$before" = old ] && printf 'an old plan\r\n' >table.txt && cp table.txt before
-    TAPER_SHIM=fail-$call LD_PRELOAD=$shim "$program" <"$golden/answers.txt" >out 2>err
+    TAPER_SHIM=fail-$call LD_PRELOAD=$shim "$program" <"$typed" >out 2>err
     check "failing $call ($before): status 1" test $? = 1
     check "failing $call ($before): one line" one_line err
     check "failing $call ($before): says no plan was written" \
@@ -475,9 +478,9 @@ done
 
 # Memory gone once the plan is whole: the plan stands, with status 0, and the note on it is
 # shortened, not turned into a failure.
-for case in two-tablets-one-line dose-grows-past-limit; do
+for case in two-tablets-one-per-line dose-grows-past-limit; do
   fresh
-  TAPER_SHIM=memory LD_PRELOAD=$shim "$program" <"$tests/golden/$case/answers.txt" >out 2>err
+  TAPER_SHIM=memory LD_PRELOAD=$shim "$program" <"$(answers_file --file "$tests/golden/$case/answers")" >out 2>err
   check "no memory after the plan ($case): status 0" test $? = 0
   check "no memory after the plan ($case): the plan" cmp -s table.txt "$tests/golden/$case/table.txt"
 done
@@ -489,7 +492,7 @@ for flag in a i; do
   fresh
   echo "$old_plan" >table.txt
   if chattr +$flag . 2>/dev/null; then
-    "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+    "$program" <"$typed" >"$work/out" 2>"$work/err"
     status=$?
     left=$(ls -A)
     chattr -$flag .
@@ -497,7 +500,7 @@ for flag in a i; do
     check "a folder chattr +$flag: nothing asked" test ! -s "$work/out"
     check "a folder chattr +$flag: said" test "$(cat "$work/err")" = "taper: каталог с table.txt защищён от изменений (атрибут «только добавление» или «неизменяемый», chattr +a или +i): заменить в нём table.txt нельзя; снимите защиту с каталога, чтобы записать новый план"
     check "a folder chattr +$flag: nothing left, the old plan" test "$left" = table.txt -a "$(cat table.txt)" = "$old_plan"
-    "$program" <"$golden/answers.txt" >"$work/out" 2>"$work/err"
+    "$program" <"$typed" >"$work/out" 2>"$work/err"
     check "a folder chattr -$flag again: the plan" cmp -s table.txt "$plan"
   else
     echo "not checked: a folder chattr +$flag (not here: the file system or the user cannot mark it)"
@@ -510,7 +513,7 @@ for kind in fifo folder; do
   fresh
   echo "$old_plan" >table.txt
   if [ "$kind" = fifo ]; then mkfifo .table.txt.taper-unfinished; else mkdir .table.txt.taper-unfinished; fi
-  "$program" <"$golden/answers.txt" >out 2>err
+  "$program" <"$typed" >out 2>err
   check "a $kind as the unfinished plan: status 1" test $? = 1
   check "a $kind as the unfinished plan: nothing asked" test ! -s out
   check "a $kind as the unfinished plan: said" test "$(cat err)" = "taper: в каталоге есть .table.txt.taper-unfinished — не файл, а канал, сокет, устройство или каталог; программа taper такого не оставляет. Удалите его, чтобы записать план"

@@ -2,18 +2,32 @@
 # table.txt, standard output and standard error with the case's files, and the exit status.
 #   PROGRAM   the built program
 #   EMULATOR  what runs it when it is built for another system, words separated by |
-#   CASE_DIR  answers.txt, table.txt (code page 1251; without it, the run must leave none),
-#             console.txt (kept in UTF-8 to be read and searched; the program's bytes are code
+#   ANSWERS_TOOL  renders a case's answers by key (taper_answers)
+#   CASE_DIR  answers (key=value lines) or answers.txt (the bytes typed), table.txt (code
+#             page 1251; without it, the run must leave none), console.txt (kept in UTF-8 to be read and searched; the program's bytes are code
 #             page 866); optional stderr.txt and status.txt
 #   WORK_DIR  scratch directory, emptied first
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+# Answers by question key, in the order the question table asks them; a case about the typing
+# itself (typed ahead, junk, input ending early) holds the bytes typed instead.
+if(EXISTS "${CASE_DIR}/answers")
+  set(input "${WORK_DIR}/answers.in")
+  # Read from standard input: a program built for WASI sees no folder but its own.
+  execute_process(COMMAND ${emulator} ${ANSWERS_TOOL} --file -
+                  INPUT_FILE "${CASE_DIR}/answers" OUTPUT_FILE "${input}" RESULT_VARIABLE rendered)
+  if(NOT rendered EQUAL 0)
+    message(FATAL_ERROR "cannot render ${CASE_DIR}/answers (taper_answers: ${rendered})")
+  endif()
+else()
+  set(input "${CASE_DIR}/answers.txt")
+endif()
 execute_process(
   COMMAND ${emulator} ${PROGRAM}
   WORKING_DIRECTORY "${WORK_DIR}"
-  INPUT_FILE "${CASE_DIR}/answers.txt"
+  INPUT_FILE "${input}"
   OUTPUT_FILE "${WORK_DIR}/console.out"
   ERROR_FILE "${WORK_DIR}/stderr.out"
   RESULT_VARIABLE status)

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "answers.h"
 #include "child.h"
 #include "slurp.h"
 
@@ -95,8 +96,20 @@ Outcome runProgram(const fs::path& dir, Stream in, Stream out, Stream err) {
 
 fs::path workDir(const char* name) { return fs::path(TAPER_WORK_DIR) / name; }
 
-const std::string kAnswers = (kCase / "answers.txt").string();
-const Stream kAnswersIn{Stream::kFile, kAnswers.c_str()};
+// The case's answers as the program reads them, by key through the question table.
+const std::string kTyped =
+    taper::testing::consoleLines(taper::testing::answersFromLines(slurp(kCase / "answers")));
+
+// The same in a file, for a run whose standard input is one.
+const std::string& answersFile() {
+  static const std::string path = [] {
+    fs::create_directories(TAPER_WORK_DIR);
+    const fs::path file = fs::path(TAPER_WORK_DIR) / "streams-answers.in";
+    std::ofstream(file, std::ios::binary) << kTyped;
+    return file.string();
+  }();
+  return path;
+}
 const Stream kNull{Stream::kFile, "/dev/null"};
 
 TEST(Streams, DialogueNobodyCanSeeGivesTheSamePlan) {
@@ -115,7 +128,8 @@ TEST(Streams, DialogueNobodyCanSeeGivesTheSamePlan) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome run = runProgram(workDir(c.name), kAnswersIn, c.out, c.err);
+    const Outcome run =
+        runProgram(workDir(c.name), {Stream::kFile, answersFile().c_str()}, c.out, c.err);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.table, golden);
   }
@@ -132,7 +146,7 @@ TEST(Streams, ClosedInputEndsAsAtEndOfInput) {
 // 300 MB of digits on one line, then the real answers: refused, dropped, and no more
 // memory than an ordinary run.
 TEST(Streams, EndlessAnswerTakesNoMemory) {
-  const std::string answers = slurp(kCase / "answers.txt");
+  const std::string& answers = kTyped;
   const auto feedEndless = [&](int fd) {
     const std::string block(1 << 20, '7');
     for (int i = 0; i < 300; ++i) {
@@ -156,7 +170,7 @@ TEST(Streams, EndlessAnswerTakesNoMemory) {
 // A parent that leaves standard input non-blocking: an empty pipe is not the end of the
 // answers, which arrive half a second later.
 TEST(Streams, NonBlockingInputIsWaitedOn) {
-  const std::string answers = slurp(kCase / "answers.txt");
+  const std::string& answers = kTyped;
   const auto feedLate = [&](int fd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) return;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "child.h"
 #include "slurp.h"
 
@@ -30,7 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using taper::testing::Answers;
+using taper::testing::answers;
 using taper::testing::slurp;
+
+// The answers typed ahead on one line, as a quick typist does, without the Enter.
+std::string typedAhead(const Answers& given) {
+  std::string line = taper::testing::consoleLine(given);
+  line.pop_back();
+  return line;
+}
 
 // The program started on a terminal in `workDir` with the environment's locale set to `lang`.
 // `command` runs it (by default the program itself; for taper.exe, Wine with the program).
@@ -222,7 +232,7 @@ TEST(Terminal, ClosingLineWholeWhateverTheFolderIsCalled) {
   TerminalSession s(workDir(folder), "ru_RU.KOI8-R");
   unsetenv("LOCPATH");
   ASSERT_TRUE(s.started());
-  s.type("2 1 8 0 0.25 3");
+  s.type(typedAhead(answers()));
   EXPECT_EQ(s.finish(), 0);
   const std::string expected =
       "План записан в " + (workDir("caf? \\x1B]0;title\\x07") / "table.txt").string() +
@@ -244,7 +254,7 @@ TEST(Terminal, ClosingLineWholeWhateverTheFolderIsCalled) {
   const char* const reordering = "plan\u202Etxt.exe\u2028x";
   TerminalSession utf8(workDir(reordering), "C.UTF-8");
   ASSERT_TRUE(utf8.started());
-  utf8.type("2 1 8 0 0.25 3");
+  utf8.type(typedAhead(answers()));
   EXPECT_EQ(utf8.finish(), 0);
   EXPECT_TRUE(utf8.screen().ends_with(planWritten("plan\\xE2\\x80\\xAEtxt.exe\\xE2\\x80\\xA8x")))
       << utf8.screen();
@@ -281,11 +291,12 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
     TerminalSession s(workDir("без-локали"), lang);
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
-    s.type("2 1 8 0 0.25 3");
+    s.type(typedAhead(answers()));
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.screen(), kDose + kStart + kWeekday + kHour + kMinute + kReduction + kDays +
                               planWritten("без-локали"));
     EXPECT_EQ(slurp(workDir("без-локали") / "table.txt"), slurp(kGoldenTable));
+    if (HasFailure()) break;  // the rest would only wait as long again
   }
 }
 
@@ -296,7 +307,7 @@ TEST(Terminal, LocaleWithoutRussianFallsBackToUtf8) {
 // the next question.
 TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
   struct Case {
-    const char* answers;
+    Answers typed;
     std::string errors;  // the lines on standard error before it
     std::string holds;
     std::string ending;
@@ -315,11 +326,11 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
       "и доза дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
       "уменьшается за неделю, например 0.25\n";
   const Case cases[] = {
-      {"2 1 8 0 0.25 3", "", "половинок: 11, дней с приёмом: 3",
+      {answers(), "", "половинок: 11, дней с приёмом: 3",
        "рассчитаны все заданные дни (3); ночью, с 23:00 до 07:00, — 2 половинки из 11"},
-      {"2 1 8 0 0.25 0", "", "половинок: 3, дней с приёмом: 1",
+      {answers({{"days", "0"}}), "", "половинок: 3, дней с приёмом: 1",
        "рассчитаны все заданные дни (1)" + noNight},
-      {"2 1 8 0 2 14", allInAWeek, "половинок: 16, дней с приёмом: 7",
+      {answers({{"cut", "2"}, {"days", "14"}}), allInAWeek, "половинок: 16, дней с приёмом: 7",
        "доза дошла до нуля, последняя половинка — на 7-й день; внимание: снижение за неделю не "
        "меньше начальной суточной дозы; ночью, с 23:00 до 07:00, — 4 половинки из 16",
        "",
@@ -327,7 +338,7 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
        "уменьшается за неделю, например 0.25" +
            ifTypo},
-      {"15 1 8 0 25 3",
+      {answers({{"dose", "15"}, {"cut", "25"}}),
        "taper: внимание: при начальной дозе 15 табл. в сутки половинки идут чаще раза в час — "
        "каждые 48 минут\n"
        "taper: внимание: снижение за неделю (25 табл.) не меньше начальной суточной дозы (15 "
@@ -345,11 +356,12 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза "
        "уменьшается за неделю, например 0.25" +
            ifTypo},
-      {"1 1 8 0 -0.5 2", growing, "половинок: 4, дней с приёмом: 2",
+      {answers({{"dose", "1"}, {"cut", "-0.5"}, {"days", "2"}}), growing,
+       "половинок: 4, дней с приёмом: 2",
        "рассчитаны все заданные дни (2); внимание: суточная доза каждую неделю растёт на 0.5 "
        "таблетки" +
            noNight},
-      {"700 1 0 0 -100000 30",
+      {answers({{"dose", "700"}, {"hour", "0"}, {"cut", "-100000"}, {"days", "30"}}),
        "taper: внимание: при начальной дозе 700 табл. в сутки половинки идут чаще раза в час — "
        "каждые 1–2 минуты\n"
        "taper: внимание: снижение за неделю отрицательное (-100000 табл.): суточн"
@@ -362,31 +374,32 @@ TEST(Terminal, ClosingLineSaysHowThePlanEnded) {
        "Внимание: при начальной дозе 700 табл. в сутки половинки идут чаще раза в час — каждые 1–2 "
        "минуты" +
            ifTypo},
-      {"0.000001 1 0 0 0 5",
+      {answers({{"dose", "0.000001"}, {"hour", "0"}, {"cut", "0"}, {"days", "5"}}),
        "taper: план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала\n",
        "половинок: 3, дней с приёмом: 3",
        "план обрезан: следующий приём пришёлся бы больше чем через 4000 лет после начала; ночью, "
        "с 23:00 до 07:00, — 3 половинки из 3"},
-      {"-3 1 8 0 0.5 3",
+      {answers({{"dose", "-3"}, {"cut", "0.5"}}),
        "taper: в плане нет ни одной половинки: начальная доза отрицательная (-3 табл.)\n",
        "половинок: 0, дней с приёмом: 0",
        "в плане нет ни одной половинки: начальная доза отрицательная (-3 табл.)"},
-      {"1 7 25 0 0.5 1",
+      {answers({{"dose", "1"}, {"weekday", "7"}, {"hour", "25"}, {"cut", "0.5"}, {"days", "1"}}),
        "taper: в плане нет ни одной половинки: заданное число дней закончилось раньше первого "
        "приёма\n",
        "половинок: 0, дней с приёмом: 0",
        "в плане нет ни одной половинки: заданное число дней закончилось раньше первого приёма"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
+    SCOPED_TRACE(typedAhead(c.typed));
     TerminalSession s(workDir("endings"), "C.UTF-8");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.waitFor(kDose)) << s.screen();
-    s.type(c.answers);
+    s.type(typedAhead(c.typed));
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.screen(), kDose + c.afterDose + kStart + kWeekday + kHour + kMinute + kReduction +
                               c.afterReduction + kDays + c.errors +
                               planWritten("endings", c.holds, c.ending));
+    if (HasFailure()) break;  // the rest would only wait as long again
   }
 }
 
@@ -499,8 +512,8 @@ TEST_F(WindowsConsole, WaitsForEnterAfterTheInputEnded) {
 TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   const fs::path dir = workDir("windows-two-runs");
   const std::string oldPlan = "an old plan\r\n";
-  const auto runPiped = [&](const char* answers) {
-    const std::string command = "cd '" + dir.string() + "' && printf '" + answers + "' | '" + wine +
+  const auto runPiped = [&](const std::string& typed) {  // as printf's format
+    const std::string command = "cd '" + dir.string() + "' && printf '" + typed + "' | '" + wine +
                                 "' '" + exe + "' >second.out 2>second.err";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -510,7 +523,7 @@ TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(first.waitForNext(kDose.substr(0, kDose.size() - 1))) << first.screen();
   std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan << std::flush;
-  EXPECT_EQ(runPiped("2 1 8 0 0.25 3\\n"), 1);
+  EXPECT_EQ(runPiped(typedAhead(answers()) + "\\n"), 1);
   EXPECT_EQ(slurp(dir / "second.out"), "");
   const std::string refusal = slurp(dir / "second.err");
   EXPECT_NE(refusal.find("в этом каталоге уже работает taper"), std::string::npos) << refusal;
@@ -528,7 +541,7 @@ TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   windowsCommand("ren table.txt kept.txt");
   EXPECT_EQ(slurp(dir / "kept.txt"), oldPlan);
 
-  first.type("2 1 8 0 0.25 3", "\r");
+  first.type(typedAhead(answers()), "\r");
   ASSERT_TRUE(first.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << first.screen();
   first.type("", "\r");
   EXPECT_EQ(first.finish(), 0);
@@ -552,7 +565,7 @@ TEST_F(WindowsConsole, HiddenTableStaysHidden) {
   const fs::path dir = workDir("windows-hidden");
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  std::ofstream(dir / "short.txt") << taper::testing::consoleLine(answers());
   std::ofstream(dir / "table.txt", std::ios::binary) << "an old plan\r\n";
   const std::string hide = "cd '" + dir.string() + "' && '" + wine + "' attrib +h table.txt";
   ASSERT_EQ(std::system((hide + " >/dev/null 2>&1").c_str()), 0);
@@ -597,7 +610,7 @@ TEST_F(WindowsConsole, PlanFilesKeptFromOthersInWinesModes) {
     ASSERT_TRUE(run.waitForNext(kDose.substr(0, kDose.size() - 1))) << run.screen();
     const mode_t unfinished = modeOf(dir / ".table.txt.taper-unfinished");
     EXPECT_TRUE(keptFromOthers(unfinished)) << std::oct << unfinished;
-    run.type("2 1 8 0 0.25 3", "\r");
+    run.type(typedAhead(answers()), "\r");
     ASSERT_TRUE(run.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << run.screen();
     run.type("", "\r");
     EXPECT_EQ(run.finish(), 0);
@@ -615,7 +628,7 @@ TEST_F(WindowsConsole, FileHeldOpenElsewhereRefusedBeforeTheQuestions) {
   const fs::path dir = workDir("windows-held");
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  std::ofstream(dir / "short.txt") << taper::testing::consoleLine(answers());
   const std::string oldPlan = "an old plan\r\n";
   for (const char* share : {"rw", "r"}) {
     SCOPED_TRACE(share);
@@ -652,7 +665,7 @@ TEST_F(WindowsConsole, KilledWhileWritingLeavesTheOldPlanOrTheWholeNewOne) {
   fs::create_directories(dir);
   // 46 MB: long enough to be written for a good part of a second.
   std::ofstream(dir / "long.txt") << "720 1 0 0 0 1000\n";
-  std::ofstream(dir / "short.txt") << "2 1 8 0 0.25 3\n";
+  std::ofstream(dir / "short.txt") << taper::testing::consoleLine(answers());
   ASSERT_EQ(statusOf(start(dir, "long.txt")), 0);
   const std::string newPlan = slurp(dir / "table.txt");
   ASSERT_GT(newPlan.size(), 45'000'000u);

@@ -214,7 +214,8 @@ TAPER_EXPORT(taper_text_room) char* taperTextRoom(std::size_t length) {
 
 /// The page's texts of its questions and form, as JSON: each question's key (its field's id
 /// and its answer's in the address), its text as the console asks it, its plain question for
-/// the form and its name on paper; the start's heading; what a reminders file's weeks are
+/// the form, its name on paper, its Enter key's label and what a link lacking it means ('' where
+/// it must answer it); the start's heading; what a reminders file's weeks are
 /// asked with; and every sentence the page's script shows, by name.
 TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
   std::string questions = "[";
@@ -226,6 +227,8 @@ TAPER_EXPORT(taper_page_texts) const char* taperPageTexts() {
                      .text("text", row.text)
                      .text("label", row.label)
                      .text("name", row.name)
+                     .text("enterKey", asText(row.enterKey))
+                     .text("linkDefault", row.linkDefault ? asText(*row.linkDefault) : u8"")
                      .done();
   }
   session.handed = taper::JsonObject()

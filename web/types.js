@@ -95,6 +95,8 @@
  * @property {string} text
  * @property {string} label
  * @property {string} name
+ * @property {'next' | 'go'} enterKey  what the keyboard's Enter says in its field
+ * @property {string} linkDefault  what a link lacking it means ('' where a link must answer it)
  */
 
 /**
@@ -106,7 +108,7 @@
 /**
  * The questions and the form's own texts (taper_page_texts): each question's key (its field's
  * id and its answer's in the address), its text as the console asks it, its plain question for
- * the form and its name on paper.
+ * the form, its name on paper, its Enter key and what a link lacking it means.
  * @typedef {object} PageTexts
  * @property {QuestionTexts[]} questions
  * @property {string} startHeading

@@ -153,7 +153,8 @@ std::string readPlanLinkJson(std::string_view fragment) {
   }
   const std::string date = given.get("date");
   bool whole = wrong.empty() && std::all_of(kQuestions.begin(), kQuestions.end(), [&](Question q) {
-                 return given.has(rowOf(q).key) || (q == Question::kWeekday && !date.empty());
+                 return given.has(rowOf(q).key) || rowOf(q).linkDefault ||
+                        (q == Question::kWeekday && !date.empty());
                });
   // Only a day a date field takes is put in it.
   const bool dateTaken = date.empty() || parseDate(date).has_value();
@@ -164,8 +165,10 @@ std::string readPlanLinkJson(std::string_view fragment) {
   std::map<std::string, std::string> fields;
   fields[std::string(kDateField)] = dateTaken ? date : std::string();
   for (Question question : kQuestions) {
-    const std::string_view key = rowOf(question).key;
-    std::string value = given.get(key);
+    const QuestionRow& row = rowOf(question);
+    const std::string_view key = row.key;
+    std::string value =
+        !given.has(key) && row.linkDefault ? std::string(*row.linkDefault) : given.get(key);
     // A field drops line breaks from what it is given: "1%0A5" would be a dose of 15.
     if (value.find_first_of("\r\n") != std::string::npos) {
       std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });

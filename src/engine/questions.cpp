@@ -117,7 +117,8 @@ constexpr QuestionRow kTable[] = {
      .typedFrom = 0,
      .checkReal = nullptr,
      .checkWhole = anyWhole,
-     .endsTheLine = true},
+     .endsTheLine = true,
+     .enterKey = "go"},
 };
 
 // Every question has its row, in the order of the enum, of one kind only, with all it needs.
@@ -130,7 +131,8 @@ constexpr bool wellFormed() {
     const bool whole = row.whole != nullptr && row.checkWhole != nullptr && row.unit.empty() &&
                        row.real == nullptr && row.checkReal == nullptr;
     if (row.question != kQuestions[i] || (real == whole) || row.key.empty() || row.text.empty() ||
-        row.label.empty() || row.name.empty()) {
+        row.label.empty() || row.name.empty() || (row.enterKey != "next" && row.enterKey != "go") ||
+        (row.linkDefault && row.linkDefault->empty())) {
       return false;
     }
     for (std::size_t j = 0; j < i; ++j) {

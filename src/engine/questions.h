@@ -61,6 +61,11 @@ struct QuestionRow {
   /// Its answer ends the answers typed on its line: a number after it there is refused ("1 000"
   /// days are not a plan of one day), not taken for the next question's.
   bool endsTheLine = false;
+  /// What the page's keyboard shows on Enter in its field: "go" where Enter makes the plan.
+  std::string_view enterKey = "next";
+  /// A question asked since links were first saved: a link that lacks it means this answer, so
+  /// that it opens the plan it opened before. Unset: a link must answer it.
+  std::optional<std::string_view> linkDefault = std::nullopt;
 };
 
 /// The row of `question`, one of the questions (not kCount).

@@ -250,8 +250,9 @@ async function start() {
   // Today's weekday beside the date offered, before the form is shown ready.
   if (location.hash === '') await checkFields();
   // The form asks in plain words; the console's questions stay where its answers are shown.
-  for (const { key, label } of state.questions) {
+  for (const { key, label, enterKey } of state.questions) {
     document.querySelector(`label[data-question=${key}]`).textContent = label;
+    $(key).enterKeyHint = enterKey;
   }
   document.querySelector('label[for=remind-weeks]').textContent = texts.reminderWeeks;
   // A date emptied a part at a time goes from incomplete to empty with its value '' all along,

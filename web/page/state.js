@@ -4,7 +4,7 @@
 export const state = {
   // The questions in the order asked, as the engine names them ("dose"), and their fields,
   // each with the id of its name.
-  /** @type {{ key: string, text: string, label: string, name: string }[]} */
+  /** @type {import('../types.js').QuestionTexts[]} */
   questions: [],
   /** @type {any[]} */
   fields: [],

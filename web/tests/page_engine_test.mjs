@@ -6,15 +6,23 @@
 // as the page shows them.
 // Usage: node page_engine_test.mjs ENGINE.wasm GOLDEN_DIR TAPER WORK_DIR
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdir, readFile, readdir, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
 import { formOf } from './form_driver.mjs';
+import { answersFor, caseAnswers } from './answers.mjs';
 
 const [enginePath, goldenDir, taper, workDir] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
 const form = formOf(engine);
+const questions = form.questions();
+// The usual plan's answers with `over` put over it, a field each.
+const fieldsFor = (over = {}) => answersFor(questions, over);
+// Where question `key` stands in the form and in a part's answers.
+const fieldIndex = (key) => form.keys.indexOf(key);
+const answerIn = (answers, key) => answers[fieldIndex(key)];
 
 // Replays a console session: each line's answers in turn; a refused one drops the rest of
 // its line, as the console does.
@@ -169,7 +177,7 @@ const fail = (name, what) => {
 
 for (const name of (await readdir(goldenDir)).sort()) {
   const dir = join(goldenDir, name);
-  const { transcript, answered } = replay(await readFile(join(dir, 'answers.txt'), 'utf8'));
+  const { transcript, answered } = replay(caseAnswers(dir, questions).typed);
   const console_ = linesOf(await readFile(join(dir, 'console.txt'), 'utf8'));
   if (transcript.join('\n') !== console_.join('\n')) {
     fail(name, `dialogue\n  got:  ${transcript.join(' | ')}\n  want: ${console_.join(' | ')}`);
@@ -217,15 +225,15 @@ for (const name of (await readdir(goldenDir)).sort()) {
     `внимание: снижение за неделю (${reduction} табл.) не меньше начальной суточной дозы (${dose} табл.), ` +
     'и доза дойдёт до нуля в первую же неделю; снижение — это на сколько таблеток суточная доза уменьшается за неделю, например 0.25';
   const cases = [
-    { answers: ['15', '1', '8', '0', '0.25', '2'], dose: kOften, reduction: null },
-    { answers: ['2', '1', '8', '0', '25', '2'], dose: null, reduction: allInAWeek('25', '2') },
-    { answers: ['2', '1', '8', '0', '2', '2'], dose: null, reduction: allInAWeek('2', '2') },
-    { answers: ['15', '1', '8', '0', '25', '2'], dose: kOften, reduction: allInAWeek('25', '15') },
-    { answers: ['12', '1', '8', '0', '11.99', '2'], dose: null, reduction: null },
-    { answers: ['1,5', '', '', '', '0,25', ''], dose: null, reduction: null }, // said before the rest
-    { answers: ['15', '', '', '', '25', ''], dose: kOften, reduction: allInAWeek('25', '15') },
-    { answers: ['x', '', '', '', '25', ''], dose: null, reduction: null }, // no dose to hold it to
-    { answers: ['0', '1', '8', '0', '25', '2'], dose: null, reduction: null },
+    { answers: fieldsFor({ dose: '15', days: '2' }), dose: kOften, reduction: null },
+    { answers: fieldsFor({ cut: '25', days: '2' }), dose: null, reduction: allInAWeek('25', '2') },
+    { answers: fieldsFor({ cut: '2', days: '2' }), dose: null, reduction: allInAWeek('2', '2') },
+    { answers: fieldsFor({ dose: '15', cut: '25', days: '2' }), dose: kOften, reduction: allInAWeek('25', '15') },
+    { answers: fieldsFor({ dose: '12', cut: '11.99', days: '2' }), dose: null, reduction: null },
+    { answers: fieldsFor({ dose: '1,5', weekday: '', hour: '', min: '', cut: '0,25', days: '' }), dose: null, reduction: null }, // said before the rest
+    { answers: fieldsFor({ dose: '15', weekday: '', hour: '', min: '', cut: '25', days: '' }), dose: kOften, reduction: allInAWeek('25', '15') },
+    { answers: fieldsFor({ dose: 'x', weekday: '', hour: '', min: '', cut: '25', days: '' }), dose: null, reduction: null }, // no dose to hold it to
+    { answers: fieldsFor({ dose: '0', cut: '25', days: '2' }), dose: null, reduction: null },
   ];
   for (const { answers, dose, reduction } of cases) {
     answers.forEach((typed, index) => form.accept(index, typed));
@@ -240,50 +248,51 @@ for (const name of (await readdir(goldenDir)).sort()) {
 
 // The minutes' limit comes from the hours in the form now, not from hours since refused.
 {
-  form.accept(2, '35791394');
-  const late = form.accept(3, '100');
-  form.accept(2, 'x');
-  const after = form.accept(3, '100');
+  form.accept(fieldIndex('hour'), '35791394');
+  const late = form.accept(fieldIndex('min'), '100');
+  form.accept(fieldIndex('hour'), 'x');
+  const after = form.accept(fieldIndex('min'), '100');
   if (late === null || after !== null) fail('minutes after a refused hour', `${late} / ${after}`);
 }
 
 // A plan larger than the page holds (512 MiB) is refused whole: 38 years of a half a minute.
 {
-  ['720', '1', '0', '0', '0', '14000'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ dose: '720', hour: '0', cut: '0', days: '14000' }).forEach((typed, index) => form.accept(index, typed));
   const plan = engine.makePlan();
   const refusal = 'План не составлен: он больше 512 МБ, в браузере такой файл не сохранить. Его составит программа taper.';
   if (plan.made || plan.refusal !== refusal || plan.parts.length !== 0) {
     fail('largest plan', `not refused as it should be: ${plan.refusal}`);
   }
-  ['720', '1', '0', '0', '0', '1'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ dose: '720', hour: '0', cut: '0', days: '1' }).forEach((typed, index) => form.accept(index, typed));
   if (!engine.makePlan().made) fail('largest plan', 'the engine was not usable after it');
 }
 // "До нуля": the days that run a plan to its end, the fewest that do; or why there are none.
 {
-  const endsAtZero = (answers, days) => {
-    [...answers, String(days)].forEach((typed, index) => form.accept(index, typed));
+  const endsAtZero = (over, days) => {
+    fieldsFor({ ...over, days: String(days) }).forEach((typed, index) => form.accept(index, typed));
     form.setStartDate('');
     engine.makePlan();
     return engine.calendarNotes(new Date(2000, 0, 1)).end.startsWith('Доза дойдёт до нуля');
   };
   const cases = [
-    [['2', '1', '8', '0', '0.25'], null],
-    [['1,5', '7', '23', '30', '0,125'], null],
-    [['0.3', '3', '25', '0', '0.05'], null], // the start day closed with none counts
-    [['2', '1', '8', '0', '0'], 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
-    [['2', '1', '8', '0', '-1'], 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
-    [['0', '1', '8', '0', '0.25'], 'При начальной дозе 0 или меньше в плане нет ни одной половинки.'],
-    [['2', '1', '8', 'x', '0.25'], 'Сначала ответьте на вопросы о дозе, начале приёма и снижении.'],
-    [['720', '1', '0', '0', '0.001'],
+    [{}, null],
+    [{ dose: '1,5', weekday: '7', hour: '23', min: '30', cut: '0,125' }, null],
+    [{ dose: '0.3', weekday: '3', hour: '25', cut: '0.05' }, null], // the start day closed with none counts
+    [{ cut: '0' }, 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
+    [{ cut: '-1' }, 'Доза не дойдёт до нуля: снижение за неделю должно быть больше нуля.'],
+    [{ dose: '0' }, 'При начальной дозе 0 или меньше в плане нет ни одной половинки.'],
+    [{ min: 'x' }, 'Сначала ответьте на вопросы о дозе, начале приёма и снижении.'],
+    [{ dose: '720', hour: '0', cut: '0.001' },
       'План до нуля занял бы больше 512 МБ — в браузере такой не составить. Его можно составить в программе taper.'],
   ];
-  for (const [answers, refusal] of cases) {
-    answers.forEach((typed, index) => form.accept(index, typed));
-    form.accept(5, 'x'); // the days' own answer plays no part
+  for (const [over, refusal] of cases) {
+    // The days' own answer plays no part.
+    fieldsFor({ ...over, days: 'x' }).forEach((typed, index) => form.accept(index, typed));
     const found = form.daysToZero();
+    const answers = JSON.stringify(over);
     if (found.refusal !== refusal) fail(`days to zero for ${answers}`, `refusal ${found.refusal}`);
     if (refusal !== null) continue;
-    if (!endsAtZero(answers, found.days) || (found.days > 1 && endsAtZero(answers, found.days - 1))) {
+    if (!endsAtZero(over, found.days) || (found.days > 1 && endsAtZero(over, found.days - 1))) {
       fail(`days to zero for ${answers}`, `${found.days} are not the fewest that end the plan at zero`);
     }
   }
@@ -297,11 +306,11 @@ for (const name of (await readdir(goldenDir)).sort()) {
   };
   const began = 'Эта дата уже прошла: по плану приём начался 9 декабря 2026';
   const cases = [
-    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-16T10:00', `${began}; суточная доза на момент следующей половинки — 1.24 табл.`],
-    [['1.5', '3', '8', '0', '0.25', '2'], '2026-12-16T10:00', `${began}, и все половинки плана уже позади.`],
-    [['1.5', '3', '8', '0', 'x', '90'], '2026-12-16T10:00', `${began}.`], // not every answer given
-    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-09T23:00', null], // the same day
-    [['1.5', '3', '8', '0', '0.25', '90'], '2026-12-01T10:00', null], // a start to come
+    [fieldsFor({ dose: '1.5', weekday: '3', days: '90' }), '2026-12-16T10:00', `${began}; суточная доза на момент следующей половинки — 1.24 табл.`],
+    [fieldsFor({ dose: '1.5', weekday: '3', days: '2' }), '2026-12-16T10:00', `${began}, и все половинки плана уже позади.`],
+    [fieldsFor({ dose: '1.5', weekday: '3', cut: 'x', days: '90' }), '2026-12-16T10:00', `${began}.`], // not every answer given
+    [fieldsFor({ dose: '1.5', weekday: '3', days: '90' }), '2026-12-09T23:00', null], // the same day
+    [fieldsFor({ dose: '1.5', weekday: '3', days: '90' }), '2026-12-01T10:00', null], // a start to come
   ];
   for (const [answers, now, text] of cases) {
     const got = at(answers, '2026-12-09', new Date(now));
@@ -347,13 +356,13 @@ for (const name of (await readdir(goldenDir)).sort()) {
     const chainStart = Date.UTC(year, month - 1, day);
     const starts = parts.map((part) => {
       const [y, m, d] = part.date.split('-').map(Number);
-      return ((Date.UTC(y, m - 1, d) - chainStart) / dayMs) * 1440 + Number(part.answers[2]) * 60 + Number(part.answers[3]);
+      return ((Date.UTC(y, m - 1, d) - chainStart) / dayMs) * 1440 + Number(answerIn(part.answers, 'hour')) * 60 + Number(answerIn(part.answers, 'min'));
     });
     const halves = [];
     parts.forEach((part, index) => {
       const [y, m, d] = part.date.split('-').map(Number);
       const startDay = (Date.UTC(y, m - 1, d) - chainStart) / dayMs;
-      const weekday = Number(part.answers[1]) - 1;
+      const weekday = Number(answerIn(part.answers, 'weekday')) - 1;
       let week = -1;
       let pending = [];
       for (const line of new TextDecoder('windows-1251').decode(files[index]).split('\r\n')) {
@@ -406,14 +415,14 @@ for (const name of (await readdir(goldenDir)).sort()) {
     }
   };
   // 1.5 tablets from Monday 14 December 2026, 08:00, a quarter less a week, for 60 days.
-  const first = ['1.5', '1', '8', '0', '0.25', '60'];
+  const first = fieldsFor({ dose: '1.5', days: '60' });
   const chains = [
     ['one change, slower', first, [['2026-12-28T09:00', '0,125', '90']]],
     ['two changes', first, [['2026-12-24T12:00', '0.125', '30'], ['2027-01-13T00:00', '0.5', '40']]],
     ['a hold, then faster', first, [['2026-12-28T08:00', '0', '20'], ['2027-01-11T08:00', '0.5', '60']]],
-    ['at a night half', ['1', '1', '23', '30', '0.125', '30'], [['2026-12-21T20:00', '0.25', '30']]],
-    ['on a half\'s minute', ['2', '1', '8', '0', '0.25', '3'], [['2026-12-14T14:00', '0.5', '5']]],
-    ['in a week without a half', ['0.01', '1', '0', '0', '0.001', '6'], [['2026-12-30T00:00', '0', '3']]],
+    ['at a night half', fieldsFor({ dose: '1', hour: '23', min: '30', cut: '0.125', days: '30' }), [['2026-12-21T20:00', '0.25', '30']]],
+    ['on a half\'s minute', fieldsFor(), [['2026-12-14T14:00', '0.5', '5']]],
+    ['in a week without a half', fieldsFor({ dose: '0.01', hour: '0', cut: '0.001', days: '6' }), [['2026-12-30T00:00', '0', '3']]],
   ];
   for (const [name, answers, changes] of chains) {
     const made = chain(answers, '2026-12-14', changes);
@@ -432,11 +441,11 @@ for (const name of (await readdir(goldenDir)).sort()) {
       if (!want.equals(made.files[index])) fail(`chain ${name}, part ${index + 1}`, `not the console's for ${part.answers}`);
       if (index === 0) continue;
       const before = made.parts[index - 1];
-      if (Number(part.answers[0]) > Number(before.answers[0])) fail(`chain ${name}, part ${index + 1}`, 'a higher dose');
+      if (Number(answerIn(part.answers, 'dose')) > Number(answerIn(before.answers, 'dose'))) fail(`chain ${name}, part ${index + 1}`, 'a higher dose');
       // The first half's line, as the part before it has it too, at the same minute of its day.
       const firstLine = new TextDecoder('windows-1251').decode(made.files[index]).split('\r\n')[3];
       const lines = new TextDecoder('windows-1251').decode(made.files[index - 1]).split('\r\n');
-      const clock = `${part.answers[2].padStart(2, '0')} : ${part.answers[3].padStart(2, '0')}`;
+      const clock = `${answerIn(part.answers, 'hour').padStart(2, '0')} : ${answerIn(part.answers, 'min').padStart(2, '0')}`;
       if (!firstLine.startsWith(clock) || !lines.includes(firstLine)) {
         fail(`chain ${name}, part ${index + 1}`, `its first half "${firstLine}" not the part before's`);
       }
@@ -447,9 +456,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
   // the first half at the weeks' end, to that part's printed digits; the dose never rising; the
   // last part at the last period's pace, to zero. A change held for weeks: calendar days.
   const shares = [
-    ['10 % every 4 weeks from 1.5 to a quarter', ['1.5', '1', '8', '0', '0', '30'], '10', '4', '0.25'],
-    ['5 % every 2 weeks', ['2', '4', '21', '0', '0', '30'], '5', '2', '0,5'],
-    ['50 % every week', ['4', '1', '8', '0', '0', '30'], '50', '1', '0.25'],
+    ['10 % every 4 weeks from 1.5 to a quarter', fieldsFor({ dose: '1.5', cut: '0', days: '30' }), '10', '4', '0.25'],
+    ['5 % every 2 weeks', fieldsFor({ weekday: '4', hour: '21', cut: '0', days: '30' }), '5', '2', '0,5'],
+    ['50 % every week', fieldsFor({ dose: '4', cut: '0', days: '30' }), '50', '1', '0.25'],
   ];
   for (const [name, answers, pct, every, floor] of shares) {
     const made = chain(answers, '2026-12-14', [{ change: '2026-12-21T07:00', pct, every, floor }]);
@@ -465,7 +474,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
     for (const [index, part] of made.parts.entries()) {
       const want = await consoleFile(part.answers, `share-${name}-${index + 1}`);
       if (!want.equals(made.files[index])) fail(`share ${name}, part ${index + 1}`, `not the console's for ${part.answers}`);
-      doses.push(Number(part.answers[0]));
+      doses.push(Number(answerIn(part.answers, 'dose')));
     }
     const share = Number(pct) / 100;
     const least = Number(floor.replace(',', '.'));
@@ -474,7 +483,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
       const where = `share ${name}, period ${index + 1}`;
       if (index > 0 && dose > doses[index]) fail(where, 'a higher dose');
       if (index + 1 === periods.length) {
-        if (dose > least || cut !== Number(periods[index - 1].answers[4])) fail(where, `the last: ${part.answers}`);
+        if (dose > least || cut !== Number(answerIn(periods[index - 1].answers, 'cut'))) fail(where, `the last: ${part.answers}`);
         continue;
       }
       if (!(dose > least) || Math.abs(cut - (dose * share) / Number(every)) > cut * 1e-12) fail(where, `${part.answers}`);
@@ -482,13 +491,13 @@ for (const name of (await readdir(goldenDir)).sort()) {
       const { halves } = chainHalves([part], [made.files[index + 1]], part.date);
       const end = hour * 60 + minute + Number(every) * 7 * 1440;
       const at = halves.find((half) => half.clock >= end);
-      const next = Number(periods[index + 1].answers[0]);
+      const next = Number(answerIn(periods[index + 1].answers, 'dose'));
       if (at === undefined || at.dose !== Number(next.toFixed(6))) fail(where, `next ${next}, at the weeks' end ${JSON.stringify(at)}`);
     }
   }
   {
     // A hold of 2 weeks at 0.3 tablets (a half every 40 hours): 14 calendar days, not 14 with a half.
-    const made = chain(['0.3', '1', '8', '0', '0', '30'], '2026-12-14', [{ change: '2026-12-21T00:00', cut: '0', weeks: '2' }]);
+    const made = chain(fieldsFor({ dose: '0.3', cut: '0', days: '30' }), '2026-12-14', [{ change: '2026-12-21T00:00', cut: '0', weeks: '2' }]);
     const { halves } = chainHalves(made.parts ?? [], made.files ?? [], '2026-12-14');
     const held = halves.filter((half) => half.part === 2);
     const span = held.length > 0 ? held[held.length - 1].clock - held[0].clock : -1;
@@ -499,7 +508,7 @@ for (const name of (await readdir(goldenDir)).sort()) {
   const isoOf = (chainStart, clock) => new Date(chainStart + clock * 60_000).toISOString().slice(0, 16);
   for (const [name, answers, index, minutes] of [
     ['40 minutes late', first, 30, 40],
-    ['3 hours late, at night', ['1', '1', '22', '0', '0.125', '60'], 21, 180],
+    ['3 hours late, at night', fieldsFor({ dose: '1', hour: '22', cut: '0.125', days: '60' }), 21, 180],
     ['early', first, 30, -30],
   ]) {
     const plain = chain(answers, '2026-12-14', []);
@@ -591,10 +600,37 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
 }
 
+// Links as people saved them at each stage of the address: each opens the plan it opened
+// then, the same bytes in every part (saved_links.txt: the link, its parts and their digest).
+// A link saved before a question was added lacks it; the question's default stands for it.
+{
+  const text = await readFile(new URL('./saved_links.txt', import.meta.url), 'utf8');
+  for (const line of text.split('\n').filter((l) => l !== '' && !l.startsWith('#'))) {
+    const [link, partsText, digest] = line.split(' ');
+    const read = engine.readLink(link);
+    if (!read.make) {
+      fail(`saved link ${link}`, `not opened: ${read.status}`);
+      continue;
+    }
+    form.fill(questions.map(({ key }) => read.fields[key]), read.fields['start-date']);
+    const refusals = [engine.makePlan().made ? null : 'no plan', ...read.changes.map((change) => engine.addChange(change))];
+    if (refusals.some((refusal) => refusal !== null)) {
+      fail(`saved link ${link}`, `refused: ${refusals.join(' | ')}`);
+      continue;
+    }
+    const hash = createHash('sha256');
+    for (let part = 0; part < engine.partCount(); ++part) {
+      for (const block of engine.partBlocks(part)) hash.update(Buffer.from(block));
+    }
+    const got = `${engine.partCount()} ${hash.digest('hex').slice(0, 16)}`;
+    if (got !== `${partsText} ${digest}`) fail(`saved link ${link}`, `another plan: ${got}, saved ${partsText} ${digest}`);
+  }
+}
+
 // The form's replies, as types.js declares them: its texts, a check, links read.
 {
   checkShape('texts', engine.texts(), 'PageTexts');
-  checkShape('a check', form.fill(['1,5', '', '8', 'x', '0.25', '30'], '2026-12-14'), 'FormCheck');
+  checkShape('a check', form.fill(fieldsFor({ dose: '1,5', weekday: '', min: 'x', days: '30' }), '2026-12-14'), 'FormCheck');
   for (const link of ['dose=2&date=2026-12-14&hour=8&min=0&cut=0.25&days=3&change1=2026-12-15T00:00&cut1=0.5&days1=3',
     'dose=2&weekday=1&hour=8', 'x=1', 'dose=1%0A5&weekday=1&hour=8&min=0&cut=0.25&days=3', '1'.repeat(20000)]) {
     checkShape(`link ${link.slice(0, 40)}`, engine.readLink(link), 'LinkRead');

@@ -8,23 +8,26 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Engine } from '../engine.js';
 import { formOf } from './form_driver.mjs';
+import { answersFor } from './answers.mjs';
 
 const [enginePath, workDir, python, check] = process.argv.slice(2);
 const engine = await Engine.start(await WebAssembly.compile(await readFile(enginePath)));
 const form = formOf(engine);
+// The usual plan's answers with `over` put over it, a field each.
+const fieldsFor = (over = {}) => answersFor(form.questions(), over);
 // Before every plan here begins, in any time zone: no half is past when a file is made.
 const now = new Date(Date.UTC(2026, 11, 13, 5, 43, 9));
 
 const cases = [
   // name, the six answers, the start date, the first file's first day, weeks per file, files
   // (each from the day the one before offers; Infinity: to the plan's end)
-  ['new-year', ['2', '4', '22', '0', '0.25', '60'], '2026-12-31', '2026-12-31', 2, 2],
-  ['past-midnight-month-end', ['1', '7', '25', '0', '0.5', '20'], '2027-02-28', '2027-02-28', 1, 2],
-  ['gaps-over-a-day', ['0.3', '3', '6', '0', '0', '30'], '2026-12-16', '2027-01-05', 3, 2],
-  ['to-the-end', ['1.5', '1', '8', '30', '0.7', '100'], '2026-12-14', '2026-12-21', 8, 2],
+  ['new-year', fieldsFor({ weekday: '4', hour: '22', days: '60' }), '2026-12-31', '2026-12-31', 2, 2],
+  ['past-midnight-month-end', fieldsFor({ dose: '1', weekday: '7', hour: '25', cut: '0.5', days: '20' }), '2027-02-28', '2027-02-28', 1, 2],
+  ['gaps-over-a-day', fieldsFor({ dose: '0.3', weekday: '3', hour: '6', cut: '0', days: '30' }), '2026-12-16', '2027-01-05', 3, 2],
+  ['to-the-end', fieldsFor({ dose: '1.5', min: '30', cut: '0.7', days: '100' }), '2026-12-14', '2026-12-21', 8, 2],
   // A half every 50 days: an 8-week file holds one, and the next begins at the next half.
-  ['sparse-to-the-end', ['0.01', '1', '8', '0', '0', '10'], '2026-12-14', '2026-12-14', 8, Infinity],
-  ['weeks-apart-one-week-files', ['0.05', '1', '8', '0', '0', '12'], '2026-12-14', '2026-12-14', 1, Infinity],
+  ['sparse-to-the-end', fieldsFor({ dose: '0.01', cut: '0', days: '10' }), '2026-12-14', '2026-12-14', 8, Infinity],
+  ['weeks-apart-one-week-files', fieldsFor({ dose: '0.05', cut: '0', days: '12' }), '2026-12-14', '2026-12-14', 1, Infinity],
 ];
 
 await rm(workDir, { recursive: true, force: true });
@@ -58,7 +61,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 }
 // A day outside the plan, too many weeks, and a plan without a date are refused, with the reason.
 {
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ days: '10' }).forEach((typed, index) => form.accept(index, typed));
   form.setStartDate('2026-12-14');
   engine.makePlan();
   const refusals = [
@@ -72,11 +75,11 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal);
   // A weekday typed beside a date plays no part: the plan keeps the date's.
   form.setStartDate('2026-12-14');
-  ['2', '2', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ weekday: '2', days: '10' }).forEach((typed, index) => form.accept(index, typed));
   if (!engine.makePlan().made) refusals.push('no plan made');
   refusals.push(engine.reminders('2026-12-14', 2, now).refusal ?? 'made');
   // The weeks as typed in their field: one or two digits, blanks around them.
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ days: '10' }).forEach((typed, index) => form.accept(index, typed));
   form.setStartDate('2026-12-14');
   engine.makePlan();
   for (const [typed, made] of [[' 2\t', true], ['02', true], ['1', true], ['8', true], ['', false],
@@ -108,11 +111,11 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 }
 // A plan too dense for any week's file is told so at once; a week's file too full, at its day.
 {
-  ['150', '1', '0', '0', '0', '30'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ dose: '150', hour: '0', cut: '0', days: '30' }).forEach((typed, index) => form.accept(index, typed));
   form.setStartDate('2026-12-14');
   engine.makePlan();
   const got = [engine.remindersRefused(), engine.reminders('2026-12-14', 1, now).refusal];
-  ['2', '1', '8', '0', '0.25', '10'].forEach((typed, index) => form.accept(index, typed));
+  fieldsFor({ days: '10' }).forEach((typed, index) => form.accept(index, typed));
   form.setStartDate('2026-12-14');
   engine.makePlan();
   got.push(engine.remindersRefused());
@@ -130,7 +133,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 // and the minute it has in the longer plan's, so a phone updates it instead of adding it again.
 {
   const events = (days) => {
-    ['2', '1', '8', '0', '0.25', String(days)].forEach((typed, index) => form.accept(index, typed));
+    fieldsFor({ days: String(days) }).forEach((typed, index) => form.accept(index, typed));
     form.setStartDate('2026-12-14');
     engine.makePlan();
     const { file } = engine.reminders('2026-12-14', 2, now);
@@ -149,7 +152,7 @@ for (const [name, answers, startDate, from, weeks, count] of cases) {
 // changed, the second change's file cancels the first part-and-change's events in turn.
 {
   const file = (changes, name) => {
-    ['1.5', '1', '8', '0', '0.25', '60'].forEach((typed, index) => form.accept(index, typed));
+    fieldsFor({ dose: '1.5', days: '60' }).forEach((typed, index) => form.accept(index, typed));
     form.setStartDate('2026-12-14');
     engine.makePlan();
     for (const change of changes) {

@@ -19,7 +19,8 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openBrowser } from './drivers.mjs';
 import { checks } from './checks.mjs';
-import { pageFields } from '../page_questions.mjs';
+import { pageFields, pageQuestions } from '../page_questions.mjs';
+import { answersFor, caseAnswers } from '../answers.mjs';
 
 const [engine, ...paths] = process.argv.slice(2);
 const [pagePath, taper, goldenDir, workDir, python, remindersCheck] = paths.map((p) => resolve(p));
@@ -31,6 +32,9 @@ const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-cor
 const { tally, check, checkSameBytes } = checks(`${engine}: `);
 // The answers' fields, in the order asked, as the page's engine names them.
 const kFields = await pageFields(pagePath);
+const kQuestions = await pageQuestions(pagePath);
+// The answers of the usual plan with `over` put over it, a field each.
+const fieldsFor = (over = {}) => answersFor(kQuestions, over);
 
 // What an engine's automation cannot do is said, not skipped silently.
 function cannot(what, why) {
@@ -212,7 +216,7 @@ try {
     await audit(page, 'a refused answer');
 
     const name = 'sunday-evening-example';
-    const answers = (await readFile(join(goldenDir, name, 'answers.txt'), 'utf8')).split(/\s+/).filter(Boolean);
+    const answers = caseAnswers(join(goldenDir, name), kQuestions).fields;
     await page.click('#no-date');
     for (const [index, id] of kFields.entries()) {
       await page.clear(`#${id}`);
@@ -263,7 +267,7 @@ try {
     const page = await open(viewport);
     // From midnight today: some of today's halves are past whenever the test runs, a night one
     // among them, and are audited too.
-    const answers = ['2', '', '0', '0', '0.25', '21'];
+    const answers = fieldsFor({ weekday: '', hour: '0', days: '21' });
     // The day the page offers, by its own clock (the test may run across midnight).
     const start = await page.run(() => document.getElementById('start-date').value);
     const weekday = String(((new Date(`${start}T12:00`).getDay() + 6) % 7) + 1);
@@ -279,7 +283,7 @@ try {
 
     const consoleDir = join(workDir, `console-${width}`);
     await mkdir(consoleDir, { recursive: true });
-    execFileSync(taper, { cwd: consoleDir, input: [answers[0], weekday, ...answers.slice(2)].join('\n') + '\n',
+    execFileSync(taper, { cwd: consoleDir, input: answers.map((answer, i) => (kFields[i] === 'weekday' ? weekday : answer)).join('\n') + '\n',
       stdio: ['pipe', 'ignore', 'ignore'] });
     const table = await readFile(join(consoleDir, 'table.txt'));
     checkSameBytes(`${width}: the dated plan saved is the console's`, (await save(page, '#save')).bytes, table);

@@ -11,6 +11,7 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { checks } from './checks.mjs';
 import { pageFields, pageQuestions } from '../page_questions.mjs';
+import { answersFor, caseAnswers } from '../answers.mjs';
 
 const [pagePath, taper, goldenDir, workDir] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -79,6 +80,10 @@ async function pageWithClock(iso) {
 
 // The answers' fields, in the order the console asks, as the page's engine names them.
 const kFields = await pageFields(pagePath);
+const kQuestions = await pageQuestions(pagePath);
+// A golden case's answers, a field each; the answers of the usual plan with `over` put over it.
+const caseFields = (name) => caseAnswers(join(goldenDir, name), kQuestions).fields;
+const fieldsFor = (over = {}) => answersFor(kQuestions, over);
 
 // Types the six answers of the console with the keyboard, in their fields, and Enter makes
 // the plan. The weekday is typed, so the page's start date goes first ("Без даты").
@@ -152,7 +157,7 @@ const allRequests = [];
 let typedCases = 0;
 for (const name of (await readdir(goldenDir)).sort()) {
   const dir = join(goldenDir, name);
-  const answers = words(await readFile(join(dir, 'answers.txt'), 'utf8'));
+  const answers = caseFields(name);
   if (answers.length !== kFields.length || !existsSync(join(dir, 'table.txt'))) continue;
   ++typedCases;
   const { page, requests, errors } = await open(pageUrl);
@@ -185,12 +190,12 @@ check('golden cases typed', typedCases > 0, `none of ${goldenDir} has one answer
 // 2. A refused answer: its text at its field, tied to it, and no plan. The console's text, and
 // for a number with a word after it the console's meaning in a field's words.
 for (const [name, answers, id, refusal] of [
-  ['two commas', ['1,0,5', '1', '8', '0', '0.25', '3'], 'dose',
-    linesOf(await readFile(join(goldenDir, 'decimal-comma', 'console.txt'), 'utf8'))[1]],
-  ['a dose and a word', ['1,5 таблетки', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов, например 1.5.'],
-  ['a unit stuck to the dose', ['1,5табл', '1', '8', '0', '0.25', '3'], 'dose', 'Только число, без слов, например 1.5.'],
-  ['days and a word', ['2', '1', '8', '0', '0.25', '28 дней'], 'days', 'Только целое число, без слов и других знаков, например 3.'],
-  ['a clock time for the hours', ['2', '1', '8:00', '0', '0.25', '3'], 'hour', 'Только целое число, без слов и других знаков, например 3.'],
+  ['two commas', fieldsFor({ dose: '1,0,5' }), 'dose',
+    linesOf(await readFile(join(goldenDir, 'typed-decimal-comma', 'console.txt'), 'utf8'))[1]],
+  ['a dose and a word', fieldsFor({ dose: '1,5 таблетки' }), 'dose', 'Только число, без слов, например 1.5.'],
+  ['a unit stuck to the dose', fieldsFor({ dose: '1,5табл' }), 'dose', 'Только число, без слов, например 1.5.'],
+  ['days and a word', fieldsFor({ days: '28 дней' }), 'days', 'Только целое число, без слов и других знаков, например 3.'],
+  ['a clock time for the hours', fieldsFor({ hour: '8:00' }), 'hour', 'Только целое число, без слов и других знаков, например 3.'],
 ]) {
   const { page, requests } = await open(pageUrl, kPhone);
   await typeAnswers(page, answers);
@@ -221,7 +226,7 @@ for (const [name, answers, id, refusal] of [
 // the second plan, made by the same worker, is the second case's.
 {
   const [first, second] = ['sunday-evening-example', 'two-tablets-one-per-line'];
-  const answersOf = async (name) => words(await readFile(join(goldenDir, name, 'answers.txt'), 'utf8'));
+  const answersOf = async (name) => caseFields(name);
   const { page, requests } = await open(pageUrl);
   await typeAnswers(page, await answersOf(first));
   check('two plans: the first made', (await outcome(page)).made);
@@ -247,17 +252,17 @@ for (const [name, answers, id, refusal] of [
 // mistyped are warned of at their field as they are typed, and above the plan, each once.
 {
   const { page, requests } = await open(pageUrl, kPhone);
-  await typeAnswers(page, ['2,0', '1', '8', '0', '0,25', '3']);
+  await typeAnswers(page, fieldsFor({ dose: '2,0', cut: '0,25' }));
   const result = await outcome(page);
   check('comma: plan made', result.made, result.status);
   if (result.made) {
     checkSameBytes('comma: the plan of 2 and 0.25', await save(page, 'comma'),
-      await readFile(join(goldenDir, 'two-tablets-one-line', 'table.txt')));
+      await readFile(join(goldenDir, 'typed-two-tablets-one-line', 'table.txt')));
   }
   const both = 'both-likely-typos';
   const warnings = linesOf(await readFile(join(goldenDir, both, 'stderr.txt'), 'utf8'))
     .map((line) => line.replace(/^taper: в/, 'В') + '.');
-  await typeAnswers(page, words(await readFile(join(goldenDir, both, 'answers.txt'), 'utf8')));
+  await typeAnswers(page, caseFields(both));
   const typos = await outcome(page);
   const atFields = await page.evaluate(() => ['dose', 'cut'].map((id) => ({
     text: document.getElementById(`${id}-warning`).textContent,
@@ -312,7 +317,7 @@ for (const [name, answers, id, refusal] of [
 // 3. A hundred years: the first weeks shown, the page answering while it is made, the whole
 // file saved, as the console program writes it.
 {
-  const answers = ['10', '1', '0', '0', '0', '36500'];
+  const answers = fieldsFor({ dose: '10', hour: '0', cut: '0', days: '36500' });
   const consoleDir = join(workDir, 'console-run');
   await mkdir(consoleDir, { recursive: true });
   execFileSync(taper, { cwd: consoleDir, input: answers.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
@@ -355,6 +360,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const layout = await page.evaluate((ids) => ({
     labels: ids.map((id) => document.getElementById(id).labels[0]?.textContent),
     keyboards: ids.map((id) => document.getElementById(id).inputMode),
+    enterKeys: ids.map((id) => document.getElementById(id).enterKeyHint),
     smallest: Math.min(...[...document.querySelectorAll('input, button:not([hidden])')]
       .filter((element) => element.offsetParent !== null)
       .map((element) => element.getBoundingClientRect().height)),
@@ -368,11 +374,16 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   // The fractions get the decimal keypad, whose comma or point the engine takes alike.
   check(`${width}: a decimal keypad for fractions, a numeric one for whole numbers`,
     layout.keyboards.join() === 'decimal,numeric,numeric,numeric,decimal,numeric', layout.keyboards.join());
+  // Enter moves on, but on the days, where it makes the plan: as the question table says.
+  check(`${width}: each field's Enter key as its question's row says`,
+    layout.enterKeys.join() === kQuestions.map(({ enterKey }) => enterKey).join() &&
+    layout.enterKeys[kFields.indexOf('days')] === 'go' && layout.enterKeys.filter((key) => key === 'go').length === 1,
+    layout.enterKeys.join());
   check(`${width}: fields and buttons large enough to touch`, layout.smallest >= 44, `${layout.smallest}`);
   check(`${width}: no sideways scrolling`, layout.sideways <= 0, `${layout.sideways}px`);
   check(`${width}: the advice in sight at once`, layout.adviceBottom <= viewport.height,
     `${layout.adviceBottom}`);
-  const answers = words(await readFile(join(goldenDir, 'sunday-evening-example', 'answers.txt'), 'utf8'));
+  const answers = caseFields('sunday-evening-example');
   await typeAnswers(page, answers);
   await outcome(page);
   await page.screenshot({ path: join(workDir, `${width}.png`), fullPage: true });
@@ -436,7 +447,7 @@ const calendarShown = (page) => page.evaluate(() => ({
 }));
 
 for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
-  const answers = ['2', '', '8', '0', '0.1', '90'];
+  const answers = fieldsFor({ weekday: '', cut: '0.1', days: '90' });
   const { page, requests, errors } = await open(pageUrl, viewport);
   const offered = await page.evaluate(() => ({
     date: document.getElementById('start-date').value,
@@ -459,7 +470,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const consoleDir = join(workDir, `console-${width}`);
   await mkdir(consoleDir, { recursive: true });
   const weekday = String(((new Date().getDay() + 6) % 7) + 1);
-  const typed = [answers[0], weekday, ...answers.slice(2)];
+  const typed = answers.map((answer, i) => (kFields[i] === 'weekday' ? weekday : answer));
   execFileSync(taper, { cwd: consoleDir, input: typed.join('\n') + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
   const table = await readFile(join(consoleDir, 'table.txt'));
   const fileTimes = [...new TextDecoder('windows-1251').decode(table).matchAll(/^(\d\d) : (\d\d)  \(/gm)]
@@ -644,9 +655,9 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
 // 7. The plan in the address: a fragment made with the plan, a reload that makes it again, and
 // fragments that must not make any plan (refused, garbled, a date on another weekday, missing).
 {
-  const twoTablets = await readFile(join(goldenDir, 'two-tablets-one-line', 'table.txt'));
+  const twoTablets = await readFile(join(goldenDir, 'typed-two-tablets-one-line', 'table.txt'));
   const { page, requests, errors } = await open(pageUrl, kPhone);
-  await typeAnswers(page, ['2', '1', '8', '0', '0,25', '3']);
+  await typeAnswers(page, fieldsFor({ cut: '0,25' }));
   check('address: plan made', (await outcome(page)).made);
   const hash = await page.evaluate(() => location.hash);
   check('address: the answers after #, readable', hash === '#dose=2&weekday=1&hour=8&min=0&cut=0,25&days=3', hash);
@@ -809,7 +820,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   }));
   check('date emptied by Backspace: the weekday field shown, empty',
     emptied.value === '' && emptied.weekdayShown && emptied.weekday === '', JSON.stringify(emptied));
-  for (const [index, answer] of ['2', '', '8', '0', '0.25', '3'].entries()) {
+  for (const [index, answer] of fieldsFor({ weekday: '' }).entries()) {
     if (answer === '') continue;
     await page.focus(`#${kFields[index]}`);
     await page.keyboard.type(answer);
@@ -876,7 +887,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     `${result.status} ${end}`);
   const consoleDir = join(workDir, 'console-to-zero');
   await mkdir(consoleDir, { recursive: true });
-  execFileSync(taper, { cwd: consoleDir, input: ['2', '3', '8', '0', '0.25', filled.days].join('\n') + '\n',
+  execFileSync(taper, { cwd: consoleDir, input: fieldsFor({ weekday: '3', days: filled.days }).join('\n') + '\n',
     stdio: ['pipe', 'ignore', 'ignore'] });
   if (result.made) {
     checkSameBytes('to zero: the plan is the console\'s with those days', await save(page, 'to-zero'),
