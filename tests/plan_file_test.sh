@@ -352,16 +352,16 @@ elif [ ! -f "$shim" ]; then
   report_checks
   exit
 fi
-large='720 1 0 0 0 200'  # 9 MB, and so written in many pieces
+large=$(answers_file dose=720 hour=0 cut=0 days=200)  # 9 MB, and so written in many pieces
 fresh
-"$program" <<<"$large" >/dev/null 2>&1
+"$program" <"$large" >/dev/null 2>&1
 mv table.txt "$work/large-plan"
 
 # Starts a large plan that pauses itself at `point` (see the shim), and waits until it has.
 start_paused() {
   # With the signals at their defaults, which a script's background job would ignore.
   TAPER_SHIM=pause-$1 LD_PRELOAD=$shim env --default-signal=INT,TERM,HUP,QUIT \
-    "$program" <<<"$large" >out 2>err &
+    "$program" <"$large" >out 2>err &
   pid=$!
   # Ten seconds at most, and not a moment once the program has ended instead.
   for _ in $(seq 200); do

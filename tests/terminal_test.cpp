@@ -664,7 +664,8 @@ TEST_F(WindowsConsole, KilledWhileWritingLeavesTheOldPlanOrTheWholeNewOne) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   // 46 MB: long enough to be written for a good part of a second.
-  std::ofstream(dir / "long.txt") << "720 1 0 0 0 1000\n";
+  std::ofstream(dir / "long.txt") << taper::testing::consoleLine(
+      answers({{"dose", "720"}, {"hour", "0"}, {"cut", "0"}, {"days", "1000"}}));
   std::ofstream(dir / "short.txt") << taper::testing::consoleLine(answers());
   ASSERT_EQ(statusOf(start(dir, "long.txt")), 0);
   const std::string newPlan = slurp(dir / "table.txt");
@@ -712,9 +713,9 @@ TEST_F(WindowsConsole, SystemReasonInTheUsersLanguage) {
   const std::pair<const char*, const char*> cases[] = {{"ru_RU.UTF-8", "Доступ запрещён"},
                                                        {"C.UTF-8", "Access denied"}};
   for (const auto& [lang, reason] : cases) {
-    const std::string command = "cd '" + dir.string() +
-                                "' && printf '2 1 8 0 0.25 3\\n' | LANG=" + lang +
-                                " LC_ALL=" + lang + " '" + wine + "' '" + exe + "' >out 2>err";
+    const std::string command = "cd '" + dir.string() + "' && printf '" + typedAhead(answers()) +
+                                "\\n' | LANG=" + lang + " LC_ALL=" + lang + " '" + wine + "' '" +
+                                exe + "' >out 2>err";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << lang;
     EXPECT_EQ(slurp(dir / "err"),

@@ -1,6 +1,7 @@
 // The options: what the arguments ask for, and the help text.
 #include "console/command_line.h"
 
+#include "engine/questions.h"
 #include "platform/platform.h"
 #include "text/utf8.h"
 
@@ -36,6 +37,10 @@ std::size_t russianLetterLength(std::string_view s) {
   if (b0 == 0xD1 && (b1 == 0x91 || (b1 >= 0x80 && b1 <= 0x8F))) return 2;  // ё, р..я
   return 0;
 }
+
+// The help names the questions and their count in words, as the README and the manual page do.
+static_assert(kQuestionCount == 6,
+              "a question added: name it in the help below, the README and doc/taper.1");
 
 // Between the usage line and the options, around the system's own line on where the plan
 // goes; each line within 80 columns.
