@@ -256,6 +256,43 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   as_nobody "$program" <"$typed" >"$work/out" 2>"$work/err"
   check "unreadable file left behind: the next run goes ahead" test $? = 0
   check "unreadable file left behind: removed" none_left
+
+  # Root follows only root's links, or links in root's folders: in a folder of nobody's, a link
+  # of nobody's to a file of root's is refused before the first question, saying whose it is,
+  # and one put there while the questions wait is refused after them; the file stays as it was.
+  foreign_link="по пути к table.txt есть ссылка table.txt пользователя nobody: от имени root taper идёт только по ссылкам root"
+  for when in before waiting; do
+    fresh
+    printf 'root only\n' >"$work/important.conf"
+    chmod 600 "$work/important.conf"
+    chown 65534 .
+    if [ "$when" = before ]; then
+      ln -s "$work/important.conf" table.txt && chown -h 65534 table.txt
+      "$program" <"$typed" >out 2>err
+      status=$?
+      check "root, another's link: nothing asked" test ! -s out
+    else
+      echo "$old_plan" >table.txt
+      start_waiting
+      rm table.txt && ln -s "$work/important.conf" table.txt && chown -h 65534 table.txt
+      answer_and_wait
+    fi
+    check "root, another's link ($when): status 1" test "$status" = 1
+    check "root, another's link ($when): one line" one_line err
+    check "root, another's link ($when): says whose link it is" grep -qF "$foreign_link" err
+    check "root, another's link ($when): its target untouched" test "$(cat "$work/important.conf")" = "root only"
+    check "root, another's link ($when): nothing unfinished left" none_left
+  done
+  # Root's own link there, and nobody's link in a folder of root's, are followed.
+  for owner in root-link root-folder; do
+    fresh
+    echo "$old_plan" >"$work/target.txt"
+    ln -s "$work/target.txt" table.txt
+    if [ "$owner" = root-link ]; then chown 65534 .; else chown -h 65534 table.txt; fi
+    "$program" <"$typed" >out 2>err
+    check "root, $owner: status 0" test $? = 0
+    check "root, $owner: the link's target holds the plan" cmp -s "$work/target.txt" "$plan"
+  done
 else
   echo "skipped: runs as another user (not root)"
 fi
@@ -455,6 +492,25 @@ for change in mv saved-over unfinished-moved; do
     test "$(cat moved.txt)" = "$old_plan"
   check "$change during the write: nothing unfinished left" none_left
 done
+
+# As root, a link of another user's put on the way while the plan is written: refused just
+# before the plan would be put in place, the file it leads to untouched.
+if [ "$(id -u)" = 0 ]; then
+  fresh
+  printf 'root only\n' >"$work/important.conf"
+  chown 65534 .
+  echo "$old_plan" >table.txt
+  start_paused write-1
+  rm table.txt && ln -s "$work/important.conf" table.txt && chown -h 65534 table.txt
+  kill -CONT "$pid"
+  wait "$pid"
+  check "root, another's link during the write: status 1" test $? = 1
+  check "root, another's link during the write: says so, no plan" \
+    grep -q 'ссылка table.txt пользователя nobody: .*; план не записан, table.txt не изменён$' err
+  check "root, another's link during the write: its target untouched" \
+    test "$(cat "$work/important.conf")" = "root only"
+  check "root, another's link during the write: nothing unfinished left" none_left
+fi
 
 # A flush to the disk or a rename that fails: one line, no plan claimed, the old plan byte
 # for byte (or still none), nothing unfinished left.

@@ -128,6 +128,15 @@ void complainNotCarried(const taper::PlanFile& planFile, const std::string& erro
            error + "; записать новый план нельзя, table.txt не изменён");
 }
 
+// A link of another user's on the way to table.txt, which a run as root does not follow.
+void complainForeignLink(const taper::PlanFile& planFile, std::u8string_view then) {
+  complain(u8"по пути к table.txt есть ссылка " + std::u8string(asUtf8(planFile.foreignLink())) +
+           u8" пользователя " + std::u8string(asUtf8(planFile.foreignLinkOwner())) +
+           u8": от имени root taper идёт только по ссылкам root или в каталогах root; удалите "
+           u8"ссылку или запустите taper от имени этого пользователя" +
+           std::u8string(then));
+}
+
 // Says in one line what keeps a plan from table.txt, found by `hold` or `begin`: kExitOk
 // where nothing does.
 int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStatus status,
@@ -170,6 +179,9 @@ int refuseThePlanFile(const taper::PlanFile& planFile, taper::platform::OpenStat
       return kExitFailure;
     case OpenStatus::kNotCarried:
       complainNotCarried(planFile, error);
+      return kExitFailure;
+    case OpenStatus::kForeignLink:
+      complainForeignLink(planFile, u8"");
       return kExitFailure;
   }
   // The questions, the answers and the messages must never be the plan.
@@ -278,6 +290,8 @@ int askAndPlan(taper::AnswerReader& reader) {
   if (!planFile.finish(error)) {
     if (!planFile.notCarried().empty()) {
       complainNotCarried(planFile, error);
+    } else if (!planFile.foreignLink().empty()) {
+      complainForeignLink(planFile, u8"; план не записан, table.txt не изменён");
     } else if (planFile.placed()) {
       complain(u8"план записан в table.txt, но изменение каталога не удалось сохранить на диск",
                error + "; если вскоре пропадёт питание, в table.txt может оказаться прежний план");

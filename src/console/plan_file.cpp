@@ -22,6 +22,12 @@ PlanFile::PlanFile(const char* name, FileCalls calls)
 
 PlanFile::~PlanFile() { abandon(); }
 
+OpenStatus PlanFile::refused(const platform::PlanTarget& target, std::string& error) {
+  foreignLink_ = target.link;
+  foreignLinkOwner_ = target.owner;
+  return refusal(target.status, target.error, error);
+}
+
 OpenStatus PlanFile::holdFolder(std::string& error) {
   const platform::HeldFile held = calls_.create(heldPath_.c_str());
   if (held.status != OpenStatus::kOpened) return refusal(held.status, held.error, error);
@@ -41,7 +47,7 @@ OpenStatus PlanFile::holdFolder(std::string& error) {
 OpenStatus PlanFile::hold(std::string& error) {
   abandon();
   const platform::PlanTarget target = platform::findTarget(name_);
-  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  if (target.status != OpenStatus::kOpened) return refused(target, error);
   if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
   // Whether the old file's owner and rules can be given to a new one, tried on the held file,
   // beside it: a plan that could not replace it is refused before the questions.
@@ -71,7 +77,7 @@ OpenStatus PlanFile::begin(std::string& error) {
     if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
   }
   const platform::PlanTarget target = platform::findTarget(name_);
-  if (target.status != OpenStatus::kOpened) return refusal(target.status, target.error, error);
+  if (target.status != OpenStatus::kOpened) return refused(target, error);
   target_ = target.path;
   device_ = target.device;
   if (device_) {
@@ -109,6 +115,15 @@ bool PlanFile::finish(std::string& error) {
     }
   }
   if (!error_ && !device_) error_ = calls_.flush(planFd_);
+  if (!error_ && !device_) {
+    // A link put on the way while the plan was written is judged as the one found before.
+    if (const platform::PlanTarget again = platform::findTarget(name_);
+        again.status == OpenStatus::kForeignLink) {
+      foreignLink_ = again.link;
+      foreignLinkOwner_ = again.owner;
+      error_ = platform::SystemError{EACCES};
+    }
+  }
   if (!error_ && !device_) {
     // Only this run's own plan replaces the old one, never a file put under its name. An
     // interrupt until then removes it, and after it finds nothing under that name.

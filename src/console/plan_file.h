@@ -59,6 +59,10 @@ class PlanFile final : public ByteSink {
   /// What of the old file's owner and access rules could not be carried, where that is why
   /// `hold` or `finish` failed; else empty.
   const std::string& notCarried() const { return notCarried_; }
+  /// The link, and its owner, that a run as root refused to follow, where that is why `hold`,
+  /// `begin` or `finish` failed (kForeignLink); else empty.
+  const std::string& foreignLink() const { return foreignLink_; }
+  const std::string& foreignLinkOwner() const { return foreignLinkOwner_; }
   bool placed() const { return placed_; }
   /// Lets the folder go without a plan, removing what this run made for one. Allocates
   /// nothing; does nothing where nothing is held.
@@ -66,6 +70,7 @@ class PlanFile final : public ByteSink {
 
  private:
   platform::OpenStatus holdFolder(std::string& error);
+  platform::OpenStatus refused(const platform::PlanTarget& target, std::string& error);
 
   FileCalls calls_;
   const char* name_;
@@ -79,6 +84,7 @@ class PlanFile final : public ByteSink {
   bool device_ = false;
   platform::SystemError error_;  // the first failure; sticky
   std::string notCarried_;
+  std::string foreignLink_, foreignLinkOwner_;
   bool placed_ = false;
 };
 

@@ -23,7 +23,10 @@ enum class OpenStatus {
   kNotCarried,       ///< the old file's owner or access rules cannot be given to a new one
   kProtected,        ///< marked append-only or immutable: the system lets nothing replace it
   kProtectedFolder,  ///< its folder is: nothing may be renamed or removed there
-  kFailed,           ///< cannot be written; the reason comes with it
+  /// A run as root, and on the way a link of another user's in a folder not root's: what it
+  /// leads to is another's choice, which root would replace
+  kForeignLink,
+  kFailed,  ///< cannot be written; the reason comes with it
 };
 
 /// The file a plan under some name replaces.
@@ -32,11 +35,14 @@ struct PlanTarget {
   std::string path;     ///< with kOpened: the name after any symbolic links; may not exist yet
   bool device = false;  ///< with kOpened: a device, written into as it is, not replaced
   SystemError error;    ///< with kFailed
+  std::string link;     ///< with kForeignLink: the link's path
+  std::string owner;    ///< and its owner's name (or number, for a user the system cannot name)
 };
 /// Where a plan for `name` goes, and whether it can: a regular file (or none yet) whose
 /// folder takes a new file and that no other program holds, or a device. A link in a
 /// sticky, world-writable folder is followed only where its owner is this user or the
-/// folder's, as the kernel follows it.
+/// folder's, as the kernel follows it; a run as root follows only root's links, or links in
+/// root's folders.
 PlanTarget findTarget(const char* name);
 
 /// The name of the unfinished plan that replaces `path`, in the same folder: hidden where

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef __wasi__
+#include <pwd.h>
 #include <sys/file.h>
 #endif
 #ifdef __linux__
@@ -13,6 +14,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_files.h"
@@ -30,10 +33,23 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+#ifndef __wasi__
+// The user's login name, or the number where the system knows none.
+std::string userName(uid_t user) {
+  std::vector<char> room(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, room.data(), room.size(), &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(user);
+}
+#endif
+
 // Nothing to flush, as opposed to a flush that failed.
 bool cannotFlush(int number) { return number == EINVAL || number == ENOTSUP || number == ENOSYS; }
 
-PlanTarget failed(int number) { return {OpenStatus::kFailed, {}, false, {number}}; }
+PlanTarget failed(int number) { return {OpenStatus::kFailed, {}, false, {number}, {}, {}}; }
 
 // The kernel's rule for links in shared folders (protected symlinks): a link in a sticky,
 // world-writable folder is followed only by its owner or the folder's. The plan replaces
@@ -48,6 +64,25 @@ bool mayFollow(const struct stat& link, const std::string& folder) {
   const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
   return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
 #endif
+}
+
+// A run as root follows a link only where root, or the link's folder's owner, is root: root
+// may write anywhere, so another user's link would let that user choose which file the plan
+// replaces (a configuration file of root's, say). kOpened where the link may be followed.
+PlanTarget judgeLink(const std::string& path, const struct stat& link) {
+  const std::string folder = folderOf(path);
+  if (!mayFollow(link, folder)) return failed(EACCES);
+#ifndef __wasi__
+  struct stat info;
+  if (geteuid() == 0 && link.st_uid != 0 &&
+      (stat(folder.c_str(), &info) != 0 || info.st_uid != 0)) {
+    PlanTarget foreign{OpenStatus::kForeignLink, {}, false, {}, {}, {}};
+    foreign.link = path;
+    foreign.owner = userName(link.st_uid);
+    return foreign;
+  }
+#endif
+  return {OpenStatus::kOpened, path, false, {}, {}, {}};
 }
 
 // Whether another program holds the file at `path` as it writes it (an advisory lock).
@@ -106,11 +141,11 @@ bool nameFits(const std::string& path) {
 // A file that exists, after any links.
 PlanTarget classify(const std::string& path, const struct stat& info) {
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    return {OpenStatus::kNotRegular, {}, false, {}};
+    return {OpenStatus::kNotRegular, {}, false, {}, {}, {}};
   }
   if (S_ISDIR(info.st_mode)) return failed(EISDIR);
   const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-  if (!device && protectedFile(path)) return {OpenStatus::kProtected, {}, false, {}};
+  if (!device && protectedFile(path)) return {OpenStatus::kProtected, {}, false, {}, {}, {}};
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
   if (!device) {
     if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
@@ -118,9 +153,9 @@ PlanTarget classify(const std::string& path, const struct stat& info) {
     }
     if (!mayReplace(info.st_uid, folderOf(path))) return failed(EPERM);
     if (!nameFits(path)) return failed(ENAMETOOLONG);
-    if (heldByAnother(path)) return {OpenStatus::kInUse, {}, false, {}};
+    if (heldByAnother(path)) return {OpenStatus::kInUse, {}, false, {}, {}, {}};
   }
-  return {OpenStatus::kOpened, path, device, {}};
+  return {OpenStatus::kOpened, path, device, {}, {}, {}};
 }
 
 // Moves `path`, the link `link` describes, on to what it leads to, read as the kernel reads
@@ -135,17 +170,20 @@ SystemError followLink(std::string& path, const struct stat& link) {
   return {};
 }
 
-// Whether every link on the way from `name` may be followed, as mayFollow judges each;
-// the way is read as far as it leads to names (a link of /proc's may lead to none).
-bool mayFollowAll(const char* name) {
+// Whether every link on the way from `name` may be followed, as judgeLink judges each
+// (kOpened where all may); the way is read as far as it leads to names (a link of /proc's
+// may lead to none).
+PlanTarget judgeAllLinks(const char* name) {
   std::string path = name;
   for (int links = 0; links < 40; ++links) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    if (!mayFollow(info, folderOf(path))) return false;
-    if (followLink(path, info)) return true;  // leads to no name: the kernel's own
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    if (PlanTarget judged = judgeLink(path, info); judged.status != OpenStatus::kOpened) {
+      return judged;
+    }
+    if (followLink(path, info)) break;  // leads to no name: the kernel's own
   }
-  return true;
+  return {OpenStatus::kOpened, name, false, {}, {}, {}};
 }
 
 }  // namespace
@@ -157,7 +195,9 @@ PlanTarget targetOf(const char* name) {
   // nothing to replace, and nothing for the links to be read for, but whether they may be
   // followed to it at all (a stranger's link in /tmp to a device, say).
   if (struct stat reached; stat(name, &reached) == 0 && !S_ISREG(reached.st_mode)) {
-    if (!mayFollowAll(name)) return failed(EACCES);
+    if (PlanTarget judged = judgeAllLinks(name); judged.status != OpenStatus::kOpened) {
+      return judged;
+    }
     return classify(name, reached);
   }
   constexpr int kMostLinks = 40;  // as the kernel follows
@@ -170,7 +210,9 @@ PlanTarget targetOf(const char* name) {
     }
     if (!S_ISLNK(info.st_mode)) return classify(path, info);
     if (links == kMostLinks) return failed(ELOOP);
-    if (!mayFollow(info, folderOf(path))) return failed(EACCES);
+    if (PlanTarget judged = judgeLink(path, info); judged.status != OpenStatus::kOpened) {
+      return judged;
+    }
     if (const SystemError error = followLink(path, info)) return failed(error.number);
   }
   // None yet: the plan makes it, in a folder that must take it.
@@ -178,7 +220,7 @@ PlanTarget targetOf(const char* name) {
     return failed(errno);
   }
   if (!nameFits(path)) return failed(ENAMETOOLONG);
-  return {OpenStatus::kOpened, path, false, {}};
+  return {OpenStatus::kOpened, path, false, {}, {}, {}};
 }
 
 }  // namespace
@@ -191,7 +233,7 @@ PlanTarget findTarget(const char* name) {
   if (target.status == OpenStatus::kOpened && target.device) return target;
   if (protectedFile(folderOf(name)) ||
       (target.status == OpenStatus::kOpened && protectedFile(folderOf(target.path)))) {
-    return {OpenStatus::kProtectedFolder, {}, false, {}};
+    return {OpenStatus::kProtectedFolder, {}, false, {}, {}, {}};
   }
   return target;
 }

@@ -178,16 +178,16 @@ PlanTarget findTarget(const char* name) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) return {OpenStatus::kOpened, name, false, {}};
+    if (code == ERROR_FILE_NOT_FOUND) return {OpenStatus::kOpened, name, false, {}, {}, {}};
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-      return {OpenStatus::kInUse, {}, false, {}};
+      return {OpenStatus::kInUse, {}, false, {}, {}, {}};
     }
-    return {OpenStatus::kFailed, {}, false, failureOf(code)};
+    return {OpenStatus::kFailed, {}, false, failureOf(code), {}, {}};
   }
   const DWORD type = GetFileType(file);
   CloseHandle(file);
-  if (type == FILE_TYPE_PIPE) return {OpenStatus::kNotRegular, {}, false, {}};
-  return {OpenStatus::kOpened, name, type == FILE_TYPE_CHAR, {}};
+  if (type == FILE_TYPE_PIPE) return {OpenStatus::kNotRegular, {}, false, {}, {}, {}};
+  return {OpenStatus::kOpened, name, type == FILE_TYPE_CHAR, {}, {}, {}};
 }
 
 HeldFile createHeld(const char* path) {
