@@ -50,6 +50,9 @@ elif kind == 'acl-grant':  # nobody may read it, but user 65533
     os.chmod(path, 0o600)
     os.setxattr(path, 'system.posix_acl_access',
                 acl((USER_OBJ, 6, ANY), (USER, 4, 65533), (GROUP_OBJ, 0, ANY), (MASK, 4, ANY), (OTHER, 0, ANY)))
+elif kind == 'folder-default':  # a folder whose new files let user 65533 read and write them
+    os.setxattr(path, 'system.posix_acl_default',
+                acl((USER_OBJ, 7, ANY), (USER, 6, 65533), (GROUP_OBJ, 5, ANY), (MASK, 7, ANY), (OTHER, 5, ANY)))
 elif kind == 'user-attribute':
     os.chmod(path, 0o640)
     os.setxattr(path, 'user.taper.note', 'план на декабрь'.encode())
@@ -79,17 +82,33 @@ for user in "${users[@]}"; do
   if [ "$user" = nobody ]; then
     as_user() { setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@"; }
   fi
-  for kind in acl-deny acl-grant user-attribute none; do
-    fresh
-    echo "$old_plan" >table.txt
-    [ "$user" = nobody ] && chown $nobody:$nobody . table.txt
-    set_rules table.txt "$kind"
-    rules table.txt >"$work/before"
-    as_user "$program" <"$typed" >/dev/null 2>"$work/err"
-    check "$kind, as $user: status 0" test $? = 0
-    check "$kind, as $user: the plan" cmp -s table.txt "$golden/table.txt"
-    rules table.txt >"$work/after"
-    check "$kind, as $user: the same rules" diff "$work/before" "$work/after"
+  # In a plain folder, and in one whose default ACL lets user 65533 into every new file: the
+  # new plan has the old file's rules and no entry of the folder's, so 65533 reads it only
+  # where the old file let it.
+  for folder in plain default-acl; do
+    for kind in acl-deny acl-grant user-attribute none; do
+      name="$kind, as $user, $folder folder"
+      fresh
+      echo "$old_plan" >table.txt
+      [ "$user" = nobody ] && chown $nobody:$nobody . table.txt
+      set_rules table.txt "$kind"
+      [ "$folder" = default-acl ] && set_rules . folder-default
+      rules table.txt >"$work/before"
+      as_user "$program" <"$typed" >/dev/null 2>"$work/err"
+      check "$name: status 0" test $? = 0
+      check "$name: the plan" cmp -s table.txt "$golden/table.txt"
+      rules table.txt >"$work/after"
+      check "$name: the same rules" diff "$work/before" "$work/after"
+      if [ "${users[1]:-}" = nobody ]; then
+        case $kind in acl-grant | none) may=yes ;; *) may=no ;; esac
+        if setpriv --reuid=65533 --regid=65533 --clear-groups cat table.txt >/dev/null 2>&1; then
+          read_it=yes
+        else
+          read_it=no
+        fi
+        check "$name: user 65533 reads it only where it read the old one" test "$read_it" = "$may"
+      fi
+    done
   done
 done
 

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -251,14 +252,16 @@ namespace {
 // Where the file system keeps no extended attributes: a file there has none.
 bool noAttributes(int number) { return number == ENOTSUP || number == ENOSYS; }
 
-// The names of `path`'s extended attributes, or why they cannot be listed.
-SystemError attributeNames(const char* path, std::vector<std::string>& names) {
+// The names of the extended attributes `list` lists (listxattr's way), or why they cannot be
+// listed.
+template <typename List>
+SystemError attributeNames(List listed, std::vector<std::string>& names) {
   std::string list;
   for (;;) {
-    const ssize_t size = listxattr(path, nullptr, 0);
+    const ssize_t size = listed(nullptr, 0);
     if (size < 0) return noAttributes(errno) ? SystemError{} : SystemError{errno};
     list.resize(static_cast<std::size_t>(size));
-    const ssize_t got = listxattr(path, list.data(), list.size());
+    const ssize_t got = listed(list.data(), list.size());
     if (got >= 0) {
       list.resize(static_cast<std::size_t>(got));
       break;
@@ -301,11 +304,25 @@ std::string attributeWhat(const std::string& name) {
   return "расширенный атрибут " + std::string(shown.begin(), shown.end());
 }
 
-// Gives `fd` the extended attributes of `target`; with `trial`, takes each back at once.
+// Gives `fd` the extended attributes of `target`; with `trial`, takes each back at once. An
+// access rule the new file has of its own and `target` lacks goes: an entry of the folder's
+// default ACL would let in someone the old file kept out.
 NotCarried carryAttributes(int fd, const char* target, bool trial) {
   std::vector<std::string> names;
-  if (const SystemError listed = attributeNames(target, names)) {
+  if (const SystemError listed = attributeNames(
+          [&](char* list, std::size_t size) { return listxattr(target, list, size); }, names)) {
     return {"расширенные атрибуты", listed};
+  }
+  std::vector<std::string> own;
+  if (const SystemError listed = attributeNames(
+          [&](char* list, std::size_t size) { return flistxattr(fd, list, size); }, own)) {
+    return {"расширенные атрибуты", listed};
+  }
+  for (const std::string& name : own) {
+    if (!mustCarry(name) || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) {
+      return {attributeWhat(name), {errno}};
+    }
   }
   for (const std::string& name : names) {
     std::string value;
