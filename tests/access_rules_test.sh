@@ -149,6 +149,21 @@ if [ "${users[1]:-}" = nobody ]; then
   rules table.txt >"$work/after"
   check "another's group: its rules" diff "$work/before" "$work/after"
   check "another's group: nothing unfinished left" test -z "$(ls -A | grep -v '^table.txt$')"
+
+  # The same through a link: root's file at its end, which the user may write but could not
+  # give a new file of, tried beside it before the first question.
+  fresh
+  chown $nobody .
+  echo "$old_plan" >theirs.txt
+  chmod 666 theirs.txt
+  ln -s theirs.txt table.txt && chown -h $nobody table.txt
+  as_user "$program" <"$typed" >"$work/out" 2>"$work/err"
+  check "a link to another's file: status 1" test $? = 1
+  check "a link to another's file: nothing asked" test ! -s "$work/out"
+  check "a link to another's file: said in one line" grep -qx 'taper: не удалось перенести с прежнего table.txt на новый владельца и группу: .*; записать новый план нельзя, table.txt не изменён' "$work/err"
+  check "a link to another's file: the old plan" test "$(cat theirs.txt)" = "$old_plan"
+  check "a link to another's file: nothing unfinished left" \
+    test -z "$(ls -A | grep -v -x -e table.txt -e theirs.txt)"
 fi
 
 # Each call that gives the rules, made to fail: all are tried before the first question (a

@@ -563,6 +563,30 @@ for flag in a i; do
   fi
 done
 
+# A folder marked append-only while the questions wait: the run that then ends without a plan
+# cannot remove its unfinished file, and says where it is and why; the next run, once the mark
+# is gone, removes it.
+fresh
+echo "$old_plan" >table.txt
+start_waiting
+if chattr +a . 2>/dev/null; then
+  exec 3>&-
+  wait "$pid"
+  status=$?
+  chattr -a .
+  check "unfinished file not removable: status 1" test "$status" = 1
+  check "unfinished file not removable: says where and why" grep -qx \
+    "taper: не удалось удалить временный файл .table.txt.taper-unfinished: .*; удалите его сами" err
+  check "unfinished file not removable: the old plan" test "$(cat table.txt)" = "$old_plan"
+  "$program" <"$typed" >out 2>err
+  check "unfinished file not removable: the next run, the plan" cmp -s table.txt "$plan"
+  check "unfinished file not removable: then nothing left" none_left
+else
+  exec 3>&-
+  wait "$pid"
+  echo "not checked: a file left unremovable (the folder cannot be marked here)"
+fi
+
 # Where the unfinished plan is kept, a thing no run leaves (a FIFO, a folder): refused before
 # the first question, said plainly, and left as it is.
 for kind in fifo folder; do

@@ -216,6 +216,7 @@ void tellWhereThePlanIs(const taper::TaperInputs& inputs, const taper::PlanSumma
 }
 
 int askAndPlan(taper::AnswerReader& reader);
+int planWith(taper::PlanFile& planFile, taper::AnswerReader& reader);
 
 int run(int argc, char** argv, taper::AnswerReader& reader) {
   using namespace taper;
@@ -259,6 +260,19 @@ int askAndPlan(taper::AnswerReader& reader) {
   struct LetGo {
     ~LetGo() { outOfMemory.letGo(); }
   } letGo;
+  const int status = planWith(planFile, reader);
+  // Whatever ended the run, nothing of it is left behind unsaid.
+  planFile.abandon();
+  if (const std::string* left = planFile.leftBehind()) {
+    complain(u8"не удалось удалить временный файл " + std::u8string(asUtf8(*left)),
+             platform::describe(planFile.whyLeft()) + "; удалите его сами");
+  }
+  return status;
+}
+
+// The questions and the plan into `planFile`. An exit status.
+int planWith(taper::PlanFile& planFile, taper::AnswerReader& reader) {
+  using namespace taper;
   std::string error;
   messages = messagesBeside(kReportFileName);
   if (const int refused = refuseThePlanFile(planFile, planFile.hold(error), error);

@@ -49,10 +49,11 @@ OpenStatus PlanFile::hold(std::string& error) {
   const platform::PlanTarget target = platform::findTarget(name_);
   if (target.status != OpenStatus::kOpened) return refused(target, error);
   if (const OpenStatus held = holdFolder(error); held != OpenStatus::kOpened) return held;
-  // Whether the old file's owner and rules can be given to a new one, tried on the held file,
-  // beside it: a plan that could not replace it is refused before the questions.
-  if (!target.device && target.path == name_) {
-    if (const platform::NotCarried trial = calls_.keep(heldFd_, name_, true)) {
+  // Whether the old file's owner and rules can be given to a new one, tried on the held file
+  // beside it, or beside what a link leads to, where the plan will be made: a plan that could
+  // not replace it is refused before the questions.
+  if (!target.device) {
+    if (const platform::NotCarried trial = tryKeeping(target.path)) {
       abandon();
       notCarried_ = trial.what;
       error = platform::describe(trial.error);
@@ -60,6 +61,19 @@ OpenStatus PlanFile::hold(std::string& error) {
     }
   }
   return OpenStatus::kOpened;
+}
+
+platform::NotCarried PlanFile::tryKeeping(const std::string& target) {
+  if (target == name_) return calls_.keep(heldFd_, name_, true);
+  // Where the file beside the link's target cannot be made now, the plan's own will say why.
+  const std::string path = platform::unfinishedName(target);
+  const platform::HeldFile beside = calls_.create(path.c_str());
+  if (beside.status != OpenStatus::kOpened) return {};
+  platform::removeOnInterrupt(beside.fd, path.c_str());
+  platform::NotCarried trial = calls_.keep(beside.fd, target.c_str(), true);
+  platform::closeAndRemove(beside.fd, path.c_str());
+  platform::keepOnInterrupt(beside.fd);
+  return trial;
 }
 
 bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(name_, stream); }
@@ -156,14 +170,19 @@ void PlanFile::abandon() {
   if (planFd_ >= 0 && planFd_ != heldFd_) {
     if (device_) {
       platform::closeFile(planFd_);
-    } else {
-      platform::closeAndRemove(planFd_, planPath_.c_str());
+    } else if (const platform::SystemError left =
+                   platform::closeAndRemove(planFd_, planPath_.c_str())) {
+      leftBehind_ = &planPath_;
+      whyLeft_ = left;
     }
     platform::keepOnInterrupt(planFd_);
   }
   planFd_ = -1;
   if (heldFd_ >= 0) {
-    platform::closeAndRemove(heldFd_, heldPath_.c_str());
+    if (const platform::SystemError left = platform::closeAndRemove(heldFd_, heldPath_.c_str())) {
+      leftBehind_ = &heldPath_;
+      whyLeft_ = left;
+    }
     platform::keepOnInterrupt(heldFd_);
     heldFd_ = -1;
   }

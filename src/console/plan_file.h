@@ -67,10 +67,14 @@ class PlanFile final : public ByteSink {
   /// Lets the folder go without a plan, removing what this run made for one. Allocates
   /// nothing; does nothing where nothing is held.
   void abandon();
+  /// An unfinished file `abandon` could not remove, and why; null where none was left.
+  const std::string* leftBehind() const { return leftBehind_; }
+  platform::SystemError whyLeft() const { return whyLeft_; }
 
  private:
   platform::OpenStatus holdFolder(std::string& error);
   platform::OpenStatus refused(const platform::PlanTarget& target, std::string& error);
+  platform::NotCarried tryKeeping(const std::string& target);
 
   FileCalls calls_;
   const char* name_;
@@ -85,6 +89,8 @@ class PlanFile final : public ByteSink {
   platform::SystemError error_;  // the first failure; sticky
   std::string notCarried_;
   std::string foreignLink_, foreignLinkOwner_;
+  const std::string* leftBehind_ = nullptr;  // planPath_ or heldPath_
+  platform::SystemError whyLeft_;
   bool placed_ = false;
 };
 

@@ -96,8 +96,9 @@ SystemError replace(int fd, const char* from, const char* target);
 /// has nothing that could be flushed.
 SystemError flushFolder(int fd, int heldFolder, const char* target);
 void closeFile(int fd);
-/// Closes `fd`, and removes its file where `path` still names it.
-void closeAndRemove(int fd, const char* path);
+/// Closes `fd`, and removes its file where `path` still names it: why it could not, where it
+/// stays.
+SystemError closeAndRemove(int fd, const char* path);
 
 /// From now until `keepOnInterrupt(fd)`, a signal that would end the process (an interrupt,
 /// a termination request, a closed terminal, a timer, a CPU limit) removes the file open as

@@ -324,9 +324,11 @@ HeldFile holdFolder(const char* path) {
 
 void closeFile(int fd) { close(fd); }
 
-void closeAndRemove(int fd, const char* path) {
-  if (namesFile(path, fd)) unlink(path);
+SystemError closeAndRemove(int fd, const char* path) {
+  SystemError left;
+  if (namesFile(path, fd) && unlink(path) != 0 && errno != ENOENT) left = {errno};
   close(fd);
+  return left;
 }
 
 // A console given text takes it as UTF-8.

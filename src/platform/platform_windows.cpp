@@ -339,10 +339,14 @@ SystemError replace(int fd, const char*, const char* target) {
 
 void closeFile(int fd) { _close(fd); }
 
-void closeAndRemove(int fd, const char* path) {
+SystemError closeAndRemove(int fd, const char* path) {
   // Through the run's own handle: nobody else may remove the file while it is held.
-  if (isRegularFile(fd) && namesFile(path, fd)) markForRemoval(handleOf(fd));
+  SystemError left;
+  if (isRegularFile(fd) && namesFile(path, fd) && !markForRemoval(handleOf(fd))) {
+    left = failureOf(GetLastError());
+  }
   _close(fd);
+  return left;
 }
 
 void removeOnInterrupt(int fd, const char* path) {
