@@ -555,6 +555,47 @@ TEST_F(WindowsConsole, SecondRunRefusedWhileTheFirstWaits) {
   EXPECT_FALSE(fs::exists(dir / ".table.txt.taper-unfinished"));
 }
 
+// A Linux run and a Windows run under Wine in one folder: whichever waits at its first
+// question first, the other is refused before its own and leaves the old plan and the first
+// run's unfinished file alone; the first then writes its plan.
+TEST_F(WindowsConsole, LinuxAndWineRunsInOneFolderExcludeEachOther) {
+  const std::string oldPlan = "an old plan\r\n";
+  const std::string linux = TAPER_PROGRAM;
+  const struct {
+    const char* name;
+    std::vector<std::string> first;  // on a terminal
+    std::string second;              // piped: the command before its input
+  } cases[] = {
+      {"linux-first", {linux}, "'" + std::string(wine) + "' '" + exe + "'"},
+      {"wine-first", {wine, exe}, "'" + linux + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = workDir(c.name);
+    TerminalSession first(dir, "C.UTF-8", c.first);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForNext(kDose.substr(0, kDose.size() - 1))) << first.screen();
+    std::ofstream(dir / "table.txt", std::ios::binary) << oldPlan << std::flush;
+    const std::string command = "cd '" + dir.string() + "' && printf '" + typedAhead(answers()) +
+                                "\\n' | " + c.second + " >second.out 2>second.err";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    const std::string refusal = slurp(dir / "second.err");
+    EXPECT_NE(refusal.find("в этом каталоге уже работает taper"), std::string::npos) << refusal;
+    EXPECT_EQ(slurp(dir / "table.txt"), oldPlan);
+    EXPECT_TRUE(fs::exists(dir / ".table.txt.taper-unfinished"));
+    const bool onWine = c.first.size() > 1;
+    first.type(typedAhead(answers()), onWine ? "\r" : "\n");
+    if (onWine) {  // Wine's window waits for Enter
+      ASSERT_TRUE(first.waitForNext("Нажмите Enter, чтобы закрыть окно.")) << first.screen();
+      first.type("", "\r");
+    }
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(slurp(dir / "table.txt"), slurp(kGoldenTable));
+    EXPECT_FALSE(fs::exists(dir / ".table.txt.taper-unfinished"));
+  }
+}
+
 // taper.exe ended from outside (TerminateProcess, as Wine's process is killed) at points of
 // the write of a long plan: table.txt is the old plan or the whole new one, never part of
 // one, and the next run clears away what the killed one left. The moments are taken as
@@ -721,6 +762,32 @@ TEST_F(WindowsConsole, SystemReasonInTheUsersLanguage) {
     EXPECT_EQ(slurp(dir / "err"),
               std::string("taper: не удалось открыть table.txt для записи: ") + reason + "\n")
         << lang;
+  }
+}
+
+// A full disk said as one (the write that stops short; no last error an earlier call left),
+// wherever it fills: on a small file system of its own, mounted where the tests may mount one.
+TEST_F(WindowsConsole, FullDiskSaidAsSuch) {
+  const fs::path dir = workDir("windows-full-disk");
+  fs::create_directories(dir);
+  const std::string answersFile = (workDir("windows-full-disk-answers.txt")).string();
+  std::ofstream(answersFile) << taper::testing::consoleLine(
+      answers({{"dose", "10"}, {"hour", "0"}, {"cut", "0"}, {"days", "365"}}));
+  for (const char* size : {"8k", "64k", "100k"}) {
+    SCOPED_TRACE(size);
+    const std::string mount =
+        "mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + dir.string() + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string command = "cd '" + dir.string() + "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 '" +
+                                wine + "' '" + exe + "' <'" + answersFile + "' >/dev/null 2>'" +
+                                workDir("windows-full-disk.err").string() + "'";
+    const int status = std::system(command.c_str());
+    const bool empty = fs::is_empty(dir);
+    std::system(("umount '" + dir.string() + "'").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(slurp(workDir("windows-full-disk.err")),
+              "taper: не удалось записать table.txt: Disk full; план не записан\n");
+    EXPECT_TRUE(empty) << "the unfinished plan left behind";
   }
 }
 

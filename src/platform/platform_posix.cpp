@@ -197,6 +197,28 @@ bool waitForInput(std::FILE* in) {
 
 std::string describe(const SystemError& error) { return localeToUtf8(std::strerror(error.number)); }
 
+namespace {
+
+// A record lock on the whole file as well as the flock: a Windows run under Wine keeps its own
+// lock (LockFileEx) as a record lock, and sees this one as another's.
+void lockRecords(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  fcntl(fd, F_SETLK, &whole);  // where the file system keeps none, the flock alone
+}
+
+// Whether another process holds a record lock on some of the file open as `fd`: a Windows run
+// under Wine at work.
+bool recordsLocked(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 HeldFile createHeld(const char* path) {
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
   // A run that starts alongside may take the file for one left behind: tried again then.
@@ -205,7 +227,10 @@ HeldFile createHeld(const char* path) {
     if (const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | kFlags, 0600); fd >= 0) {
       // Where the file system keeps no locks, the run goes on without one.
       const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-      if (!taken && namesFile(path, fd)) return {OpenStatus::kOpened, fd, {}};
+      if (!taken && namesFile(path, fd)) {
+        lockRecords(fd);
+        return {OpenStatus::kOpened, fd, {}};
+      }
       close(fd);
       continue;
     }
@@ -225,7 +250,8 @@ HeldFile createHeld(const char* path) {
       if (errno == ENOENT) continue;
       return {OpenStatus::kFailed, -1, {errno}};
     }
-    if (other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (other >= 0 &&
+        ((flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || recordsLocked(other))) {
       close(other);
       return {OpenStatus::kFolderInUse, -1, {}};
     }

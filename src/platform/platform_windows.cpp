@@ -190,6 +190,14 @@ PlanTarget findTarget(const char* name) {
   return {OpenStatus::kOpened, name, type == FILE_TYPE_CHAR, {}, {}, {}};
 }
 
+// A lock a Linux run sees too: Wine keeps a Windows lock as a record lock on the file. One
+// byte far past any plan's end, so that no read or write of the plan ever meets it.
+bool lockAgainstOthers(HANDLE file) {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;  // 2^62
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
 HeldFile createHeld(const char* path) {
   // Nobody else's while it is written, nor once a killed run leaves it: it is put in place
   // with the list of the file it replaces.
@@ -204,6 +212,7 @@ HeldFile createHeld(const char* path) {
         CreateFileA(path, GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC, FILE_SHARE_READ,
                     security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      lockAgainstOthers(file);  // where the file system keeps no locks, the share mode alone
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
       if (fd >= 0) return {OpenStatus::kOpened, fd, {}};
       markForRemoval(file);
@@ -215,14 +224,23 @@ HeldFile createHeld(const char* path) {
       return {OpenStatus::kFailed, -1, failureOf(code)};
     }
     // Held by a run at work, whose handle shares no removal, or left by one that was killed.
-    const HANDLE other =
-        CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Readable where it can be, to be asked for its lock: a Linux run's under Wine.
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE other = CreateFileA(path, DELETE | GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (other == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+      other = CreateFileA(path, DELETE, shareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    }
     if (other == INVALID_HANDLE_VALUE) {
       const DWORD otherCode = GetLastError();
       if (otherCode == ERROR_SHARING_VIOLATION) return {OpenStatus::kFolderInUse, -1, {}};
       if (otherCode == ERROR_FILE_NOT_FOUND) continue;
       return {OpenStatus::kFailed, -1, failureOf(otherCode)};
+    }
+    if (!lockAgainstOthers(other) && GetLastError() == ERROR_LOCK_VIOLATION) {
+      CloseHandle(other);
+      return {OpenStatus::kFolderInUse, -1, {}};
     }
     const bool marked = markForRemoval(other);
     const DWORD markCode = GetLastError();
@@ -249,15 +267,22 @@ bool namesFile(const char* path, int fd) { return namesHeld(path, handleOf(fd));
 bool namesRegularFile(const char* path, int fd) { return isRegularFile(fd) && namesFile(path, fd); }
 
 SystemError writeAll(int fd, const char* bytes, std::size_t size) {
+  // Through the handle, not the runtime's _write: that says a short write as "Invalid
+  // argument", or as whatever last error an earlier call left.
+  const HANDLE file = handleOf(fd);
   while (size > 0) {
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    _doserrno = 0;
-    const int written = _write(fd, bytes, chunk);
-    if (written < 0) return lastFailure();
-    // A short write to a disk means the disk is full; the runtime says nothing more.
-    if (written == 0) return {ENOSPC, ERROR_DISK_FULL};
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (WriteFile(file, bytes, chunk, &written, nullptr) == 0) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return {ENOSPC, code};
+      return failureOf(code);
+    }
+    // A short write to a disk means the disk is full; the system says nothing more.
+    if (written < chunk) return {ENOSPC, ERROR_DISK_FULL};
     bytes += written;
-    size -= static_cast<std::size_t>(written);
+    size -= written;
   }
   return {};
 }
