@@ -619,6 +619,16 @@ TEST(Chain, ItsTotalsWhateverTheCalendarKeeps) {
   EXPECT_EQ(counted.nightHalves, all.nightHalves);
   EXPECT_EQ(counted.lastDayNumber, all.lastDayNumber);
   EXPECT_EQ(counted.end, all.end);
+  // Said so where the calendar would be, with the files the whole plan is in.
+  EXPECT_EQ(testing::plain(calendarWithheldText(whole, parts.size())), "");
+  const std::string said = testing::plain(calendarWithheldText(cut, parts.size()));
+  EXPECT_TRUE(
+      said.starts_with("Календарь для такого длинного плана не показан: на странице он "
+                       "вмещает не больше 500 половинок, а в этом плане их больше."))
+      << said;
+  EXPECT_TRUE(said.ends_with("весь план — в файлах table.txt его частей.")) << said;
+  EXPECT_TRUE(
+      testing::plain(calendarWithheldText(cut, 1)).ends_with("весь план — в файле table.txt."));
 }
 
 // A dose the plan holds in all its bits is written with enough digits for the console to read

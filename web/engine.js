@@ -197,7 +197,11 @@ export class Engine {
     return this.json(this.calls.taper_calendar_row(index));
   }
 
-  /** @returns {{ first: string, end: string, nights: string }} the sentences around the calendar, at `now` */
+  /**
+   * The sentences around the calendar, at `now`; `withheld`, why a plan too long for one is shown
+   * without it ('' where it is shown).
+   * @returns {{ first: string, end: string, nights: string, withheld: string }}
+   */
   calendarNotes(now) {
     return this.json(this.calls.taper_calendar_notes(...localMoment(now)));
   }

@@ -586,12 +586,14 @@ const char* taperCalendarNotes(int year, int month, int day, int minuteOfDay) {
   const auto today = deviceDay(year, month, day, minuteOfDay);
   // The end said as to come until it has, by the device's clock.
   const long long now = plan.startDate() && today ? clockOf(*today, minuteOfDay) : LLONG_MIN;
-  session.handed = taper::JsonObject()
-                       .text("first", taper::calendarFirstText(plan.calendar(), plan.startDate()))
-                       .text("end", taper::calendarEndText(plan.calendar(), plan.summary(),
-                                                           plan.startDate(), now))
-                       .text("nights", taper::calendarNightText(plan.calendar(), plan.startDate()))
-                       .done();
+  session.handed =
+      taper::JsonObject()
+          .text("first", taper::calendarFirstText(plan.calendar(), plan.startDate()))
+          .text("end",
+                taper::calendarEndText(plan.calendar(), plan.summary(), plan.startDate(), now))
+          .text("nights", taper::calendarNightText(plan.calendar(), plan.startDate()))
+          .text("withheld", taper::calendarWithheldText(plan.calendar(), plan.parts().size()))
+          .done();
   return session.handed.c_str();
 }
 

@@ -84,6 +84,7 @@
  * @property {string} first
  * @property {string} end
  * @property {string} nights
+ * @property {string} withheld          why a plan too long for a calendar has none ('' for one shown)
  * @property {string | null} remindersRefused
  * @property {string | null} remindFrom  the day the next reminders begin
  */

@@ -59,7 +59,8 @@ function joined(parts, size) {
 function calendarOf(dated, today, now) {
   const rows = engine.calendarRows();
   if (rows <= 0) {
-    return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', remindersRefused: null, remindFrom: null };
+    const { withheld } = engine.calendarNotes(now);
+    return { rows: 0, weeks: 0, todayRow: -1, first: '', end: '', nights: '', withheld, remindersRefused: null, remindFrom: null };
   }
   const last = engine.calendarRow(rows - 1);
   return {

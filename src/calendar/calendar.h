@@ -75,6 +75,8 @@ class PlanCalendar {
 
   /// False when the plan had more halves than it keeps: then it offers nothing.
   bool complete() const { return !overflowed_; }
+  /// The most halves it keeps.
+  std::size_t keeps() const { return maxHalves_; }
   Weekday startWeekday() const { return startWeekday_; }
   const std::vector<Day>& days() const { return days_; }
   const std::vector<std::uint16_t>& minutes() const { return minutes_; }

@@ -330,4 +330,13 @@ std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
                      : weekRowJson(calendar, which.firstWeek, startDate);
 }
 
+std::u8string calendarWithheldText(const PlanCalendar& calendar, std::size_t parts) {
+  if (calendar.complete()) return {};
+  return u8"Календарь для такого длинного плана не показан: на странице он вмещает не больше " +
+         halvesText(static_cast<long long>(calendar.keeps())) +
+         u8", а в этом плане их больше. Поэтому нет и блока «Сейчас», печати и напоминаний; весь "
+         u8"план — в " +
+         (parts > 1 ? u8"файлах table.txt его частей." : u8"файле table.txt.");
+}
+
 }  // namespace taper

@@ -65,6 +65,10 @@ std::u8string calendarEndText(const PlanCalendar& calendar, const PlanSummary& s
 /// them is; empty for a plan without a half.
 std::u8string calendarNightText(const PlanCalendar& calendar, const std::optional<Date>& startDate);
 
+/// Why a plan too long for its calendar is shown without one, and where the whole of it is
+/// (the files of its parts, for one of `parts` parts); empty where the calendar is whole.
+std::u8string calendarWithheldText(const PlanCalendar& calendar, std::size_t parts);
+
 /// Where the plan of `summary` stands at minute `minute` of `today` by the device's clock:
 /// "Следующая половинка — сегодня в 16:23." ("в ночь на завтра, в …", or its date), saying where
 /// the first half has passed, or that all of them have and, where the plan stopped short of

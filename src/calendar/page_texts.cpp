@@ -59,8 +59,6 @@ constexpr std::pair<std::string_view, std::u8string_view> kSentences[] = {
     {"save", u8"Сохранить table.txt"},
     {"savePartInForce", u8"Сохранить table.txt для части {part} ({span})"},
     {"savePart", u8"Сохранить table.txt для части {part}"},
-    {"noCalendar",
-     u8"Календарь для такого длинного плана не показан; весь план — в файле table.txt."},
     {"pageName", u8"план-снижения-{stem}.html"},
     {"copyChanged",
      u8"План изменён после того, как эта страница была сохранена; в файле остался прежний план. "

@@ -97,9 +97,7 @@ export function showPlan(plan) {
     $(`print-${id}`).hidden = text === '';
   }
   $('calendar-note').hidden = hasCalendar;
-  $('calendar-note').textContent = hasCalendar
-    ? ''
-    : said('noCalendar');
+  $('calendar-note').textContent = plan.calendar.withheld;
   $('print').hidden = !hasCalendar;
   $('print-choice').hidden = !hasCalendar || plan.calendar.todayRow <= 0;
   const dated = hasCalendar && plan.startDate !== '';

@@ -627,6 +627,35 @@ for (const name of (await readdir(goldenDir)).sort()) {
   }
 }
 
+// Chains longer than the page's calendar keeps (8 Mi halves): their facts are the parts' own,
+// as the console counts them for each part, and the page says why it shows no calendar.
+{
+  const withheld = 'Календарь для такого длинного плана не показан: на странице он вмещает не больше 8388608 ' +
+    'половинок, а в этом плане их больше. Поэтому нет и блока «Сейчас», печати и напоминаний; весь план — в ' +
+    'файлах table.txt его частей.';
+  const cases = [
+    ['dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0&days1=6000',
+      'План составлен (частей: 2, дней в плане: 6001, половинок: 8640960, дней с приёмом: 6001); в последней ' +
+      'части рассчитаны все заданные дни (6000).'],
+    // The console, for the second part alone: 9072005 halves on 12597 days, the last on its 12599th.
+    ['dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0.4&days1=1000000',
+      'План составлен (частей: 2, дней в плане: 12600, половинок: 9073445, дней с приёмом: 12598); доза ' +
+      'дойдёт до нуля: последняя половинка — на 12600-й день.'],
+  ];
+  for (const [link, facts] of cases) {
+    const read = engine.readLink(link);
+    form.fill(questions.map(({ key }) => read.fields[key]), read.fields['start-date']);
+    engine.makePlan();
+    read.changes.forEach((change) => engine.addChange(change));
+    const [said] = engine.makeChain(new Date(2026, 0, 10));
+    if (said !== facts) fail(`largest chain ${link.slice(-30)}`, `facts ${said}`);
+    const notes = engine.calendarNotes(new Date(2026, 0, 10));
+    if (engine.calendarRows() !== -1 || notes.withheld !== withheld) {
+      fail(`largest chain ${link.slice(-30)}`, `calendar ${engine.calendarRows()}: ${notes.withheld}`);
+    }
+  }
+}
+
 // The form's replies, as types.js declares them: its texts, a check, links read.
 {
   checkShape('texts', engine.texts(), 'PageTexts');

@@ -736,6 +736,26 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   }
 }
 
+// 7b. A chain longer than the page's calendar keeps, opened from its address: the facts of its
+// parts (8 640 960 halves), no calendar, and why not, where the calendar would be.
+{
+  const { page, requests } = await open(`${pageUrl}#dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0&days1=6000`);
+  const result = await outcome(page);
+  check('largest chain: made', result.made, result.status);
+  check('largest chain: its facts, the parts\' own', result.facts ===
+    'План составлен (частей: 2, дней в плане: 6001, половинок: 8640960, дней с приёмом: 6001); в последней части ' +
+    'рассчитаны все заданные дни (6000).', result.facts);
+  const shown = await page.evaluate(() => ({
+    box: document.getElementById('calendar-box').hidden,
+    note: document.getElementById('calendar-note').hidden ? '' : document.getElementById('calendar-note').textContent,
+  }));
+  check('largest chain: no calendar, and said why where it would be', shown.box && shown.note.startsWith(
+    'Календарь для такого длинного плана не показан: на странице он вмещает не больше 8388608 половинок') &&
+    shown.note.endsWith('весь план — в файлах table.txt его частей.'), JSON.stringify(shown));
+  allRequests.push(...requests);
+  await page.close();
+}
+
 // 8. Today, by the device's clock set for the page: the next half, today's past halves marked,
 // a first half already past, a plan all past.
 {
