@@ -260,7 +260,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   # Root follows only root's links, or links in root's folders: in a folder of nobody's, a link
   # of nobody's to a file of root's is refused before the first question, saying whose it is,
   # and one put there while the questions wait is refused after them; the file stays as it was.
-  foreign_link="по пути к table.txt есть ссылка table.txt пользователя nobody: от имени root taper идёт только по ссылкам root"
+  foreign_link="по пути к table.txt есть символическая ссылка table.txt, принадлежащая пользователю nobody: от имени root taper переходит только по ссылкам, которые принадлежат root или лежат в каталогах, принадлежащих root; удалите ссылку или запустите taper от имени этого пользователя"
   for when in before waiting; do
     fresh
     printf 'root only\n' >"$work/important.conf"
@@ -506,7 +506,7 @@ if [ "$(id -u)" = 0 ]; then
   wait "$pid"
   check "root, another's link during the write: status 1" test $? = 1
   check "root, another's link during the write: says so, no plan" \
-    grep -q 'ссылка table.txt пользователя nobody: .*; план не записан, table.txt не изменён$' err
+    grep -q 'ссылка table.txt, принадлежащая пользователю nobody: .*; план не записан, table.txt не изменён$' err
   check "root, another's link during the write: its target untouched" \
     test "$(cat "$work/important.conf")" = "root only"
   check "root, another's link during the write: nothing unfinished left" none_left

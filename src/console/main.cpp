@@ -130,10 +130,12 @@ void complainNotCarried(const taper::PlanFile& planFile, const std::string& erro
 
 // A link of another user's on the way to table.txt, which a run as root does not follow.
 void complainForeignLink(const taper::PlanFile& planFile, std::u8string_view then) {
-  complain(u8"по пути к table.txt есть ссылка " + std::u8string(asUtf8(planFile.foreignLink())) +
-           u8" пользователя " + std::u8string(asUtf8(planFile.foreignLinkOwner())) +
-           u8": от имени root taper идёт только по ссылкам root или в каталогах root; удалите "
-           u8"ссылку или запустите taper от имени этого пользователя" +
+  complain(u8"по пути к table.txt есть символическая ссылка " +
+           std::u8string(asUtf8(planFile.foreignLink())) + u8", принадлежащая пользователю " +
+           std::u8string(asUtf8(planFile.foreignLinkOwner())) +
+           u8": от имени root taper переходит только по ссылкам, которые принадлежат root или "
+           u8"лежат в каталогах, принадлежащих root; удалите ссылку или запустите taper от имени "
+           u8"этого пользователя" +
            std::u8string(then));
 }
 
