@@ -623,10 +623,11 @@ TEST(Chain, ItsTotalsWhateverTheCalendarKeeps) {
   EXPECT_EQ(testing::plain(calendarWithheldText(whole, parts.size())), "");
   const std::string said = testing::plain(calendarWithheldText(cut, parts.size()));
   EXPECT_TRUE(
-      said.starts_with("Календарь для такого длинного плана не показан: на странице он "
-                       "вмещает не больше 500 половинок, а в этом плане их больше."))
+      said.starts_with("Календарь не показан: в этом плане больше половинок, чем "
+                       "помещается на странице (предел — 500)."))
       << said;
-  EXPECT_TRUE(said.ends_with("весь план — в файлах table.txt его частей.")) << said;
+  EXPECT_TRUE(said.ends_with("весь план — в файлах table.txt, по одному на каждую часть плана."))
+      << said;
   EXPECT_TRUE(
       testing::plain(calendarWithheldText(cut, 1)).ends_with("весь план — в файле table.txt."));
 }

@@ -332,11 +332,12 @@ std::string calendarRowJson(const PlanCalendar& calendar, std::size_t row,
 
 std::u8string calendarWithheldText(const PlanCalendar& calendar, std::size_t parts) {
   if (calendar.complete()) return {};
-  return u8"Календарь для такого длинного плана не показан: на странице он вмещает не больше " +
-         halvesText(static_cast<long long>(calendar.keeps())) +
-         u8", а в этом плане их больше. Поэтому нет и блока «Сейчас», печати и напоминаний; весь "
-         u8"план — в " +
-         (parts > 1 ? u8"файлах table.txt его частей." : u8"файле table.txt.");
+  return u8"Календарь не показан: в этом плане больше половинок, чем помещается на странице "
+         u8"(предел — " +
+         groupedText(static_cast<long long>(calendar.keeps())) +
+         u8"). Поэтому нет и раздела «Сейчас», кнопок печати и напоминаний; весь план — в " +
+         (parts > 1 ? u8"файлах table.txt, по одному на каждую часть плана."
+                    : u8"файле table.txt.");
 }
 
 }  // namespace taper

@@ -630,9 +630,9 @@ for (const name of (await readdir(goldenDir)).sort()) {
 // Chains longer than the page's calendar keeps (8 Mi halves): their facts are the parts' own,
 // as the console counts them for each part, and the page says why it shows no calendar.
 {
-  const withheld = 'Календарь для такого длинного плана не показан: на странице он вмещает не больше 8388608 ' +
-    'половинок, а в этом плане их больше. Поэтому нет и блока «Сейчас», печати и напоминаний; весь план — в ' +
-    'файлах table.txt его частей.';
+  const withheld = 'Календарь не показан: в этом плане больше половинок, чем помещается на странице (предел — ' +
+    '8\u00a0388\u00a0608). Поэтому нет и раздела «Сейчас», кнопок печати и напоминаний; весь план — в файлах ' +
+    'table.txt, по одному на каждую часть плана.';
   const cases = [
     ['dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0&days1=6000',
       'План составлен (частей: 2, дней в плане: 6001, половинок: 8640960, дней с приёмом: 6001); в последней ' +

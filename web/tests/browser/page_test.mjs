@@ -750,8 +750,8 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
     note: document.getElementById('calendar-note').hidden ? '' : document.getElementById('calendar-note').textContent,
   }));
   check('largest chain: no calendar, and said why where it would be', shown.box && shown.note.startsWith(
-    'Календарь для такого длинного плана не показан: на странице он вмещает не больше 8388608 половинок') &&
-    shown.note.endsWith('весь план — в файлах table.txt его частей.'), JSON.stringify(shown));
+    'Календарь не показан: в этом плане больше половинок, чем помещается на странице (предел — 8\u00a0388\u00a0608)') &&
+    shown.note.endsWith('весь план — в файлах table.txt, по одному на каждую часть плана.'), JSON.stringify(shown));
   allRequests.push(...requests);
   await page.close();
 }
