@@ -31,7 +31,7 @@ echo "== the program alone, as on a machine without GoogleTest"
 cmake -S . -B build-no-gtest -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DTAPER_PAGE=OFF
-cmake --build build-no-gtest -j"$jobs" --target taper
+cmake --build build-no-gtest -j"$jobs" --target taper taper_answers  # the golden cases name their answers by key
 ctest --test-dir build-no-gtest --output-on-failure -j"$jobs"
 
 echo "== plain build, with the web page and its tests in Chromium, Firefox and WebKitGTK"

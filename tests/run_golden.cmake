@@ -19,7 +19,8 @@ if(EXISTS "${CASE_DIR}/answers")
   execute_process(COMMAND ${emulator} ${ANSWERS_TOOL} --file -
                   INPUT_FILE "${CASE_DIR}/answers" OUTPUT_FILE "${input}" RESULT_VARIABLE rendered)
   if(NOT rendered EQUAL 0)
-    message(FATAL_ERROR "cannot render ${CASE_DIR}/answers (taper_answers: ${rendered})")
+    message(FATAL_ERROR "cannot render ${CASE_DIR}/answers (taper_answers: ${rendered}; "
+                        "is the target taper_answers built?)")
   endif()
 else()
   set(input "${CASE_DIR}/answers.txt")

@@ -28,3 +28,28 @@ export function checks(prefix = '') {
   };
   return { tally, check, checkSameBytes };
 }
+
+// Waits until the page shows a plan or says why none was made; `run` evaluates a function in
+// the page. While the page is at work (its Cancel shown, or its answers being checked) this
+// may take two minutes, a long plan in a slow engine; idle with neither for 10 s, the page has
+// gone wrong, and that is thrown at once.
+export async function untilOutcome(run) {
+  const started = Date.now();
+  let idleSince = started;
+  for (;;) {
+    const seen = await run(() => ({
+      done: !document.getElementById('result').hidden ||
+        document.getElementById('status').textContent.startsWith('План не'),
+      working: !document.getElementById('cancel').hidden ||
+        document.getElementById('answers').hasAttribute('aria-busy'),
+      status: document.getElementById('status').textContent,
+    }));
+    if (seen.done) return;
+    const now = Date.now();
+    if (seen.working) idleSince = now;
+    if (now - idleSince > 10_000 || now - started > 120_000) {
+      throw new Error(`no plan and no refusal: the page ${now - idleSince > 10_000 ? 'idle for 10 s' : 'at work for 2 minutes'} (status "${seen.status}")`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}

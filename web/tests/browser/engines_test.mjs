@@ -18,7 +18,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openBrowser } from './drivers.mjs';
-import { checks } from './checks.mjs';
+import { checks, untilOutcome } from './checks.mjs';
 import { pageFields, pageQuestions } from '../page_questions.mjs';
 import { answersFor, caseAnswers } from '../answers.mjs';
 
@@ -158,8 +158,7 @@ async function save(page, selector) {
 }
 
 async function outcome(page) {
-  await page.waitFor(() => !document.getElementById('result').hidden ||
-    document.getElementById('status').textContent.startsWith('План не'));
+  await untilOutcome(page.run);
   // What the form says once the engine, in the page's worker, has checked the answers in it.
   await page.waitFor(() => !document.getElementById('answers').hasAttribute('aria-busy'));
   return page.run(() => ({

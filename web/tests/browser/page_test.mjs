@@ -9,7 +9,7 @@ import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { checks } from './checks.mjs';
+import { checks, untilOutcome } from './checks.mjs';
 import { pageFields, pageQuestions } from '../page_questions.mjs';
 import { answersFor, caseAnswers } from '../answers.mjs';
 
@@ -110,10 +110,7 @@ async function typeDatedAnswers(page, answers) {
 }
 
 async function outcome(page) {
-  await page.waitForFunction(
-    () => !document.getElementById('result').hidden ||
-      document.getElementById('status').textContent.startsWith('План не'),
-    { timeout: 120_000 });
+  await untilOutcome((fn) => page.evaluate(fn));
   await settled(page);
   return page.evaluate(() => ({
     made: !document.getElementById('result').hidden,
