@@ -1,7 +1,8 @@
 #include "answers.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/questions.h"
 
@@ -12,6 +13,12 @@ constexpr std::string_view kDefaults =
 #include "default_answers.inc"
     ;
 
+// A fault of the test's own: said, and the test ends there (no exceptions under WASI).
+[[noreturn]] void fault(const std::string& what) {
+  std::fprintf(stderr, "test answers: %s\n", what.c_str());
+  std::abort();
+}
+
 bool isKey(std::string_view key) {
   for (Question question : kQuestions) {
     if (rowOf(question).key == key) return true;
@@ -20,7 +27,7 @@ bool isKey(std::string_view key) {
 }
 
 void put(Answers& into, std::string_view key, std::string_view value) {
-  if (!isKey(key)) throw std::invalid_argument("no question has the key " + std::string(key));
+  if (!isKey(key)) fault("no question has the key " + std::string(key));
   into.insert_or_assign(std::string(key), std::string(value));
 }
 
@@ -33,7 +40,7 @@ void putLines(Answers& into, std::string_view lines) {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      throw std::invalid_argument("not a key=value line: " + std::string(line));
+      fault("not a key=value line: " + std::string(line));
     }
     put(into, line.substr(0, equals), line.substr(equals + 1));
   }
@@ -54,7 +61,7 @@ std::string joined(const Answers& given, char between) {
   for (Question question : kQuestions) {
     const std::string_view key = rowOf(question).key;
     const auto answer = given.find(key);
-    if (answer == given.end()) throw std::invalid_argument("no answer for " + std::string(key));
+    if (answer == given.end()) fault("no answer for " + std::string(key));
     if (!out.empty() && between != '\n') out += between;
     out += answer->second;
     if (between == '\n') out += '\n';

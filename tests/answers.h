@@ -14,9 +14,10 @@ namespace taper::testing {
 using Answers = std::map<std::string, std::string, std::less<>>;
 
 /// The test's usual plan (`default_answers.txt`, a question's link default where it has one)
-/// with `over` put over it. A key that is no question's is a fault of the test: it throws.
+/// with `over` put over it. A key that is no question's is a fault of the test: it aborts,
+/// saying so.
 Answers answers(std::initializer_list<std::pair<std::string_view, std::string_view>> over = {});
-/// The same over `key=value` lines ('#' starts a comment); throws on a line of no key.
+/// The same over `key=value` lines ('#' starts a comment); aborts on a line of no key.
 Answers answersFromLines(std::string_view lines);
 
 /// An answer a line, in the order asked, each line ended by LF.
