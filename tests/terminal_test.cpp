@@ -204,12 +204,13 @@ std::string planWritten(const char* dir,
 TEST(Terminal, Utf8QuestionsAnsweredOneByOne) {
   TerminalSession s(workDir("utf8"), "C.UTF-8");
   ASSERT_TRUE(s.started());
-  const std::pair<std::string, std::string> steps[] = {{kDose, "2"},         {kWeekday, "1"},
-                                                       {kHour, "8"},         {kMinute, "0"},
-                                                       {kReduction, "0.25"}, {kDays, "3"}};
-  for (const auto& [question, answer] : steps) {
+  const Answers given = answers();
+  const std::pair<std::string, const char*> steps[] = {{kDose, "dose"},     {kWeekday, "weekday"},
+                                                       {kHour, "hour"},     {kMinute, "min"},
+                                                       {kReduction, "cut"}, {kDays, "days"}};
+  for (const auto& [question, key] : steps) {
     ASSERT_TRUE(s.waitFor(question)) << "screen so far:\n" << s.screen();
-    s.type(answer);
+    s.type(given.at(key));
   }
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(s.screen(),
@@ -273,9 +274,10 @@ TEST(Terminal, CommaAndWordsAnsweredReadably) {
   const std::string word = "В строке должны быть только числа, без слов и других знаков.\n";
   ASSERT_TRUE(s.waitFor(word + kDose)) << "screen so far:\n" << s.screen();
   s.type("2,0");
-  for (const char* answer : {"1", "8", "0", "0,25", "3"}) {
+  const Answers given = answers({{"cut", "0,25"}});
+  for (const char* key : {"weekday", "hour", "min", "cut", "days"}) {
     ASSERT_TRUE(s.waitFor(":\n"));
-    s.type(answer);
+    s.type(given.at(key));
   }
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(s.screen(), kDose + comma + kDose + word + kDose + kStart + kWeekday + kHour + kMinute +
@@ -465,11 +467,15 @@ TEST_F(WindowsConsole, QuestionsReadableAndAnswersTypedWithEnter) {
   ASSERT_TRUE(s.waitForNext(line(kDose))) << s.screen();
   s.type("2", kEnter);
   ASSERT_TRUE(s.waitForNext(line(kStart))) << s.screen();
-  const std::pair<std::string, std::string> steps[] = {
-      {kWeekday, "1"}, {kHour, "8"}, {kMinute, "0"}, {kReduction, "0.25"}, {kDays, "3"}};
-  for (const auto& [question, answer] : steps) {
+  const Answers given = answers();
+  const std::pair<std::string, const char*> steps[] = {{kWeekday, "weekday"},
+                                                       {kHour, "hour"},
+                                                       {kMinute, "min"},
+                                                       {kReduction, "cut"},
+                                                       {kDays, "days"}};
+  for (const auto& [question, key] : steps) {
     ASSERT_TRUE(s.waitForNext(line(question))) << s.screen();
-    s.type(answer, kEnter);
+    s.type(given.at(key), kEnter);
   }
   // Wine's console is this program's alone, as a double-clicked program's window is: the
   // plan is written, said where, and the window kept until Enter is pressed.
