@@ -62,6 +62,14 @@ std::string joined(const Answers& given, char between) {
     const std::string_view key = rowOf(question).key;
     const auto answer = given.find(key);
     if (answer == given.end()) fault("no answer for " + std::string(key));
+    // Either would move the answers after it to other questions.
+    if (answer->second.find_first_of("\r\n") != std::string::npos) {
+      fault("a line break in the answer for " + std::string(key));
+    }
+    if (between != '\n' &&
+        (answer->second.empty() || answer->second.find_first_of(" \t") != std::string::npos)) {
+      fault("an answer on one line must be one word: " + std::string(key));
+    }
     if (!out.empty() && between != '\n') out += between;
     out += answer->second;
     if (between == '\n') out += '\n';

@@ -44,10 +44,11 @@ cp866_of() {
 answers_file() {
   local out
   out=$work/answers.$RANDOM$RANDOM
-  if [ -z "${TAPER_ANSWERS:-}" ]; then
-    echo "TAPER_ANSWERS names no taper_answers program (ctest sets it)" >&2
+  # Called as $(answers_file ...): the script itself is ended, not only the subshell.
+  if [ -z "${TAPER_ANSWERS:-}" ] || ! "$TAPER_ANSWERS" "$@" >"$out"; then
+    echo "FAILED: the answers $* (TAPER_ANSWERS, the built taper_answers, set by ctest)" >&2
+    kill -TERM $$
     exit 2
   fi
-  "$TAPER_ANSWERS" "$@" >"$out" || exit 2
   echo "$out"
 }

@@ -283,15 +283,29 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     check "root, another's link ($when): its target untouched" test "$(cat "$work/important.conf")" = "root only"
     check "root, another's link ($when): nothing unfinished left" none_left
   done
-  # Root's own link there, and nobody's link in a folder of root's, are followed.
-  for owner in root-link root-folder; do
+  # Root's own link there, and nobody's link in a folder of root's that no one else may write,
+  # are followed; nobody's link in a folder of root's that others may write is not.
+  for owner in root-link root-folder root-folder-0777 root-folder-2775; do
     fresh
     echo "$old_plan" >"$work/target.txt"
     ln -s "$work/target.txt" table.txt
-    if [ "$owner" = root-link ]; then chown 65534 .; else chown -h 65534 table.txt; fi
+    case $owner in
+      root-link) chown 65534 . ;;
+      root-folder) chown -h 65534 table.txt ;;
+      root-folder-0777) chown -h 65534 table.txt && chmod 0777 . ;;
+      root-folder-2775) chown -h 65534 table.txt && chmod 2775 . ;;
+    esac
     "$program" <"$typed" >out 2>err
-    check "root, $owner: status 0" test $? = 0
-    check "root, $owner: the link's target holds the plan" cmp -s "$work/target.txt" "$plan"
+    status=$?
+    chmod 0755 .
+    if [ "$owner" = root-link ] || [ "$owner" = root-folder ]; then
+      check "root, $owner: status 0" test "$status" = 0
+      check "root, $owner: the link's target holds the plan" cmp -s "$work/target.txt" "$plan"
+    else
+      check "root, $owner: status 1" test "$status" = 1
+      check "root, $owner: says whose link it is" grep -qF "$foreign_link" err
+      check "root, $owner: the link's target untouched" test "$(cat "$work/target.txt")" = "$old_plan"
+    fi
   done
 else
   echo "skipped: runs as another user (not root)"

@@ -265,9 +265,10 @@ int askAndPlan(taper::AnswerReader& reader) {
   const int status = planWith(planFile, reader);
   // Whatever ended the run, nothing of it is left behind unsaid.
   planFile.abandon();
-  if (const std::string* left = planFile.leftBehind()) {
-    complain(u8"не удалось удалить временный файл " + std::u8string(asUtf8(*left)),
-             platform::describe(planFile.whyLeft()) + "; удалите его сами");
+  for (std::size_t left = 0; left < planFile.leftCount(); ++left) {
+    complain(
+        u8"не удалось удалить временный файл " + std::u8string(asUtf8(planFile.leftBehind(left))),
+        platform::describe(planFile.whyLeft(left)) + "; удалите его сами");
   }
   return status;
 }

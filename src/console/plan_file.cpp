@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <iterator>
 
 namespace taper {
 namespace {
@@ -66,14 +67,21 @@ OpenStatus PlanFile::hold(std::string& error) {
 platform::NotCarried PlanFile::tryKeeping(const std::string& target) {
   if (target == name_) return calls_.keep(heldFd_, name_, true);
   // Where the file beside the link's target cannot be made now, the plan's own will say why.
-  const std::string path = platform::unfinishedName(target);
-  const platform::HeldFile beside = calls_.create(path.c_str());
+  trialPath_ = platform::unfinishedName(target);
+  const platform::HeldFile beside = calls_.create(trialPath_.c_str());
   if (beside.status != OpenStatus::kOpened) return {};
-  platform::removeOnInterrupt(beside.fd, path.c_str());
+  platform::removeOnInterrupt(beside.fd, trialPath_.c_str());
   platform::NotCarried trial = calls_.keep(beside.fd, target.c_str(), true);
-  platform::closeAndRemove(beside.fd, path.c_str());
+  noteLeft(trialPath_, platform::closeAndRemove(beside.fd, trialPath_.c_str()));
   platform::keepOnInterrupt(beside.fd);
   return trial;
+}
+
+void PlanFile::noteLeft(const std::string& path, platform::SystemError why) {
+  if (!why || leftCount_ == std::size(left_)) return;
+  left_[leftCount_] = &path;
+  whyLeft_[leftCount_] = why;
+  ++leftCount_;
 }
 
 bool PlanFile::isStream(int stream) const { return platform::namesRegularFile(name_, stream); }
@@ -123,14 +131,8 @@ bool PlanFile::take(const char* bytes, std::size_t size) {
 bool PlanFile::finish(std::string& error) {
   assert(planFd_ >= 0);
   if (!error_ && !device_) {
-    if (const platform::NotCarried kept = calls_.keep(planFd_, target_.c_str(), false)) {
-      notCarried_ = kept.what;
-      error_ = kept.error;
-    }
-  }
-  if (!error_ && !device_) error_ = calls_.flush(planFd_);
-  if (!error_ && !device_) {
-    // A link put on the way while the plan was written is judged as the one found before.
+    // A link put on the way while the plan was written is judged as the one found before,
+    // before the rules of what it leads to are read.
     if (const platform::PlanTarget again = platform::findTarget(name_);
         again.status == OpenStatus::kForeignLink) {
       foreignLink_ = again.link;
@@ -138,6 +140,13 @@ bool PlanFile::finish(std::string& error) {
       error_ = platform::SystemError{EACCES};
     }
   }
+  if (!error_ && !device_) {
+    if (const platform::NotCarried kept = calls_.keep(planFd_, target_.c_str(), false)) {
+      notCarried_ = kept.what;
+      error_ = kept.error;
+    }
+  }
+  if (!error_ && !device_) error_ = calls_.flush(planFd_);
   if (!error_ && !device_) {
     // Only this run's own plan replaces the old one, never a file put under its name. An
     // interrupt until then removes it, and after it finds nothing under that name.
@@ -170,19 +179,14 @@ void PlanFile::abandon() {
   if (planFd_ >= 0 && planFd_ != heldFd_) {
     if (device_) {
       platform::closeFile(planFd_);
-    } else if (const platform::SystemError left =
-                   platform::closeAndRemove(planFd_, planPath_.c_str())) {
-      leftBehind_ = &planPath_;
-      whyLeft_ = left;
+    } else {
+      noteLeft(planPath_, platform::closeAndRemove(planFd_, planPath_.c_str()));
     }
     platform::keepOnInterrupt(planFd_);
   }
   planFd_ = -1;
   if (heldFd_ >= 0) {
-    if (const platform::SystemError left = platform::closeAndRemove(heldFd_, heldPath_.c_str())) {
-      leftBehind_ = &heldPath_;
-      whyLeft_ = left;
-    }
+    noteLeft(heldPath_, platform::closeAndRemove(heldFd_, heldPath_.c_str()));
     platform::keepOnInterrupt(heldFd_);
     heldFd_ = -1;
   }

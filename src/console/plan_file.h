@@ -67,14 +67,16 @@ class PlanFile final : public ByteSink {
   /// Lets the folder go without a plan, removing what this run made for one. Allocates
   /// nothing; does nothing where nothing is held.
   void abandon();
-  /// An unfinished file `abandon` could not remove, and why; null where none was left.
-  const std::string* leftBehind() const { return leftBehind_; }
-  platform::SystemError whyLeft() const { return whyLeft_; }
+  /// The unfinished files this run made and could not remove (`leftCount` of them), and why.
+  std::size_t leftCount() const { return leftCount_; }
+  const std::string& leftBehind(std::size_t index) const { return *left_[index]; }
+  platform::SystemError whyLeft(std::size_t index) const { return whyLeft_[index]; }
 
  private:
   platform::OpenStatus holdFolder(std::string& error);
   platform::OpenStatus refused(const platform::PlanTarget& target, std::string& error);
   platform::NotCarried tryKeeping(const std::string& target);
+  void noteLeft(const std::string& path, platform::SystemError why);  // allocates nothing
 
   FileCalls calls_;
   const char* name_;
@@ -89,8 +91,10 @@ class PlanFile final : public ByteSink {
   platform::SystemError error_;  // the first failure; sticky
   std::string notCarried_;
   std::string foreignLink_, foreignLinkOwner_;
-  const std::string* leftBehind_ = nullptr;  // planPath_ or heldPath_
-  platform::SystemError whyLeft_;
+  std::string trialPath_;            // the trial's file beside a link's target
+  const std::string* left_[2] = {};  // of planPath_, heldPath_, trialPath_
+  platform::SystemError whyLeft_[2];
+  std::size_t leftCount_ = 0;
   bool placed_ = false;
 };
 

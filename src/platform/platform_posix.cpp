@@ -199,13 +199,27 @@ std::string describe(const SystemError& error) { return localeToUtf8(std::strerr
 
 namespace {
 
+// The record lock calls: where the system has them, those of the open file, as flock's
+// locks are (on NFS flock is such a lock itself, which a process's own record lock would
+// take for another's; and none is dropped when another descriptor of the file is closed).
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kGetLock = F_GETLK;
+#endif
+
 // A record lock on the whole file as well as the flock: a Windows run under Wine keeps its own
 // lock (LockFileEx) as a record lock, and sees this one as another's.
 void lockRecords(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  fcntl(fd, F_SETLK, &whole);  // where the file system keeps none, the flock alone
+  if (fcntl(fd, kSetLock, &whole) != 0 && errno == EINVAL && kSetLock != F_SETLK) {
+    fcntl(fd, F_SETLK, &whole);  // a kernel without locks of the open file
+  }
+  // Where the file system keeps none, the flock alone.
 }
 
 // Whether another process holds a record lock on some of the file open as `fd`: a Windows run
@@ -214,7 +228,14 @@ bool recordsLocked(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  return fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+  if (fcntl(fd, kGetLock, &whole) != 0) {
+    if (errno != EINVAL || kGetLock == F_GETLK) return false;
+    whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &whole) != 0) return false;
+  }
+  return whole.l_type != F_UNLCK;
 }
 
 }  // namespace

@@ -66,16 +66,18 @@ bool mayFollow(const struct stat& link, const std::string& folder) {
 #endif
 }
 
-// A run as root follows a link only where root, or the link's folder's owner, is root: root
-// may write anywhere, so another user's link would let that user choose which file the plan
-// replaces (a configuration file of root's, say). kOpened where the link may be followed.
+// A run as root follows a link only where it is root's, or lies in a folder of root's that no
+// one else may write: root may write anywhere, so another user's link would let that user
+// choose which file the plan replaces (a configuration file of root's, say). kOpened where
+// the link may be followed.
 PlanTarget judgeLink(const std::string& path, const struct stat& link) {
   const std::string folder = folderOf(path);
   if (!mayFollow(link, folder)) return failed(EACCES);
 #ifndef __wasi__
   struct stat info;
-  if (geteuid() == 0 && link.st_uid != 0 &&
-      (stat(folder.c_str(), &info) != 0 || info.st_uid != 0)) {
+  const bool rootsAlone = stat(folder.c_str(), &info) == 0 && info.st_uid == 0 &&
+                          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (geteuid() == 0 && link.st_uid != 0 && !rootsAlone) {
     PlanTarget foreign{OpenStatus::kForeignLink, {}, false, {}, {}, {}};
     foreign.link = path;
     foreign.owner = userName(link.st_uid);

@@ -67,6 +67,7 @@ bool namesHeld(const char* path, HANDLE file) {
 struct Removed {
   HANDLE volatile file = INVALID_HANDLE_VALUE;
   const char* volatile path = nullptr;
+  int fd = -1;  // let go by its number: once closed it has no handle to be known by
 };
 Removed removed[2];
 HANDLE mainThread = nullptr;
@@ -213,6 +214,11 @@ HeldFile createHeld(const char* path) {
                     security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       lockAgainstOthers(file);  // where the file system keeps no locks, the share mode alone
+      // A Linux run under Wine may have taken it for a leftover before the lock: made again.
+      if (!namesHeld(path, file)) {
+        CloseHandle(file);
+        continue;
+      }
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
       if (fd >= 0) return {OpenStatus::kOpened, fd, {}};
       markForRemoval(file);
@@ -383,6 +389,7 @@ void removeOnInterrupt(int fd, const char* path) {
   for (Removed& held : removed) {
     if (held.file != INVALID_HANDLE_VALUE) continue;
     held.path = path;
+    held.fd = fd;
     held.file = handleOf(fd);
     break;
   }
@@ -390,10 +397,12 @@ void removeOnInterrupt(int fd, const char* path) {
 }
 
 void keepOnInterrupt(int fd) {
-  const HANDLE kept = handleOf(fd);
   bool any = false;
   for (Removed& held : removed) {
-    if (held.file == kept) held.file = INVALID_HANDLE_VALUE;
+    if (held.fd == fd) {
+      held.file = INVALID_HANDLE_VALUE;
+      held.fd = -1;
+    }
     any = any || held.file != INVALID_HANDLE_VALUE;
   }
   if (!any) SetConsoleCtrlHandler(removeAndEnd, FALSE);

@@ -96,7 +96,7 @@ export function showPlan(plan) {
     $(`print-${id}`).textContent = text;
     $(`print-${id}`).hidden = text === '';
   }
-  $('calendar-note').hidden = hasCalendar;
+  $('calendar-note').hidden = hasCalendar || plan.calendar.withheld === '';
   $('calendar-note').textContent = plan.calendar.withheld;
   $('print').hidden = !hasCalendar;
   $('print-choice').hidden = !hasCalendar || plan.calendar.todayRow <= 0;

@@ -29,6 +29,8 @@ export function answersFor(questions, over = {}) {
   return questions.map(({ key, linkDefault }) => {
     const answer = over[key] ?? usual[key] ?? (linkDefault === '' ? undefined : linkDefault);
     if (answer === undefined) throw new Error(`no answer for ${key}`);
+    // Typed a line each, a line break would move the answers after it to other questions.
+    if (/[\r\n]/.test(answer)) throw new Error(`a line break in the answer for ${key}`);
     return answer;
   });
 }
