@@ -134,8 +134,8 @@ void complainForeignLink(const taper::PlanFile& planFile, std::u8string_view the
            std::u8string(asUtf8(planFile.foreignLink())) + u8", принадлежащая пользователю " +
            std::u8string(asUtf8(planFile.foreignLinkOwner())) +
            u8": от имени root taper переходит только по ссылкам, которые принадлежат root или "
-           u8"лежат в каталогах, принадлежащих root; удалите ссылку или запустите taper от имени "
-           u8"этого пользователя" +
+           u8"лежат в каталогах, которые принадлежат root и куда никто другой не может писать; "
+           u8"удалите ссылку или запустите taper от имени этого пользователя" +
            std::u8string(then));
 }
 
