@@ -260,7 +260,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   # Root follows only root's links, or links in root's folders: in a folder of nobody's, a link
   # of nobody's to a file of root's is refused before the first question, saying whose it is,
   # and one put there while the questions wait is refused after them; the file stays as it was.
-  foreign_link="по пути к table.txt есть символическая ссылка table.txt, принадлежащая пользователю nobody: от имени root taper переходит только по ссылкам, которые принадлежат root или лежат в каталогах, которые принадлежат root и куда никто другой не может писать; удалите ссылку или запустите taper от имени этого пользователя"
+  foreign_link="в пути к table.txt есть символическая ссылка table.txt, принадлежащая пользователю nobody: taper, запущенный от имени root, переходит только по ссылкам, которые принадлежат root или лежат в каталогах, принадлежащих root, куда никто другой не может писать; удалите ссылку или запустите taper от имени этого пользователя"
   for when in before waiting; do
     fresh
     printf 'root only\n' >"$work/important.conf"

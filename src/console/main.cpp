@@ -130,11 +130,11 @@ void complainNotCarried(const taper::PlanFile& planFile, const std::string& erro
 
 // A link of another user's on the way to table.txt, which a run as root does not follow.
 void complainForeignLink(const taper::PlanFile& planFile, std::u8string_view then) {
-  complain(u8"по пути к table.txt есть символическая ссылка " +
+  complain(u8"в пути к table.txt есть символическая ссылка " +
            std::u8string(asUtf8(planFile.foreignLink())) + u8", принадлежащая пользователю " +
            std::u8string(asUtf8(planFile.foreignLinkOwner())) +
-           u8": от имени root taper переходит только по ссылкам, которые принадлежат root или "
-           u8"лежат в каталогах, которые принадлежат root и куда никто другой не может писать; "
+           u8": taper, запущенный от имени root, переходит только по ссылкам, которые принадлежат "
+           u8"root или лежат в каталогах, принадлежащих root, куда никто другой не может писать; "
            u8"удалите ссылку или запустите taper от имени этого пользователя" +
            std::u8string(then));
 }
