@@ -32,8 +32,9 @@ struct Change {
 
 // 1.5 tablets from Monday 4 January 2027, 08:00, a quarter less a week for 36 days; then the
 // changes given, laid out as the page lays them out.
-Plan planOf(const std::vector<Change>& changes, TaperInputs first = {1.5, 0, 8, 0, 0.25, 36}) {
-  Plan plan(1u << 20);
+Plan planOf(const std::vector<Change>& changes, TaperInputs first = {1.5, 0, 8, 0, 0.25, 36},
+            std::size_t calendarHalves = 1u << 20) {
+  Plan plan(calendarHalves);
   MemorySink sink;
   Report report(sink);
   EXPECT_TRUE(plan.make(first, Date{2027, 1, 4}, report));
@@ -305,6 +306,16 @@ TEST(PlanText, TheWholeChainSaidAndNamed) {
             "доза дойдёт до нуля: последняя половинка — на 77-й день.");
   EXPECT_NE(testing::plain(chainFacts(plan, lastHalf + 1)).find("доза дошла до нуля"),
             std::string::npos);
+}
+
+// A plan too long for its calendar has the same parts at a glance, each from its own schedule:
+// its first and last half, and the doses at them.
+TEST(PlanText, PartsTheSameWhateverTheCalendarKeeps) {
+  const Plan whole = planOf(kHoldThenSlower);
+  const Plan cut = planOf(kHoldThenSlower, {1.5, 0, 8, 0, 0.25, 36}, 50);
+  ASSERT_TRUE(whole.calendar().complete());
+  ASSERT_FALSE(cut.calendar().complete());
+  EXPECT_EQ(planPartsJson(cut), planPartsJson(whole));
 }
 
 TEST(PlanText, PlanWithoutADateSaysNoNow) {

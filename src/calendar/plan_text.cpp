@@ -3,9 +3,12 @@
 #include "calendar/plan_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "calendar/calendar_text.h"
 #include "engine/dialogue.h"
+#include "engine/plan_lookup.h"
 #include "engine/questions.h"
 #include "text/decimal_text.h"
 
@@ -85,8 +88,8 @@ std::u8string comingEnd(const Plan& plan) {
 }
 
 // Where part `part` of a plan with a date runs and the daily dose at its ends: its first and
-// last half ("4 января 2027, 08:00"; its start alone where the calendar was too long to keep),
-// the dose at them, and "с …, по …".
+// last half ("4 января 2027, 08:00"; from the part's own schedule where the calendar was too
+// long to keep), the dose at them, and "с …, по …".
 struct PartSpan {
   std::u8string from, to, startDose, endDose, span;
 };
@@ -103,6 +106,19 @@ PartSpan partSpan(const Plan& plan, std::size_t part) {
     found.to = fullMoment(plan, end - 1);
     found.startDose = doseText(plan.calendar().doses()[first]);
     found.endDose = doseText(plan.calendar().doses()[end - 1]);
+  } else if (!plan.calendar().complete()) {
+    const HalvesSpan own =
+        halvesBefore(which.inputs, which.endClock, std::numeric_limits<std::int64_t>::max());
+    if (own.end == LookupEnd::kFound) {
+      const auto moment = [&](long long clock) {
+        return dateText(plan.dateOf(which.startDay + static_cast<long>(clock / 1440))) + u8", " +
+               clockText(static_cast<unsigned>(clock % 1440));
+      };
+      found.from = moment(own.firstClock);
+      found.to = moment(own.lastClock);
+      found.startDose = doseText(own.firstDose);
+      found.endDose = doseText(own.lastDose);
+    }
   }
   found.span = u8"с " + found.from;
   if (!found.to.empty()) found.span += u8", по " + found.to;

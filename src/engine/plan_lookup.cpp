@@ -80,6 +80,26 @@ HalfAt findHalfFrom(const TaperInputs& inputs, long long clock, std::int64_t max
   return at;
 }
 
+HalvesSpan halvesBefore(const TaperInputs& inputs, long long clock, std::int64_t maxHalves) {
+  HalvesSpan span;
+  bool any = false;
+  Lookout lookout(maxHalves, [&](long long halfClock, double dose) {
+    if (halfClock >= clock) return true;
+    if (!any) {
+      span.firstClock = halfClock;
+      span.firstDose = dose;
+      any = true;
+    }
+    span.lastClock = halfClock;
+    span.lastDose = dose;
+    return false;
+  });
+  schedule_loop::runPlan(inputs, lookout);
+  const LookupEnd end = lookout.end();
+  span.end = end == LookupEnd::kTooLong ? end : any ? LookupEnd::kFound : LookupEnd::kPlanEnded;
+  return span;
+}
+
 DaysToZero daysToZero(const TaperInputs& inputs, std::int64_t maxHalves) {
   TaperInputs endless = inputs;
   endless.dayBudget = INT_MAX;

@@ -32,6 +32,15 @@ struct HalfAt {
 /// through at most `maxHalves` halves.
 HalfAt findHalfFrom(const TaperInputs& inputs, long long clock, std::int64_t maxHalves);
 
+/// The first half of the plan of `inputs` and the last before minute `clock` of its clock, as
+/// the schedule holds them; found where it has a half before `clock` within `maxHalves`.
+struct HalvesSpan {
+  LookupEnd end = LookupEnd::kPlanEnded;
+  long long firstClock = 0, lastClock = 0;
+  double firstDose = 0, lastDose = 0;
+};
+HalvesSpan halvesBefore(const TaperInputs& inputs, long long clock, std::int64_t maxHalves);
+
 /// The day count that makes the plan of `inputs` run until its dose is used up, counted as
 /// the days question counts them (the plan with one day fewer stops with the dose above
 /// zero). Found only where the dose reaches zero within `maxHalves` halves and the clock.

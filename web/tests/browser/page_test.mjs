@@ -736,7 +736,7 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
 // 7b. A chain longer than the page's calendar keeps, opened from its address: the facts of its
 // parts (8 640 960 halves), no calendar, and why not, where the calendar would be.
 {
-  const { page, requests } = await open(`${pageUrl}#dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0&days1=6000`);
+  const { page, requests } = await open(`${pageUrl}#dose=720&date=2026-01-05&hour=8&min=0&cut=0&days=3&change1=2026-01-06T08:00&cut1=0&days1=6000`, kPhone);
   const result = await outcome(page);
   check('largest chain: made', result.made, result.status);
   check('largest chain: its facts, the parts\' own', result.facts ===
@@ -745,7 +745,11 @@ for (const [width, viewport] of [['phone', kPhone], ['desktop', kDesktop]]) {
   const shown = await page.evaluate(() => ({
     box: document.getElementById('calendar-box').hidden,
     note: document.getElementById('calendar-note').hidden ? '' : document.getElementById('calendar-note').textContent,
+    // On a phone each part's facts are named lines: none named with nothing after it.
+    unsaid: [...document.querySelectorAll('#parts-table td')]
+      .filter((cell) => cell.textContent === '' && cell.offsetParent !== null).map((cell) => cell.dataset.label),
   }));
+  check('largest chain: on a phone, no fact named without its value', shown.unsaid.length === 0, shown.unsaid.join(' | '));
   check('largest chain: no calendar, and said why where it would be', shown.box && shown.note.startsWith(
     'Календарь не показан: в этом плане больше половинок, чем помещается на странице (предел — 8\u00a0388\u00a0608)') &&
     shown.note.endsWith('весь план — в файлах table.txt, по одному на каждую часть плана.'), JSON.stringify(shown));
